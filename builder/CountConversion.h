@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vernisel {
+
+// The count text to a signed 32-bit integer: leading blanks are skipped; then either
+// an optional "+" or "-" and decimal digits, or a hexadecimal number introduced by
+// "$", "x" or "0x" (x in either case). Anything else, an empty text, or a value out
+// of the signed 32-bit range throws ConvertError(text).
+std::int32_t StrToInt(std::string_view text);
+
+} // namespace vernisel

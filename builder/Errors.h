@@ -1,0 +1,28 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vernisel {
+
+// Every failure the builder reports carries the exact text the user is shown;
+// the windows' error display adds nothing but the closing period.
+class BuildError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "'%s' is not a valid integer value": the count text does not convert.
+class ConvertError : public BuildError {
+public:
+    explicit ConvertError(const std::string& text);
+};
+
+// "Cannot create file %s": a text file could not be written; the path is shown
+// exactly as it was formed.
+class CreateFileError : public BuildError {
+public:
+    explicit CreateFileError(const std::string& path);
+};
+
+} // namespace vernisel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// How every path of a collection is formed from the folder paths the folder lists
+// report: a root keeps its trailing separator ("/"), any other folder has none.
+// The forms are plain concatenations and are never normalised, so a collection in
+// "/" writes "//wwws/images/1.jpg"; the file system reads that as "/wwws/images/1.jpg".
+// Paths are byte strings: names the file system gives are kept as they are.
+namespace vernisel {
+
+// folder + name when folder already ends with the separator, else folder + "/" + name.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+std::string CollectionFolderPath(std::string_view dest);                 // D/wwws/
+std::string ImagesFolderPath(std::string_view dest);                     // D/wwws/images/
+std::string ImagePath(std::string_view dest, std::int32_t k);            // D/wwws/images/k.jpg
+std::string SourcePath(std::string_view source, std::string_view name);  // S/F
+std::string ImagePagePath(std::string_view dest, std::int32_t k);        // D/wwws/k.html
+std::string StartPagePath(std::string_view dest);                        // JoinPath(D, index.html)
+
+} // namespace vernisel
