@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vernisel {
+
+class TForm;
+
+// The application object: title, help file, the main window (the first form created),
+// the closing rules and the error display. One instance, reachable as `Application`.
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Start-up, in the program's order.
+    void Initialize();
+    void SetHelpFile(const QString& path);
+    QString HelpFile() const;
+    void SetTitle(const QString& title);
+    QString Title() const;
+
+    // Creates a form of type F; the first form created becomes the main form.
+    // The application owns every form for the whole run.
+    template <class F> F* CreateForm() {
+        auto* form = new F();
+        RegisterForm(form);
+        form->FormCreate();
+        return form;
+    }
+    TForm* MainForm() const;
+
+    // Runs the message loop until Terminate(); returns the exit code.
+    int Run();
+    void Terminate();
+    bool Terminated() const;
+
+    // Opens the help file through the shell (F1 on a form with help settings).
+    void ShowHelp() const;
+
+    // The error display: the message, with "." appended when it is not empty and its
+    // last character's code is above that of ".", in a message box captioned with the
+    // title, with the stop icon and one OK button.
+    void ShowException(const std::exception& error);
+    static QString ErrorDisplayText(const QString& message);
+
+    // Test seam: when set, the error display calls this in place of the message box.
+    std::function<void(const QString& caption, const QString& text)> MessageBoxHook;
+
+    // Used by TForm; not for handlers.
+    void RegisterForm(TForm* form);
+
+private:
+    std::unique_ptr<QApplication> app_;
+    QString title_;
+    QString helpFile_;
+    std::vector<TForm*> forms_;
+    bool terminated_ = false;
+};
+
+extern TApplication* Application;
+
+// Runs one event handler: an exception it raises ends the handler and goes to the
+// application's error display; the program carries on.
+void RunHandler(const std::function<void()>& handler) noexcept;
+
+} // namespace vernisel

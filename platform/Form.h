@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QMenu;
+
+namespace vernisel {
+
+// Base of the program's windows: a fixed client size, the window colour and font,
+// centred on the desktop, and the closing rules (closing the main form ends the
+// program; closing any other form hides it).
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    enum class Border { Dialog, ToolWindow };
+
+    // 16433360: red 208, green 192, blue 250.
+    static QColor DefaultColor();
+
+    explicit TForm(Border border = Border::Dialog);
+
+    virtual void FormCreate() {}
+    // Runs first whenever the form closes (close box, menu, or Close()).
+    virtual void FormClose() {}
+
+    void SetClientSize(int width, int height); // also fixes the size and centres the form
+    void SetCaption(const QString& caption);
+    void SetPopupMenu(QMenu* menu); // shown on right click anywhere on the form
+    QMenu* PopupMenu() const;
+    void SetHelpContext(int context); // F1 then opens the application's help file
+
+    void Show();
+    void Hide();
+    void Close(); // runs FormClose, then terminates (main form) or hides
+
+    // Places a child control at (left, top) with the given size, in client pixels.
+    static void Place(QWidget* control, int left, int top, int width, int height);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QMenu* popupMenu_ = nullptr;
+    int helpContext_ = 0;
+    bool closing_ = false;
+};
+
+} // namespace vernisel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace vernisel {
+
+// A numeric edit with up and down arrows. Digits, "+", "-", the decimal separator and
+// control keys other than Enter pass; any other typed key is dropped with a beep.
+// The arrows and the Up/Down keys add or subtract 1 with no limit. Pasted text is
+// not filtered. Text() is exactly what the field shows.
+class TSpinEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSpinEdit(QWidget* parent = nullptr);
+
+    QString Text() const;
+    void SetText(const QString& text);
+    QLineEdit* Editor() const; // the inner line edit, for focus and tests
+    QToolButton* UpButton() const;
+    QToolButton* DownButton() const;
+
+    // The value the arrows step from: the text's integer value, 0 when it has none.
+    void StepBy(int delta);
+
+signals:
+    void Changed(); // any change of the text: typing, arrows, pasting, SetText
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* edit_;
+    QToolButton* up_;
+    QToolButton* down_;
+};
+
+} // namespace vernisel
