@@ -14,11 +14,11 @@ namespace vernisel {
 // folder + name when folder already ends with the separator, else folder + "/" + name.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
-std::string CollectionFolderPath(std::string_view dest);                 // D/wwws/
-std::string ImagesFolderPath(std::string_view dest);                     // D/wwws/images/
-std::string ImagePath(std::string_view dest, std::int32_t k);            // D/wwws/images/k.jpg
-std::string SourcePath(std::string_view source, std::string_view name);  // S/F
-std::string ImagePagePath(std::string_view dest, std::int32_t k);        // D/wwws/k.html
-std::string StartPagePath(std::string_view dest);                        // JoinPath(D, index.html)
+std::string CollectionFolderPath(std::string_view dest);                // D/wwws/
+std::string ImagesFolderPath(std::string_view dest);                    // D/wwws/images/
+std::string ImagePath(std::string_view dest, std::int32_t k);           // D/wwws/images/k.jpg
+std::string SourcePath(std::string_view source, std::string_view name); // S/F
+std::string ImagePagePath(std::string_view dest, std::int32_t k);       // D/wwws/k.html
+std::string StartPagePath(std::string_view dest);                       // JoinPath(D, index.html)
 
 } // namespace vernisel

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "builder/TextFile.h"
+
+#include <string>
 
 namespace vernisel {
 

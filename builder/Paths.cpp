@@ -1,0 +1,60 @@
+#include "builder/Paths.h"
+
+#include <string>
+
+namespace vernisel {
+
+namespace {
+
+std::string Concat(std::string_view a, std::string_view b) {
+    std::string s;
+    s.reserve(a.size() + b.size());
+    s.append(a).append(b);
+    return s;
+}
+
+std::string Numbered(std::string_view prefix, std::int32_t k, std::string_view suffix) {
+    return Concat(Concat(prefix, std::to_string(k)), suffix);
+}
+
+} // namespace
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    if (!folder.empty() && folder.back() == '/')
+        return Concat(folder, name);
+    std::string s;
+    s.reserve(folder.size() + 1 + name.size());
+    s.append(folder).append(1, '/').append(name);
+    return s;
+}
+
+std::string CollectionFolderPath(std::string_view dest) {
+    return Concat(dest, "/wwws/");
+}
+
+std::string ImagesFolderPath(std::string_view dest) {
+    return Concat(dest, "/wwws/images/");
+}
+
+std::string ImagePath(std::string_view dest, std::int32_t k) {
+    return Numbered(ImagesFolderPath(dest), k, ".jpg");
+}
+
+std::string SourcePath(std::string_view source, std::string_view name) {
+    // Plain concatenation even after a root: the source list forms its paths the
+    // same way as the collection does.
+    std::string s;
+    s.reserve(source.size() + 1 + name.size());
+    s.append(source).append(1, '/').append(name);
+    return s;
+}
+
+std::string ImagePagePath(std::string_view dest, std::int32_t k) {
+    return Numbered(CollectionFolderPath(dest), k, ".html");
+}
+
+std::string StartPagePath(std::string_view dest) {
+    return JoinPath(dest, "index.html");
+}
+
+} // namespace vernisel

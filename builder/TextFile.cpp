@@ -1,0 +1,224 @@
+#include "builder/TextFile.h"
+
+#include "builder/Errors.h"
+#include "builder/TextFileWriter.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+// No fsync anywhere: a collection is 100,000 small files written once, and syncing
+// each would multiply the time many times over for no gain the user could see.
+namespace vernisel {
+
+namespace {
+
+// Windows-1251 bytes 0x80..0xBF; 0x98 is unassigned. 0xC0..0xFF are U+0410..U+044F.
+constexpr std::array<char16_t, 64> kUpperHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+
+char ToWindows1251(char32_t cp) {
+    if (cp < 0x80)
+        return static_cast<char>(cp);
+    if (cp >= 0x0410 && cp <= 0x044F)
+        return static_cast<char>(cp - 0x0410 + 0xC0);
+    for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
+        if (kUpperHalf[i] != 0 && kUpperHalf[i] == cp)
+            return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+
+// Writes all of data, riding out short writes; false on any error.
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+
+// A name in the target's folder that no other file has; kept short so that it
+// fits wherever the target's own name fits.
+int CreateTemporary(const std::string& path, std::string& temp) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::array<char, 16> hex{};
+        const auto r = std::to_chars(hex.data(), hex.data() + hex.size(), random(), 16);
+        temp = folder + ".vernisel-" + std::string(hex.data(), r.ptr) + ".tmp";
+        const int fd = ::open(temp.c_str(), kCreateFlags, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Opens the file that will hold the new contents of path: path itself when it
+// does not exist yet (nothing there to protect), otherwise a temporary file that
+// is renamed over it once complete. temp is left empty in the first case.
+int OpenTarget(const std::string& path, std::string& temp) {
+    temp.clear();
+    int fd = ::open(path.c_str(), kCreateFlags, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        fd = CreateTemporary(path, temp);
+        if (fd < 0)
+            temp.clear();
+    }
+    return fd;
+}
+
+// Closes fd and puts the file in place; on failure removes what was written.
+bool FinishTarget(int fd, const std::string& path, const std::string& temp) {
+    const std::string& written = temp.empty() ? path : temp;
+    if (::close(fd) != 0 || (!temp.empty() && ::rename(temp.c_str(), path.c_str()) != 0)) {
+        ::unlink(written.c_str());
+        return false;
+    }
+    return true;
+}
+
+void DiscardTarget(int fd, const std::string& path, const std::string& temp) {
+    ::close(fd);
+    ::unlink((temp.empty() ? path : temp).c_str());
+}
+
+} // namespace
+
+namespace detail {
+
+void AppendWindows1251(std::string& out, std::string_view utf8) {
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    std::size_t i = 0;
+    while (i < size) {
+        // Page texts are almost all ASCII: copy runs of it in one go.
+        std::size_t run = i;
+        while (run < size && s[run] < 0x80)
+            ++run;
+        out.append(utf8.data() + i, run - i);
+        i = run;
+        if (i == size)
+            break;
+
+        const unsigned char lead = s[i];
+        int more = 0;
+        unsigned char lo = 0x80;
+        unsigned char hi = 0xBF;
+        char32_t cp = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            cp = lead & 0x0F;
+            lo = lead == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+            hi = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            cp = lead & 0x07;
+            lo = lead == 0xF0 ? 0x90 : 0x80;
+            hi = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+        }
+        std::size_t next = i + 1;
+        bool complete = more > 0;
+        for (int k = 0; k < more; ++k, ++next) {
+            if (next == size || s[next] < lo || s[next] > hi) {
+                complete = false;
+                break;
+            }
+            cp = (cp << 6) | (s[next] & 0x3F);
+            lo = 0x80;
+            hi = 0xBF;
+        }
+        // An ill-formed sequence gives one "?" for its longest valid beginning, as
+        // Unicode recommends for substitution.
+        out.push_back(complete ? ToWindows1251(cp) : '?');
+        i = next;
+    }
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+    std::string temp;
+    const int fd = OpenTarget(path, temp);
+    if (fd < 0)
+        throw CreateFileError(path);
+    if (!WriteAll(fd, bytes)) {
+        DiscardTarget(fd, path, temp);
+        throw CreateFileError(path);
+    }
+    if (!FinishTarget(fd, path, temp))
+        throw CreateFileError(path);
+}
+
+TextFileWriter::TextFileWriter(std::string path) : path_(std::move(path)) {
+    fd_ = OpenTarget(path_, temp_);
+    if (fd_ < 0)
+        throw CreateFileError(path_);
+}
+
+TextFileWriter::~TextFileWriter() {
+    if (fd_ >= 0)
+        DiscardTarget(fd_, path_, temp_);
+}
+
+void TextFileWriter::AppendLine(std::string_view utf8) {
+    AppendWindows1251(buffer_, utf8);
+    buffer_.append("\r\n");
+    constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+    if (buffer_.size() >= kFlushSize)
+        Flush();
+}
+
+void TextFileWriter::Flush() {
+    if (!WriteAll(fd_, buffer_))
+        Fail();
+    buffer_.clear();
+}
+
+void TextFileWriter::Fail() {
+    DiscardTarget(fd_, path_, temp_);
+    fd_ = -1;
+    throw CreateFileError(path_);
+}
+
+void TextFileWriter::Commit() {
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (!FinishTarget(fd, path_, temp_))
+        throw CreateFileError(path_);
+}
+
+} // namespace detail
+
+std::string EncodeWindows1251(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    detail::AppendWindows1251(out, utf8);
+    return out;
+}
+
+void SaveLines(const std::string& path, const LineList& lines) {
+    detail::TextFileWriter writer(path);
+    for (const std::string& line : lines)
+        writer.AppendLine(line);
+    writer.Commit();
+}
+
+} // namespace vernisel
