@@ -1,0 +1,102 @@
+// The About photograph and the icon as the program gets them: compiled into
+// Vernisel::resources and reached through Qt's resource paths.
+#include <QFile>
+#include <QImage>
+#include <csetjmp>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <vector>
+
+namespace {
+
+QByteArray ReadResource(const char* path) {
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "resource missing: " << path;
+        return {};
+    }
+    return file.readAll();
+}
+
+struct JpegFacts {
+    bool decoded = false;
+    bool progressive = true;
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    int distinctRows = 0; // rows that differ from the first one: a blank picture has none
+};
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+// Decodes the whole picture with libjpeg, as the About window does, so a truncated
+// or otherwise broken file is noticed and not just its header. A corrupt-data
+// warning counts as a failure too: libjpeg pads a cut file and carries on.
+JpegFacts DecodeWithLibjpeg(const QByteArray& data) {
+    JpegFacts facts;
+    std::vector<unsigned char> first, row;
+    jpeg_decompress_struct cinfo{};
+    JpegError error{};
+    cinfo.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = [](j_common_ptr info) {
+        std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+    };
+    error.mgr.output_message = [](j_common_ptr) {};
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return JpegFacts{};
+    }
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    facts.progressive = jpeg_has_multiple_scans(&cinfo);
+    jpeg_start_decompress(&cinfo);
+    facts.width = static_cast<int>(cinfo.output_width);
+    facts.height = static_cast<int>(cinfo.output_height);
+    facts.components = cinfo.output_components;
+    first.resize(cinfo.output_width * static_cast<size_t>(cinfo.output_components));
+    row.resize(first.size());
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const bool firstRow = cinfo.output_scanline == 0;
+        JSAMPROW rows[] = {firstRow ? first.data() : row.data()};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        if (!firstRow && row != first)
+            ++facts.distinctRows;
+    }
+    jpeg_finish_decompress(&cinfo);
+    facts.decoded = error.mgr.num_warnings == 0;
+    jpeg_destroy_decompress(&cinfo);
+    return facts;
+}
+
+TEST(AboutPhoto, IsABaselineJpegOf100By129ThatDecodesWhole) {
+    const JpegFacts facts = DecodeWithLibjpeg(ReadResource(":/vernisel/about.jpg"));
+    EXPECT_TRUE(facts.decoded);
+    EXPECT_FALSE(facts.progressive);
+    EXPECT_EQ(facts.width, 100);
+    EXPECT_EQ(facts.height, 129);
+    EXPECT_EQ(facts.components, 3);
+    EXPECT_GT(facts.distinctRows, 0) << "the photograph is blank";
+}
+
+TEST(AboutPhoto, ACutCopyIsNoticed) {
+    // Guards the check above: half of the photograph must not pass as whole.
+    const QByteArray data = ReadResource(":/vernisel/about.jpg");
+    EXPECT_FALSE(DecodeWithLibjpeg(data.left(data.size() / 2)).decoded);
+}
+
+TEST(ProgramIcon, IsA64PixelPictureWithTransparentCorners) {
+    QImage icon;
+    ASSERT_TRUE(icon.loadFromData(ReadResource(":/vernisel/icon.png"), "PNG"));
+    EXPECT_EQ(icon.size(), QSize(64, 64));
+    EXPECT_TRUE(icon.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(icon.pixel(0, 63)), 0);
+    EXPECT_EQ(qAlpha(icon.pixel(32, 32)), 255);
+}
+
+} // namespace
