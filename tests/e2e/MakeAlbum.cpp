@@ -1,0 +1,111 @@
+// Builds a small album the way the windows do, from JPEG photographs it makes
+// itself, so that a browser can be pointed at the result:
+//
+//   vernisel_e2e_album <work folder> <count> <photos>
+//
+// Writes <photos> real JPEG files into <work folder>/photos, imports them into the
+// collection under <work folder>/album, writes the start page for the count text
+// <count> with pictures, and writes the image pages 1 .. count.
+
+#include "builder/CountConversion.h"
+#include "builder/ImageImport.h"
+#include "builder/ImagePages.h"
+#include "builder/StartPage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <jpeglib.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A 64 x 48 picture: a colour wash that differs from photograph to photograph, so
+// that every file is a real, distinct image a browser has to decode.
+std::vector<unsigned char> EncodeJpeg(int index) {
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 48;
+    std::vector<unsigned char> pixels(kWidth * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            unsigned char* p = &pixels[(y * kWidth + x) * 3];
+            p[0] = static_cast<unsigned char>((index * 53 + x * 3) % 256);
+            p[1] = static_cast<unsigned char>((index * 97 + y * 5) % 256);
+            p[2] = static_cast<unsigned char>((index * 31 + 128) % 256);
+        }
+    }
+
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = &pixels[cinfo.next_scanline * kWidth * 3];
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<unsigned char> bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return bytes;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: " << argv[0] << " <work folder> <count> <photos>\n";
+        return 2;
+    }
+    try {
+        const std::filesystem::path work = argv[1];
+        const std::string countText = argv[2];
+        const int photos = std::stoi(argv[3]);
+
+        const std::filesystem::path source = work / "photos";
+        const std::filesystem::path album = work / "album";
+        std::filesystem::create_directories(source);
+        std::filesystem::create_directories(album);
+
+        // Names that sort the way they were made, as the source file list would give them.
+        std::vector<std::string> names;
+        for (int i = 1; i <= photos; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "photo%04d.jpg", i);
+            WriteBytes(source / name, EncodeJpeg(i));
+            names.emplace_back(name);
+        }
+
+        vernisel::ImportImages(source.string(), album.string(), names);
+        vernisel::WriteStartPage(album.string(), countText, true);
+        vernisel::GenerateImagePages(album.string(), vernisel::StrToInt(countText));
+    } catch (const std::exception& error) {
+        std::cerr << "vernisel_e2e_album: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
