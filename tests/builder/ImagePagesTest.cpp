@@ -1,0 +1,160 @@
+#include "builder/ImagePages.h"
+
+#include "TempDir.h"
+#include "builder/Errors.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace vernisel {
+namespace {
+
+using test::Entries;
+using test::ReadFile;
+using test::WriteFile;
+
+const std::string kPage1Of3 =
+    "<html><head><title>N1</title></head> <body><p align=\"center\" ><img border=\"1\" "
+    "src=\"images/1.jpg\" ></p> <p align=\"center\"><div align=\"center\"> <table "
+    "width=\"171\" bordercolor=\"#000000\" style=\"border-collapse: collapse\" cellpadding=\"0\" "
+    "cellspacing=\"0\" ><tr>  <td width=\"80\" height=\"36\" style=\"border-left-style: solid; "
+    "border-left-width: 1; border-top-style: solid; border-top-width: 1; border-bottom-style: "
+    "solid; border-bottom-width: 1\"> &nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; "
+    "<a href=1.html>1</a></td><td width=\"79\" height=\"36\" style=\"border-style: solid; "
+    "border-width: 1\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; <a "
+    "href=2.html>2</a></td>   </tr>  </table></div> </body></html> \r\n";
+
+// The file of page k with links left and right, from the page above.
+std::string ExpectedFile(std::int32_t k, std::int32_t left, std::int32_t right) {
+    std::string page = kPage1Of3;
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = page.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        page.replace(at, from.size(), to);
+    };
+    const std::string K = std::to_string(k), L = std::to_string(left), R = std::to_string(right);
+    replace("<title>N1<", "<title>N" + K + "<");
+    replace("images/1.jpg", "images/" + K + ".jpg");
+    // The right link first: a new left link of 2 would be found in its place.
+    replace("<a href=2.html>2</a>", "<a href=" + R + ".html>" + R + "</a>");
+    replace("<a href=1.html>1</a>", "<a href=" + L + ".html>" + L + "</a>");
+    return page;
+}
+
+TEST(ImagePageTest, PageOneOfThreeIs711Bytes) {
+    ASSERT_EQ(kPage1Of3.size(), 711u);
+    EXPECT_EQ(BuildImagePage(1, 1, 2) + "\r\n", kPage1Of3);
+}
+
+TEST(ImagePageTest, SizeIsFixedPartPlusDigitsTwice) {
+    const std::string page = BuildImagePage(2147483647, 2147483646, 1);
+    EXPECT_EQ(page.size(), 703u + 2 * (10 + 10 + 1));
+    EXPECT_EQ(page + "\r\n", ExpectedFile(2147483647, 2147483646, 1));
+}
+
+TEST(ImagePageTest, LinkPairs) {
+    const struct {
+        std::int32_t n;
+        std::vector<PageLinks> links;
+    } cases[] = {
+        {1, {{1, 1}}},
+        {2, {{1, 2}, {1, 1}}},
+        {4, {{1, 2}, {1, 3}, {2, 4}, {3, 1}}},
+    };
+    for (const auto& c : cases) {
+        for (std::int32_t k = 1; k <= c.n; ++k) {
+            const PageLinks links = LinksOf(k, c.n);
+            const PageLinks& want = c.links[static_cast<std::size_t>(k - 1)];
+            EXPECT_EQ(links.left, want.left) << "page " << k << " of " << c.n;
+            EXPECT_EQ(links.right, want.right) << "page " << k << " of " << c.n;
+        }
+    }
+}
+
+class ImagePagesTest : public test::TempDirTest {
+protected:
+    void SetUp() override { std::filesystem::create_directories(At("wwws/images")); }
+};
+
+TEST_F(ImagePagesTest, WritesEveryPageWithItsLinks) {
+    const struct {
+        std::int32_t n;
+        std::vector<PageLinks> links;
+    } cases[] = {
+        {4, {{1, 2}, {1, 3}, {2, 4}, {3, 1}}},
+        {2, {{1, 2}, {1, 1}}},
+        {1, {{1, 1}}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(At("wwws"));
+        std::filesystem::create_directory(At("wwws"));
+        GenerateImagePages(Dir(), c.n);
+        std::set<std::string> names;
+        for (std::int32_t k = 1; k <= c.n; ++k) {
+            const PageLinks& l = c.links[static_cast<std::size_t>(k - 1)];
+            names.insert(std::to_string(k) + ".html");
+            EXPECT_EQ(ReadFile(At("wwws/" + std::to_string(k) + ".html")),
+                      ExpectedFile(k, l.left, l.right))
+                << "page " << k << " of " << c.n;
+        }
+        EXPECT_EQ(Entries(At("wwws")), names);
+    }
+}
+
+TEST_F(ImagePagesTest, NoPagesForZeroOrLess) {
+    for (const std::int32_t n : {0, -1, -2147483647 - 1}) {
+        GenerateImagePages(Dir(), n);
+        EXPECT_EQ(Entries(At("wwws")), std::set<std::string>{"images"});
+    }
+    // Not even the folder is needed then.
+    EXPECT_NO_THROW(GenerateImagePages(At("missing"), 0));
+}
+
+TEST_F(ImagePagesTest, ReplacesEarlierPages) {
+    WriteFile(At("wwws/2.html"), std::string(2000, 'x'));
+    GenerateImagePages(Dir(), 3);
+    EXPECT_EQ(ReadFile(At("wwws/2.html")), ExpectedFile(2, 1, 3));
+    EXPECT_EQ(Entries(At("wwws")), (std::set<std::string>{"1.html", "2.html", "3.html", "images"}));
+}
+
+TEST_F(ImagePagesTest, MissingFolderNamesTheFirstPage) {
+    try {
+        GenerateImagePages(At("missing"), 3);
+        FAIL() << "no error";
+    } catch (const CreateFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + At("missing") + "/wwws/1.html");
+    }
+}
+
+// A page that cannot be written stops the run: earlier pages stay, no later page
+// is written, and a retry starts again at page 1.
+TEST_F(ImagePagesTest, FailureStopsAndRetryWritesEveryPage) {
+    std::filesystem::create_directory(At("wwws/3.html"));
+    try {
+        GenerateImagePages(Dir(), 5);
+        FAIL() << "no error";
+    } catch (const CreateFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + Dir() + "/wwws/3.html");
+    }
+    EXPECT_EQ(Entries(At("wwws")), (std::set<std::string>{"1.html", "2.html", "3.html", "images"}));
+    EXPECT_EQ(ReadFile(At("wwws/2.html")), ExpectedFile(2, 1, 3));
+
+    WriteFile(At("wwws/1.html"), "spoilt");
+    std::filesystem::remove(At("wwws/3.html"));
+    GenerateImagePages(Dir(), 5);
+    const PageLinks links[] = {{1, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 1}};
+    for (std::int32_t k = 1; k <= 5; ++k) {
+        const PageLinks& l = links[k - 1];
+        EXPECT_EQ(ReadFile(At("wwws/" + std::to_string(k) + ".html")),
+                  ExpectedFile(k, l.left, l.right));
+    }
+}
+
+TEST_F(ImagePagesTest, PagesDoNotNeedImages) {
+    GenerateImagePages(Dir(), 12);
+    EXPECT_EQ(ReadFile(At("wwws/12.html")), ExpectedFile(12, 11, 1));
+    EXPECT_EQ(ReadFile(At("wwws/10.html")), ExpectedFile(10, 9, 11));
+}
+
+} // namespace
+} // namespace vernisel

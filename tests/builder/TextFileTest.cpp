@@ -1,0 +1,201 @@
+#include "builder/TextFile.h"
+
+#include "TempDir.h"
+#include "builder/Errors.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace vernisel {
+namespace {
+
+using test::Entries;
+using test::Exists;
+using test::ReadFile;
+using test::WriteFile;
+
+// glibc's converter, an independent reference for the code page.
+std::optional<std::string> Iconv(const char* to, const char* from, std::string_view in) {
+    iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv_open failed");
+    std::string input(in);
+    std::string output(in.size() * 4 + 4, '\0');
+    char* inPtr = input.data();
+    std::size_t inLeft = input.size();
+    char* outPtr = output.data();
+    std::size_t outLeft = output.size();
+    const std::size_t r = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    ::iconv_close(cd);
+    if (r == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    output.resize(output.size() - outLeft);
+    return output;
+}
+
+std::string Utf8(char32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
+
+TEST(Windows1251Test, EveryByteOfTheCodePageRoundTripsThroughIconv) {
+    int assigned = 0;
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const auto utf8 = Iconv("UTF-8", "WINDOWS-1251", byte);
+        if (!utf8)
+            continue; // unassigned in the code page
+        ++assigned;
+        EXPECT_EQ(EncodeWindows1251(*utf8), byte) << "byte " << b;
+    }
+    EXPECT_EQ(assigned, 255); // all but 0x98
+}
+
+TEST(Windows1251Test, EveryOtherCharacterBecomesAQuestionMark) {
+    for (char32_t cp = 0x80; cp < 0x30000; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        const std::string utf8 = Utf8(cp);
+        const auto expected = Iconv("WINDOWS-1251", "UTF-8", utf8);
+        ASSERT_EQ(EncodeWindows1251(utf8), expected.value_or("?")) << "U+" << std::hex << +cp;
+    }
+}
+
+TEST(Windows1251Test, IllFormedUtf8BecomesQuestionMarks) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"a\x80z", "a?z"},            // stray continuation byte
+        {"\xff", "?"},                // never a UTF-8 byte
+        {"\xc0\xaf", "??"},           // overlong "/"
+        {"\xe0\x80\xaf", "???"},      // overlong, three bytes
+        {"\xed\xa0\x80", "???"},      // a surrogate
+        {"\xf4\x90\x80\x80", "????"}, // above U+10FFFF
+        {"\xd0", "?"},                // cut off at the end
+        {"\xe2\x82z", "?z"},          // cut off: one "?" for the started sequence
+        {"\xd0\xd0\x9c", "?\xcc"},    // a new lead byte ends the broken sequence
+        {"\xf0\x9f\x98\x80!", "?!"},  // well formed but outside the code page
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EncodeWindows1251(c.in), c.out) << c.in;
+}
+
+class SaveLinesTest : public test::TempDirTest {};
+
+TEST_F(SaveLinesTest, EveryLineEndsWithOneCrLf) {
+    const struct {
+        LineList lines;
+        std::string bytes;
+    } cases[] = {
+        {{}, ""},
+        {{"abc"}, "abc\r\n"},
+        {{""}, "\r\n"},
+        {{"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {{"Моя коллекция", "€ ✓"},
+         "\xcc\xee\xff \xea\xee\xeb\xeb\xe5\xea\xf6\xe8\xff\r\n\x88 ?\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = At("out.html");
+        SaveLines(path, c.lines);
+        EXPECT_EQ(ReadFile(path), c.bytes);
+    }
+}
+
+TEST_F(SaveLinesTest, ReplacesALongerFileWholly) {
+    const std::string path = At("index.html");
+    WriteFile(path, std::string(5000, 'x'));
+    SaveLines(path, {"new"});
+    EXPECT_EQ(ReadFile(path), "new\r\n");
+    EXPECT_EQ(Entries(Dir()), std::set<std::string>{"index.html"}); // no temporary left
+}
+
+TEST_F(SaveLinesTest, CannotCreateNamesThePathAsFormed) {
+    WriteFile(At("plain"), "x");
+    const std::string cases[] = {
+        At("missing/index.html"),            // folder does not exist
+        At("plain/index.html"),              // a path through a regular file
+        At(std::string(300, 'n') + ".html"), // a name longer than the file system allows
+        Dir() + "//missing//wwws/1.html",    // doubled separators stay as formed
+    };
+    for (const std::string& path : cases) {
+        try {
+            SaveLines(path, {"x"});
+            ADD_FAILURE() << "wrote " << path;
+        } catch (const CreateFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
+        }
+    }
+    EXPECT_EQ(Entries(Dir()), std::set<std::string>{"plain"});
+}
+
+TEST_F(SaveLinesTest, AFolderInTheWayIsNotReplaced) {
+    const std::string path = At("index.html");
+    std::filesystem::create_directory(path);
+    WriteFile(path + "/keep", "k");
+    EXPECT_THROW(SaveLines(path, {"x"}), CreateFileError);
+    EXPECT_EQ(ReadFile(path + "/keep"), "k");
+    EXPECT_EQ(Entries(Dir()), std::set<std::string>{"index.html"});
+}
+
+// A full disk while writing: the new file is never left half written, and an
+// earlier file stays whole.
+TEST_F(SaveLinesTest, FailedWriteKeepsEarlierFileAndLeavesNothingBehind) {
+    const LineList big(100, std::string(50, 'b'));
+    const struct {
+        const char* name;
+        std::optional<std::string> earlier;
+    } cases[] = {{"new.html", std::nullopt}, {"old.html", std::string("old contents\r\n")}};
+    for (const auto& c : cases) {
+        const std::string path = At(c.name);
+        if (c.earlier)
+            WriteFile(path, *c.earlier);
+        std::string message;
+        {
+            test::FileSizeLimit limit(1000);
+            try {
+                SaveLines(path, big);
+            } catch (const CreateFileError& e) {
+                message = e.what();
+            }
+        }
+        EXPECT_EQ(message, "Cannot create file " + path);
+        EXPECT_EQ(Exists(path), c.earlier.has_value());
+        if (c.earlier) {
+            EXPECT_EQ(ReadFile(path), *c.earlier);
+        }
+    }
+    EXPECT_EQ(Entries(Dir()), std::set<std::string>{"old.html"});
+}
+
+TEST_F(SaveLinesTest, NewFileIsReadableByOthers) {
+    // The umask decides, as for any file the user creates; a temporary-file mode
+    // (0600) must not leak into the result on replace.
+    const std::string path = At("index.html");
+    const mode_t old = ::umask(022);
+    SaveLines(path, {"1"});
+    SaveLines(path, {"2"});
+    ::umask(old);
+    const auto perms = std::filesystem::status(path).permissions();
+    EXPECT_EQ(perms, std::filesystem::perms(0644));
+}
+
+} // namespace
+} // namespace vernisel
