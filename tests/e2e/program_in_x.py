@@ -1,0 +1,269 @@
+"""The program in a real X server: started under xvfb-run, its main window maps
+with the right title, size and colour, the About window opens from the context
+menu and shows its photograph, and "Выход" ends the program with status 0.
+
+The program tried is, in this order: $VERNISEL_PROGRAM, --program (the CMake
+setting VERNISEL_E2E_PROGRAM), the installed /usr/bin/vernisel, and the build
+tree's --build-program. Screenshots are kept in --screenshots for a person to
+look at.
+
+There is no window manager under Xvfb, so the program's top-level windows are
+children of the root window with exactly their client size, and its popup menu
+is an override-redirect window of its own.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_support  # noqa: E402
+
+SCREEN = "-screen 0 1024x768x24"
+INSTALLED = "/usr/bin/vernisel"
+# Only a guard against a program or X server that hangs; nothing is timed.
+WAIT_SECONDS = 20
+
+MAIN_TITLE = "Vernisel"
+ABOUT_TITLE = "Автор программы "
+WINDOW_COLOUR = (208, 192, 250)  # colour value 16433360
+
+# xwininfo -tree: '     0x200006 "Vernisel": ("vernisel" "vernisel")  365x244+329+262  +329+262'
+TREE_LINE = re.compile(
+    r'^\s+(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \(.*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)$'
+)
+
+program = None
+screenshots = None
+
+
+class Window:
+    def __init__(self, wid, name, width, height, x, y):
+        self.id, self.name = wid, name
+        self.width, self.height, self.x, self.y = width, height, x, y
+
+    def __repr__(self):
+        return f"{self.id} {self.name!r} {self.width}x{self.height}+{self.x}+{self.y}"
+
+
+def top_level_windows():
+    """The root window's children (the first level of the tree), mapped or not."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], check=True, capture_output=True, text=True).stdout
+    windows = []
+    for line in out.splitlines():
+        m = TREE_LINE.match(line)
+        if m:
+            wid, name, w, h, x, y = m.groups()
+            windows.append(Window(wid, name, int(w), int(h), int(x), int(y)))
+    return windows
+
+
+def attributes(window):
+    """xwininfo's facts about the window; none when it no longer exists."""
+    run = subprocess.run(["xwininfo", "-id", window.id], capture_output=True, text=True)
+    if run.returncode != 0:
+        return {}
+    out = run.stdout
+    return {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)}
+
+
+def is_viewable(window):
+    return attributes(window).get("Map State") == "IsViewable"
+
+
+def wait_for(what, find):
+    """Polls find() until it gives something; the wait only stops a hang."""
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.1)
+    raise AssertionError(f"gave up waiting for {what}; windows now: {top_level_windows()}")
+
+
+def wait_for_window(title):
+    def find():
+        shown = [w for w in top_level_windows() if w.name == title and is_viewable(w)]
+        return shown[0] if shown else None
+
+    return wait_for(f"a window titled {title!r} to map", find)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True)
+
+
+def click(x, y, button=1):
+    xdotool("mousemove", "--sync", x, y, "click", button)
+
+
+class Screenshot:
+    """The whole screen, taken with ImageMagick's import and kept as a PNG."""
+
+    def __init__(self, name):
+        self.path = os.path.join(screenshots, f"{name}.png")
+        subprocess.run(["import", "-silent", "-window", "root", self.path], check=True)
+        ppm = subprocess.run(["convert", self.path, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+        # Binary PPM: "P6", width, height, maximum value, one blank, then RGB bytes.
+        fields = ppm.split(maxsplit=4)
+        assert fields[0] == b"P6" and fields[3] == b"255", fields[:4]
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = fields[4]
+        assert len(self.pixels) == self.width * self.height * 3, self.path
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i : i + 3])
+
+    def colours(self, left, top, right, bottom):
+        """The distinct colours of the rectangle, right and bottom excluded."""
+        return {self.pixel(x, y) for y in range(top, bottom) for x in range(left, right)}
+
+
+def settled_screenshot(name, window):
+    """A screenshot taken once the window has been painted: mapping comes before
+    the first paint, so wait until two screenshots in a row agree on the window's
+    area and that area is more than one flat colour."""
+    area = (window.x, window.y, window.x + window.width, window.y + window.height)
+    previous = None
+
+    def find():
+        nonlocal previous
+        shot = Screenshot(name)
+        rows = [
+            shot.pixels[(y * shot.width + area[0]) * 3 : (y * shot.width + area[2]) * 3]
+            for y in range(area[1], area[3])
+        ]
+        painted = previous == rows and len(shot.colours(*area)) > 1
+        previous = rows
+        return shot if painted else None
+
+    return wait_for(f"{window} to be painted", find)
+
+
+class ProgramInX(unittest.TestCase):
+    def setUp(self):
+        runtime = tempfile.mkdtemp(prefix="vernisel-xdg-")
+        os.chmod(runtime, 0o700)
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+        self.process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def tearDown(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        output = self.process.communicate()[0].decode(errors="replace")
+        if output.strip():
+            print(f"--- output of {program}:\n{output}")
+
+    def open_context_menu(self, window, x, y):
+        """Right-clicks the client point (x, y) of window; gives the menu's window."""
+        before = {w.id for w in top_level_windows()}
+        click(window.x + x, window.y + y, button=3)
+
+        def find():
+            new = [w for w in top_level_windows() if w.id not in before and w.width > 20 and w.height > 20]
+            new = [w for w in new if is_viewable(w) and attributes(w).get("Override Redirect State") == "yes"]
+            return new[0] if new else None
+
+        return wait_for("the context menu", find)
+
+    def choose(self, menu, item, items=2):
+        """Clicks the middle of item (0-based) of a menu of `items` equal items."""
+        click(menu.x + menu.width // 2, menu.y + menu.height * (2 * item + 1) // (2 * items))
+
+    def test_main_window_about_window_and_exit(self):
+        print(f"program: {program}")
+        main = wait_for_window(MAIN_TITLE)
+        self.assertEqual((main.width, main.height), (365, 244), main)
+
+        shot = settled_screenshot("main-window", main)
+        print(f"screenshot of the main window: {shot.path}")
+        # Points of the client area that no control covers: the gap between the two
+        # folder lists, below the buttons, and the left margin.
+        for x, y in ((180, 120), (180, 230), (4, 120), (300, 236)):
+            with self.subTest(point=(x, y)):
+                self.assertEqual(shot.pixel(main.x + x, main.y + y), WINDOW_COLOUR)
+
+        menu = self.open_context_menu(main, 180, 120)
+        self.choose(menu, 0)  # "Автор программы"
+        about = wait_for_window(ABOUT_TITLE)
+        self.assertEqual((about.width, about.height), (396, 206), about)
+
+        shot = settled_screenshot("about-window", about)
+        print(f"screenshot of the About window: {shot.path}")
+        picture = shot.colours(about.x + 10, about.y + 24, about.x + 110, about.y + 153)
+        print(f"the About photograph shows {len(picture)} distinct colours")
+        self.assertGreaterEqual(len(picture), 16, "the About window's picture area is blank")
+        # Beside the photograph, below the labels, the window's own colour.
+        self.assertEqual(shot.pixel(about.x + 370, about.y + 195), WINDOW_COLOUR)
+
+        # A click on its own client area closes the About window; the main window stays.
+        click(about.x + 370, about.y + 195)
+        wait_for("the About window to close", lambda: not is_viewable(about))
+        self.assertTrue(is_viewable(main))
+
+        menu = self.open_context_menu(main, 180, 120)
+        self.choose(menu, 1)  # "Выход"
+        status = self.process.wait(timeout=WAIT_SECONDS)
+        self.assertEqual(status, 0, "the program's exit status after Выход")
+
+
+def choose_program(args):
+    for candidate, origin in (
+        (os.environ.get("VERNISEL_PROGRAM", ""), "$VERNISEL_PROGRAM"),
+        (args.program, "--program"),
+    ):
+        if candidate:
+            if not os.access(candidate, os.X_OK):
+                print(f"FAIL: {origin} names {candidate}, which is not an executable program")
+                sys.exit(1)
+            return candidate
+    if os.access(INSTALLED, os.X_OK):
+        return INSTALLED
+    return args.build_program
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-program", required=True, help="the program in the build tree")
+    parser.add_argument("--program", default="", help="the program to test instead")
+    parser.add_argument("--screenshots", required=True, help="folder for the screenshots")
+    parser.add_argument("--inside-x", action="store_true", help="(set when run under xvfb-run)")
+    args, rest = parser.parse_known_args()
+
+    if not args.inside_x:
+        for tool, package in (
+            ("xvfb-run", "xvfb"),
+            ("Xvfb", "xvfb"),
+            ("xauth", "xauth"),
+            ("xwininfo", "x11-utils"),
+            ("import", "imagemagick"),
+            ("convert", "imagemagick"),
+            ("xdotool", "xdotool"),
+        ):
+            e2e_support.need_program(tool, package)
+        chosen = choose_program(args)
+        command = [
+            "xvfb-run", "-a", "-s", SCREEN,
+            sys.executable, os.path.abspath(__file__), "--inside-x",
+            "--build-program", args.build_program, "--program", chosen,
+            "--screenshots", args.screenshots, *rest,
+        ]  # fmt: skip
+        return subprocess.run(command).returncode
+
+    global program, screenshots
+    program, screenshots = args.program, args.screenshots
+    os.makedirs(screenshots, exist_ok=True)
+    result = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
