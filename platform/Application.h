@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -16,6 +16,8 @@ class TForm;
 // the closing rules and the error display. One instance, reachable as `Application`.
 class TApplication {
 public:
+    // Creates the QApplication, or uses the one that already runs (a test's), and
+    // becomes `Application` until it is destroyed.
     TApplication(int& argc, char** argv);
     ~TApplication();
 
@@ -41,6 +43,7 @@ public:
 
     // Runs the message loop until Terminate(); returns the exit code.
     int Run();
+    // Ends the message loop once the running handler returns; no window is closed.
     void Terminate();
     bool Terminated() const;
 
@@ -64,6 +67,8 @@ private:
     QString title_;
     QString helpFile_;
     std::vector<TForm*> forms_;
+    QPointer<TForm> mainForm_;
+    TApplication* previous_ = nullptr;
     bool terminated_ = false;
 };
 

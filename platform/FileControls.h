@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QListWidget>
-
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,19 @@ class TDriveComboBox : public QComboBox {
 public:
     explicit TDriveComboBox(QWidget* parent = nullptr);
     void SetDirList(TDirectoryListBox* list);
-    QString Drive() const; // the root shown
-    void SetDrive(const QString& root);
+    QString Drive() const;              // the root shown
+    void SetDrive(const QString& root); // also moves the folder list to that root
+
+    // The roots offered: "/" first, then the other mounted file systems a user would
+    // pick, by path.
+    static QStringList UserVolumes();
+    // Whether a mounted file system is one a user would pick photographs from: not a
+    // kernel or runtime pseudo file system, not a system area such as /proc or /run.
+    static bool IsUserVolume(const QString& root, const QByteArray& fileSystemType);
 
 private:
+    void FollowDirList();
+
     TDirectoryListBox* dirList_ = nullptr;
 };
 
@@ -31,12 +41,27 @@ private:
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
+    // Each item holds its folder's path, as bytes, under this role.
+    static constexpr int PathRole = Qt::UserRole;
+    // And its depth in the tree (0 for "/"), for the indent.
+    static constexpr int LevelRole = Qt::UserRole + 1;
+
     explicit TDirectoryListBox(QWidget* parent = nullptr);
     void SetFileList(TFileListBox* list);
     QString Directory() const;
     std::string DirectoryBytes() const; // the same, as the file system's bytes
     void SetDirectory(const QString& path);
     void SetDirectoryBytes(const std::string& path);
+
+    // Every item this tall, in pixels (the folder tree keeps its indent).
+    void SetItemHeight(int height);
+
+    // Opens the folder of an item, as a double-click or Enter does.
+    void OpenItem(QListWidgetItem* item);
+
+    // The absolute form of a path with "." and ".." worked out, repeated separators
+    // merged and no final "/" except for the root itself.
+    static std::string NormalPath(const std::string& path);
 
 signals:
     void Changed();
@@ -46,7 +71,6 @@ protected:
 
 private:
     void Refill();
-    void OpenItem(QListWidgetItem* item);
     std::string directory_;
     TFileListBox* fileList_ = nullptr;
 };
@@ -59,6 +83,8 @@ public:
     explicit TFileListBox(QWidget* parent = nullptr);
     void SetDirectoryBytes(const std::string& path);
     std::string DirectoryBytes() const;
+    QString Directory() const;
+    void SetItemHeight(int height); // every item this tall, in pixels
     void Update();
     const std::vector<std::string>& Names() const; // the listed names, as bytes
 

@@ -14,7 +14,20 @@ namespace vernisel {
 // Names are the file system's bytes. A folder that cannot be read gives an empty list.
 std::vector<std::string> ListSourceFiles(const std::string& folder);
 
+// The subfolders of a folder (a symlink to a folder counts as one), hidden ones left
+// out, in the order of SortNames. A folder that cannot be read gives an empty list.
+std::vector<std::string> ListSubfolders(const std::string& folder);
+
 // The same order for any names (used by the file list and by tests).
 void SortNames(std::vector<std::string>& names);
+
+// The same order under an explicit collation locale id such as "ru_RU" or "de";
+// an empty id means Unicode's default collation.
+void SortNames(std::vector<std::string>& names, const std::string& localeId);
+
+// The collation locale id the environment asks for: the first set of LC_ALL,
+// LC_COLLATE and LANG, without its ".codeset" and "@modifier" parts; empty for
+// "C", "POSIX" or nothing set.
+std::string CollationLocaleId();
 
 } // namespace vernisel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 class QMenu;
@@ -17,6 +18,10 @@ public:
 
     // 16433360: red 208, green 192, blue 250.
     static QColor DefaultColor();
+    // A colour value as the layouts give it: red in the low byte, then green, then blue.
+    static QColor FromColorValue(unsigned int value);
+    // The 8-point sans font that stands in for "MS Sans Serif".
+    static QFont DefaultFont();
 
     explicit TForm(Border border = Border::Dialog);
 
@@ -29,6 +34,7 @@ public:
     void SetPopupMenu(QMenu* menu); // shown on right click anywhere on the form
     QMenu* PopupMenu() const;
     void SetHelpContext(int context); // F1 then opens the application's help file
+    int HelpContext() const;
 
     void Show();
     void Hide();

@@ -25,8 +25,13 @@ public:
     // The value the arrows step from: the text's integer value, 0 when it has none.
     void StepBy(int delta);
 
+    // Whether a typed character may enter the field: digits, "+", "-", the decimal
+    // separator of the user's locale, and control characters other than Enter.
+    static bool IsValidChar(QChar c);
+
 signals:
-    void Changed(); // any change of the text: typing, arrows, pasting, SetText
+    void Changed();     // any change of the text: typing, arrows, pasting, SetText
+    void KeyRejected(); // a typed key was dropped (and the beep sounded)
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

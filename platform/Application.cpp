@@ -1,0 +1,137 @@
+#include "platform/Application.h"
+
+#include "platform/Form.h"
+#include "platform/Shell.h"
+
+#include <QMessageBox>
+#include <algorithm>
+#include <cstdio>
+
+namespace vernisel {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) {
+    if (QApplication::instance() == nullptr) {
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    // The program ends when the main form closes, not when the last window does:
+    // the main form may be hidden while the collection window is still to come.
+    QApplication::setQuitOnLastWindowClosed(false);
+    previous_ = Application;
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // Forms go before the QApplication they live in.
+    std::vector<TForm*> forms;
+    forms.swap(forms_);
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        delete *it;
+    }
+    Application = previous_;
+}
+
+void TApplication::Initialize() {
+    terminated_ = false;
+}
+
+void TApplication::SetHelpFile(const QString& path) {
+    helpFile_ = path;
+}
+
+QString TApplication::HelpFile() const {
+    return helpFile_;
+}
+
+void TApplication::SetTitle(const QString& title) {
+    title_ = title;
+}
+
+QString TApplication::Title() const {
+    return title_;
+}
+
+void TApplication::RegisterForm(TForm* form) {
+    if (form == nullptr || std::find(forms_.begin(), forms_.end(), form) != forms_.end()) {
+        return;
+    }
+    if (forms_.empty()) {
+        mainForm_ = form;
+    }
+    forms_.push_back(form);
+    // A form deleted by someone else must not be deleted again at exit.
+    QObject::connect(form, &QObject::destroyed, form, [this, form] {
+        forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+    });
+}
+
+TForm* TApplication::MainForm() const {
+    return mainForm_.data();
+}
+
+int TApplication::Run() {
+    if (terminated_) {
+        return 0;
+    }
+    return QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    // exit() rather than quit(): quit() would first try to close every window and so
+    // run their close handlers. The loop notices only when the running handler returns.
+    QCoreApplication::exit(0);
+}
+
+bool TApplication::Terminated() const {
+    return terminated_;
+}
+
+void TApplication::ShowHelp() const {
+    if (!helpFile_.isEmpty()) {
+        ShellOpen(QUrl::fromLocalFile(helpFile_));
+    }
+}
+
+QString TApplication::ErrorDisplayText(const QString& message) {
+    // 46 is the code of "."; a message ending in a letter, digit or any character
+    // above ASCII gets its full stop, one ending in punctuation or a blank does not.
+    if (!message.isEmpty() && message.back().unicode() > 46) {
+        return message + QLatin1Char('.');
+    }
+    return message;
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    const QString text = ErrorDisplayText(QString::fromUtf8(error.what()));
+    if (MessageBoxHook) {
+        MessageBoxHook(title_, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+void RunHandler(const std::function<void()>& handler) noexcept {
+    // An exception must never cross the Qt event loop: it ends the handler here and
+    // goes to the error display, and the loop carries on.
+    try {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            if (Application != nullptr) {
+                Application->ShowException(error);
+            } else {
+                std::fprintf(stderr, "%s\n", error.what());
+            }
+        }
+    } catch (...) {
+        // An error in the display itself, or an exception of no known type: nothing
+        // sensible is left to show, and the program must keep running.
+        std::fprintf(stderr, "An event handler failed with an unknown error\n");
+    }
+}
+
+} // namespace vernisel

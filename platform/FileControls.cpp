@@ -1,0 +1,340 @@
+#include "platform/FileControls.h"
+
+#include "platform/FileListing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <set>
+#include <sys/stat.h>
+
+namespace vernisel {
+namespace {
+
+// Draws each item indented by its depth in the folder tree, at a fixed height when
+// one is set.
+class TreeItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void SetHeight(int height) { height_ = height; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem indented = option;
+        indented.rect.adjust(Indent(index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += Indent(index);
+        if (height_ > 0) {
+            size.setHeight(height_);
+        }
+        return size;
+    }
+
+private:
+    static int Indent(const QModelIndex& index) {
+        return 8 * index.data(TDirectoryListBox::LevelRole).toInt();
+    }
+    int height_ = 0;
+};
+
+bool IsUnder(const QString& path, const QString& area) {
+    return path == area || path.startsWith(area + QLatin1Char('/'));
+}
+
+} // namespace
+
+// ---- TDriveComboBox ------------------------------------------------------------------
+
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
+    addItems(UserVolumes());
+    // activated, not currentIndexChanged: only the user's choice (or SetDrive) moves
+    // the folder list; following the folder list must not move it back.
+    connect(this, &QComboBox::activated, this, [this](int index) { SetDrive(itemText(index)); });
+}
+
+bool TDriveComboBox::IsUserVolume(const QString& root, const QByteArray& fileSystemType) {
+    static const std::set<QByteArray> pseudo = {
+        "autofs",          "binfmt_misc", "bpf",        "cgroup",   "cgroup2", "configfs",
+        "debugfs",         "devpts",      "devtmpfs",   "efivarfs", "fusectl", "hugetlbfs",
+        "mqueue",          "nsfs",        "overlay",    "proc",     "pstore",  "ramfs",
+        "rpc_pipefs",      "securityfs",  "selinuxfs",  "squashfs", "sysfs",   "tracefs",
+        "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "nfsd"};
+    if (root == QLatin1String("/")) {
+        return true;
+    }
+    if (!root.startsWith(QLatin1Char('/')) || pseudo.count(fileSystemType) != 0) {
+        return false;
+    }
+    // Removable media may be mounted under /run/media/<user>.
+    if (IsUnder(root, QStringLiteral("/run/media"))) {
+        return root != QLatin1String("/run/media");
+    }
+    for (const char* area :
+         {"/proc", "/sys", "/dev", "/run", "/boot", "/snap", "/var", "/etc", "/usr"}) {
+        if (IsUnder(root, QLatin1String(area))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList TDriveComboBox::UserVolumes() {
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        if (!volume.isValid() || !volume.isReady() || root == QLatin1String("/") ||
+            !IsUserVolume(root, volume.fileSystemType()) || !QFileInfo(root).isDir()) {
+            continue;
+        }
+        roots.append(root);
+    }
+    roots.sort();
+    roots.removeDuplicates();
+    roots.prepend(QStringLiteral("/"));
+    return roots;
+}
+
+void TDriveComboBox::SetDirList(TDirectoryListBox* list) {
+    if (dirList_ != nullptr) {
+        disconnect(dirList_, nullptr, this, nullptr);
+    }
+    dirList_ = list;
+    if (dirList_ != nullptr) {
+        connect(dirList_, &TDirectoryListBox::Changed, this, &TDriveComboBox::FollowDirList);
+        FollowDirList();
+    }
+}
+
+QString TDriveComboBox::Drive() const {
+    return currentText();
+}
+
+void TDriveComboBox::SetDrive(const QString& root) {
+    int index = findText(root);
+    if (index < 0) {
+        addItem(root);
+        index = count() - 1;
+    }
+    setCurrentIndex(index);
+    if (dirList_ != nullptr) {
+        dirList_->SetDirectory(root);
+    }
+}
+
+void TDriveComboBox::FollowDirList() {
+    // Show the volume the folder list's folder lies on: the longest root above it.
+    const QString folder = dirList_->Directory();
+    int best = -1;
+    qsizetype bestLength = -1;
+    for (int i = 0; i < count(); ++i) {
+        const QString root = itemText(i);
+        const bool above = root == QLatin1String("/") || IsUnder(folder, root);
+        if (above && root.size() > bestLength) {
+            best = i;
+            bestLength = root.size();
+        }
+    }
+    if (best >= 0) {
+        setCurrentIndex(best);
+    }
+}
+
+// ---- TDirectoryListBox -------------------------------------------------------------
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), directory_("/") {
+    setItemDelegate(new TreeItemDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { OpenItem(item); });
+    Refill();
+}
+
+void TDirectoryListBox::SetItemHeight(int height) {
+    if (auto* delegate = dynamic_cast<TreeItemDelegate*>(itemDelegate())) {
+        delegate->SetHeight(height);
+    } else {
+        auto* replacement = new TreeItemDelegate(this);
+        replacement->SetHeight(height);
+        setItemDelegate(replacement);
+    }
+    doItemsLayout();
+}
+
+std::string TDirectoryListBox::NormalPath(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute.front() != '/') {
+        absolute = QFile::encodeName(QDir::currentPath()).toStdString() + "/" + absolute;
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= absolute.size()) {
+        std::size_t end = absolute.find('/', start);
+        if (end == std::string::npos) {
+            end = absolute.size();
+        }
+        const std::string part = absolute.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    if (parts.empty()) {
+        return "/";
+    }
+    std::string normal;
+    for (const std::string& part : parts) {
+        normal += '/';
+        normal += part;
+    }
+    return normal;
+}
+
+void TDirectoryListBox::SetFileList(TFileListBox* list) {
+    fileList_ = list;
+    if (fileList_ != nullptr) {
+        fileList_->SetDirectoryBytes(directory_);
+    }
+}
+
+QString TDirectoryListBox::Directory() const {
+    return QFile::decodeName(directory_.c_str());
+}
+
+std::string TDirectoryListBox::DirectoryBytes() const {
+    return directory_;
+}
+
+void TDirectoryListBox::SetDirectory(const QString& path) {
+    SetDirectoryBytes(QFile::encodeName(path).toStdString());
+}
+
+void TDirectoryListBox::SetDirectoryBytes(const std::string& path) {
+    const std::string target = NormalPath(path);
+    struct stat st;
+    const bool isFolder = stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // A folder that has gone (or never was one) leaves the list where it was, shown
+    // afresh, so the vanished entry disappears from it.
+    const bool changed = isFolder && target != directory_;
+    if (isFolder) {
+        directory_ = target;
+    }
+    Refill();
+    if (fileList_ != nullptr) {
+        fileList_->SetDirectoryBytes(directory_);
+    }
+    if (changed) {
+        emit Changed();
+    }
+}
+
+void TDirectoryListBox::Refill() {
+    clear();
+    const QStyle* style = this->style();
+    const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
+
+    // The path from the root down to the current folder, one item per level.
+    auto* root = new QListWidgetItem(open, QStringLiteral("/"), this);
+    root->setData(PathRole, QByteArray("/"));
+    root->setData(LevelRole, 0);
+    QListWidgetItem* current = root;
+    int level = 0;
+    std::size_t start = 1;
+    while (start < directory_.size()) {
+        std::size_t end = directory_.find('/', start);
+        if (end == std::string::npos) {
+            end = directory_.size();
+        }
+        const std::string name = directory_.substr(start, end - start);
+        current = new QListWidgetItem(open, QFile::decodeName(name.c_str()), this);
+        current->setData(PathRole, QByteArray::fromStdString(directory_.substr(0, end)));
+        current->setData(LevelRole, ++level);
+        start = end + 1;
+    }
+
+    // Then the subfolders of the current folder, one level deeper.
+    const std::string prefix = directory_ == "/" ? std::string("/") : directory_ + "/";
+    for (const std::string& name : ListSubfolders(directory_)) {
+        auto* item = new QListWidgetItem(closed, QFile::decodeName(name.c_str()), this);
+        item->setData(PathRole, QByteArray::fromStdString(prefix + name));
+        item->setData(LevelRole, level + 1);
+    }
+    setCurrentItem(current);
+}
+
+void TDirectoryListBox::OpenItem(QListWidgetItem* item) {
+    if (item == nullptr) {
+        return;
+    }
+    SetDirectoryBytes(item->data(PathRole).toByteArray().toStdString());
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OpenItem(currentItem());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+// ---- TFileListBox -------------------------------------------------------------------
+
+TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
+    setItemDelegate(new TreeItemDelegate(this));
+    // The names come sorted by the file list's own rule; the widget must not re-sort.
+    setSortingEnabled(false);
+}
+
+void TFileListBox::SetItemHeight(int height) {
+    if (auto* delegate = dynamic_cast<TreeItemDelegate*>(itemDelegate())) {
+        delegate->SetHeight(height);
+    } else {
+        auto* replacement = new TreeItemDelegate(this);
+        replacement->SetHeight(height);
+        setItemDelegate(replacement);
+    }
+    doItemsLayout();
+}
+
+void TFileListBox::SetDirectoryBytes(const std::string& path) {
+    directory_ = path;
+    Update();
+}
+
+std::string TFileListBox::DirectoryBytes() const {
+    return directory_;
+}
+
+QString TFileListBox::Directory() const {
+    return QFile::decodeName(directory_.c_str());
+}
+
+void TFileListBox::Update() {
+    names_ = directory_.empty() ? std::vector<std::string>() : ListSourceFiles(directory_);
+    clear();
+    for (const std::string& name : names_) {
+        addItem(QFile::decodeName(name.c_str()));
+    }
+}
+
+const std::vector<std::string>& TFileListBox::Names() const {
+    return names_;
+}
+
+} // namespace vernisel

@@ -1,0 +1,151 @@
+#include "platform/Form.h"
+
+#include "platform/Application.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+
+namespace vernisel {
+namespace {
+
+Qt::WindowFlags FlagsFor(TForm::Border border) {
+    // Both borders carry a caption and a close box only: no minimise or maximise box.
+    const Qt::WindowFlags common =
+        Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (border == TForm::Border::ToolWindow) {
+        return Qt::Tool | common;
+    }
+    return Qt::Window | common | Qt::MSWindowsFixedSizeDialogHint;
+}
+
+} // namespace
+
+QColor TForm::FromColorValue(unsigned int value) {
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
+QColor TForm::DefaultColor() {
+    return FromColorValue(16433360);
+}
+
+QFont TForm::DefaultFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
+TForm::TForm(Border border) : QWidget(nullptr, FlagsFor(border)) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, DefaultColor());
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFont(DefaultFont());
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void TForm::SetClientSize(int width, int height) {
+    setFixedSize(width, height);
+    QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
+    }
+}
+
+void TForm::SetCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
+
+void TForm::SetPopupMenu(QMenu* menu) {
+    popupMenu_ = menu;
+}
+
+QMenu* TForm::PopupMenu() const {
+    return popupMenu_;
+}
+
+void TForm::SetHelpContext(int context) {
+    helpContext_ = context;
+}
+
+int TForm::HelpContext() const {
+    return helpContext_;
+}
+
+void TForm::Show() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::Hide() {
+    hide();
+}
+
+void TForm::Close() {
+    // The same road as the close box, so FormClose and the closing rules always run.
+    close();
+}
+
+void TForm::Place(QWidget* control, int left, int top, int width, int height) {
+    control->setGeometry(left, top, width, height);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        // FormClose closed this form once more; the outer close decides.
+        event->accept();
+        return;
+    }
+    closing_ = true;
+    bool failed = false;
+    RunHandler([this, &failed] {
+        try {
+            FormClose();
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    });
+    closing_ = false;
+    if (failed) {
+        // An error in the close handler ends it and the form stays as it was.
+        event->ignore();
+        return;
+    }
+    if (Application != nullptr && Application->MainForm() == this) {
+        Application->Terminate();
+    }
+    // Accepting hides the form; it is never destroyed before the program ends.
+    event->accept();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && helpContext_ != 0 &&
+        Application != nullptr) {
+        Application->ShowHelp();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm::contextMenuEvent(QContextMenuEvent* event) {
+    if (popupMenu_ == nullptr) {
+        event->ignore();
+        return;
+    }
+    popupMenu_->exec(event->globalPos());
+    event->accept();
+}
+
+} // namespace vernisel

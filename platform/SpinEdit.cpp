@@ -1,0 +1,135 @@
+#include "platform/SpinEdit.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+#include <limits>
+
+namespace vernisel {
+namespace {
+
+QToolButton* MakeArrow(Qt::ArrowType arrow, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRepeat(true);
+    button->setFixedWidth(15);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    return button;
+}
+
+} // namespace
+
+TSpinEdit::TSpinEdit(QWidget* parent)
+    : QWidget(parent), edit_(new QLineEdit(this)), up_(MakeArrow(Qt::UpArrow, this)),
+      down_(MakeArrow(Qt::DownArrow, this)) {
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(edit_, 0, 0, 2, 1);
+    layout->addWidget(up_, 0, 1);
+    layout->addWidget(down_, 1, 1);
+
+    edit_->setText(QStringLiteral("0"));
+    // Only typed keys are filtered; pasted or dropped text goes in unchanged, so there
+    // is deliberately no validator.
+    edit_->installEventFilter(this);
+    setFocusProxy(edit_);
+
+    connect(edit_, &QLineEdit::textChanged, this, &TSpinEdit::Changed);
+    connect(up_, &QToolButton::clicked, this, [this] { StepBy(1); });
+    connect(down_, &QToolButton::clicked, this, [this] { StepBy(-1); });
+}
+
+QString TSpinEdit::Text() const {
+    return edit_->text();
+}
+
+void TSpinEdit::SetText(const QString& text) {
+    edit_->setText(text);
+}
+
+QLineEdit* TSpinEdit::Editor() const {
+    return edit_;
+}
+
+QToolButton* TSpinEdit::UpButton() const {
+    return up_;
+}
+
+QToolButton* TSpinEdit::DownButton() const {
+    return down_;
+}
+
+void TSpinEdit::StepBy(int delta) {
+    bool ok = false;
+    qint64 value = edit_->text().trimmed().toLongLong(&ok, 10);
+    if (!ok) {
+        value = 0;
+    }
+    // No limits; only the ends of the 64-bit range stop the arrows.
+    if (delta > 0 && value > std::numeric_limits<qint64>::max() - delta) {
+        value = std::numeric_limits<qint64>::max();
+    } else if (delta < 0 && value < std::numeric_limits<qint64>::min() - delta) {
+        value = std::numeric_limits<qint64>::min();
+    } else {
+        value += delta;
+    }
+    edit_->setText(QString::number(value));
+}
+
+bool TSpinEdit::IsValidChar(QChar c) {
+    const char16_t code = c.unicode();
+    if (code == u'\r' || code == u'\n') {
+        return false;
+    }
+    if (code < 32 || code == 127) {
+        return true; // Backspace, Tab, Ctrl+C, Ctrl+V, Delete ...
+    }
+    if ((code >= u'0' && code <= u'9') || code == u'+' || code == u'-') {
+        return true;
+    }
+    return QLocale().decimalPoint().contains(c);
+}
+
+bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != edit_ || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Up:
+        StepBy(1);
+        return true;
+    case Qt::Key_Down:
+        StepBy(-1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        QApplication::beep();
+        emit KeyRejected();
+        return true;
+    default:
+        break;
+    }
+    // Shortcuts (Ctrl+C, Ctrl+V, Ctrl+Z ...) are control keys whatever text the
+    // platform gives them, and keys with no text (arrows, Home, End, function keys,
+    // modifiers) always pass.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return false;
+    }
+    const QString text = key->text();
+    for (const QChar c : text) {
+        if (!IsValidChar(c)) {
+            QApplication::beep();
+            emit KeyRejected();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace vernisel

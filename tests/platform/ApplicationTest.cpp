@@ -1,0 +1,213 @@
+#include "platform/Application.h"
+
+#include "platform/Form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace vernisel {
+namespace {
+
+struct DisplayCase {
+    QString message;
+    QString shown;
+};
+
+class ErrorDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(ErrorDisplay, AppendsAFullStopAfterCodesAboveIt) {
+    EXPECT_EQ(TApplication::ErrorDisplayText(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorDisplay,
+    ::testing::Values(DisplayCase{"abc", "abc."}, DisplayCase{"x.", "x."}, DisplayCase{"", ""},
+                      DisplayCase{"a)", "a)"}, DisplayCase{"1", "1."},
+                      DisplayCase{QString::fromUtf8("Ж"), QString::fromUtf8("Ж.")},
+                      DisplayCase{"end/", "end/."}, DisplayCase{"dash-", "dash-"},
+                      DisplayCase{"quote'", "quote'"}, DisplayCase{"blank ", "blank "},
+                      DisplayCase{"'abc' is not a valid integer value",
+                                  "'abc' is not a valid integer value."}));
+
+// An application of its own per test, on the test's QApplication.
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override { app.SetTitle("Vernisel"); }
+
+    int argc = 1;
+    char name[8] = "tests";
+    char* argv[2] = {name, nullptr};
+    TApplication app{argc, argv};
+};
+
+TEST_F(ApplicationTest, BecomesTheGlobalApplicationWhileItLives) {
+    EXPECT_EQ(Application, &app);
+}
+
+TEST_F(ApplicationTest, HandlerErrorGoesToTheDisplayAndEndsTheHandler) {
+    QStringList captions, texts;
+    app.MessageBoxHook = [&](const QString& caption, const QString& text) {
+        captions << caption;
+        texts << text;
+    };
+    bool laterStepRan = false;
+    RunHandler([&] {
+        throw std::runtime_error("'abc' is not a valid integer value");
+        laterStepRan = true;
+    });
+    EXPECT_FALSE(laterStepRan);
+    EXPECT_EQ(captions, QStringList{"Vernisel"});
+    EXPECT_EQ(texts, QStringList{"'abc' is not a valid integer value."});
+}
+
+TEST_F(ApplicationTest, HandlerWithoutErrorShowsNothing) {
+    int shown = 0;
+    app.MessageBoxHook = [&](const QString&, const QString&) { ++shown; };
+    bool ran = false;
+    RunHandler([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_F(ApplicationTest, ErrorOfUnknownTypeDoesNotEscapeTheHandler) {
+    EXPECT_NO_THROW(RunHandler([] { throw 42; }));
+}
+
+TEST_F(ApplicationTest, RealMessageBoxHasStopIconCaptionTextAndOneOkButton) {
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QAbstractButton*> buttons;
+    bool closed = false;
+    // The box is modal: a timer inspects it from inside its own loop and then presses OK.
+    std::function<void()> inspect = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            QTimer::singleShot(10, inspect);
+            return;
+        }
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->buttons();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+            closed = true;
+        } else {
+            box->reject();
+        }
+    };
+    QTimer::singleShot(0, inspect);
+    RunHandler([] { throw std::runtime_error("Cannot create file //wwws/1.html"); });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(caption, "Vernisel");
+    EXPECT_EQ(text, "Cannot create file //wwws/1.html.");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons.size(), 1);
+}
+
+class CountingForm : public TForm {
+public:
+    using TForm::TForm;
+    void FormClose() override {
+        ++closes;
+        if (onClose) {
+            onClose();
+        }
+    }
+    int closes = 0;
+    std::function<void()> onClose;
+};
+
+TEST_F(ApplicationTest, FirstFormCreatedIsTheMainForm) {
+    auto* first = app.CreateForm<CountingForm>();
+    auto* second = app.CreateForm<CountingForm>();
+    EXPECT_EQ(app.MainForm(), first);
+    EXPECT_NE(app.MainForm(), second);
+}
+
+TEST_F(ApplicationTest, ClosingAnotherFormHidesItAndKeepsTheProgramRunning) {
+    app.CreateForm<CountingForm>();
+    auto* other = app.CreateForm<CountingForm>();
+    other->Show();
+    other->Close();
+    EXPECT_EQ(other->closes, 1);
+    EXPECT_FALSE(other->isVisible());
+    EXPECT_FALSE(app.Terminated());
+    other->Show();
+    EXPECT_TRUE(other->isVisible()); // the same window shows again
+}
+
+TEST_F(ApplicationTest, ClosingTheMainFormEndsTheMessageLoop) {
+    auto* main = app.CreateForm<CountingForm>();
+    auto* other = app.CreateForm<CountingForm>();
+    main->Show();
+    bool handlerFinished = false;
+    QTimer::singleShot(0, [&] {
+        main->Close();
+        // The loop ends only once the running handler has returned.
+        handlerFinished = true;
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(handlerFinished);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(main->closes, 1);
+    EXPECT_EQ(other->closes, 0); // ending the program closes no other window
+}
+
+TEST_F(ApplicationTest, ClosingAHiddenMainFormFromAnotherFormsCloseEndsTheProgram) {
+    auto* main = app.CreateForm<CountingForm>();
+    auto* second = app.CreateForm<CountingForm>();
+    second->onClose = [main] { main->Close(); };
+    second->Show();
+    QTimer::singleShot(0, [second] { second->Close(); });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(main->closes, 1);
+    EXPECT_EQ(second->closes, 1);
+    EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(ApplicationTest, ErrorInCloseHandlerIsShownAndTheFormStays) {
+    app.CreateForm<CountingForm>();
+    auto* other = app.CreateForm<CountingForm>();
+    QStringList texts;
+    app.MessageBoxHook = [&](const QString&, const QString& text) { texts << text; };
+    other->onClose = [] { throw std::runtime_error("no"); };
+    other->Show();
+    other->Close();
+    EXPECT_EQ(texts, QStringList{"no."});
+    EXPECT_TRUE(other->isVisible());
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
+
+TEST_F(ApplicationTest, F1OnAFormWithHelpContextOpensTheHelpFile) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    app.SetHelpFile("/usr/share/doc/vernisel/help.html");
+    auto* form = app.CreateForm<CountingForm>();
+    QTest::keyClick(form, Qt::Key_F1);
+    EXPECT_TRUE(catcher.urls.isEmpty()); // no help context yet
+    form->SetHelpContext(1);
+    QTest::keyClick(form, Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls.front(), QUrl::fromLocalFile("/usr/share/doc/vernisel/help.html"));
+}
+
+} // namespace
+} // namespace vernisel
+
+#include "ApplicationTest.moc"

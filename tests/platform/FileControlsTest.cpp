@@ -1,0 +1,220 @@
+#include "platform/FileControls.h"
+
+#include "TestSupport.h"
+#include "platform/FileListing.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vernisel {
+namespace {
+
+using test::TempFolder;
+using test::WriteFile;
+
+QStringList Texts(const QListWidget& list) {
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i) {
+        texts << list.item(i)->text();
+    }
+    return texts;
+}
+
+QListWidgetItem* ItemWithPath(const QListWidget& list, const std::string& path) {
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i)->data(TDirectoryListBox::PathRole).toByteArray().toStdString() == path) {
+            return list.item(i);
+        }
+    }
+    return nullptr;
+}
+
+// A small tree: <tmp>/photos/{2021,2020,.cache} with files in 2021.
+class FolderControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        photos = folder / "photos";
+        test::MakeFolder(photos);
+        test::MakeFolder(photos + "/2021");
+        test::MakeFolder(photos + "/2020");
+        test::MakeFolder(photos + "/.cache");
+        WriteFile(photos + "/2021/b.png");
+        WriteFile(photos + "/2021/A.jpg");
+        WriteFile(photos + "/2021/.thumbs");
+        dirs.SetFileList(&files);
+    }
+
+    TempFolder folder;
+    std::string photos;
+    TDirectoryListBox dirs;
+    TFileListBox files;
+};
+
+TEST_F(FolderControls, RootIsReportedAsSlash) {
+    dirs.SetDirectory("/");
+    EXPECT_EQ(dirs.Directory(), "/");
+    EXPECT_EQ(dirs.DirectoryBytes(), "/");
+    EXPECT_EQ(dirs.item(0)->text(), "/");
+}
+
+TEST_F(FolderControls, FolderHasNoFinalSeparator) {
+    for (const std::string& given : {photos, photos + "/", photos + "//", photos + "/2021/.."}) {
+        dirs.SetDirectoryBytes(given);
+        EXPECT_EQ(dirs.DirectoryBytes(), photos) << given;
+    }
+}
+
+TEST_F(FolderControls, ShowsThePathDownToTheFolderThenItsSubfolders) {
+    dirs.SetDirectoryBytes(photos);
+    const QStringList texts = Texts(dirs);
+    // "/", each level of the temporary folder, "photos", then the visible subfolders.
+    ASSERT_GE(texts.size(), 4);
+    EXPECT_EQ(texts.front(), "/");
+    EXPECT_EQ(texts.mid(texts.size() - 3), (QStringList{"photos", "2020", "2021"}));
+    EXPECT_EQ(dirs.currentItem()->text(), "photos");
+    EXPECT_EQ(ItemWithPath(dirs, photos + "/.cache"), nullptr);
+}
+
+TEST_F(FolderControls, EnterOpensASubfolderAndTheFileListFollows) {
+    dirs.SetDirectoryBytes(photos);
+    QSignalSpy changed(&dirs, &TDirectoryListBox::Changed);
+    dirs.setCurrentItem(ItemWithPath(dirs, photos + "/2021"));
+    QTest::keyClick(&dirs, Qt::Key_Return);
+    EXPECT_EQ(dirs.DirectoryBytes(), photos + "/2021");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(files.DirectoryBytes(), photos + "/2021");
+    EXPECT_EQ(files.Names(), (std::vector<std::string>{"A.jpg", "b.png"}));
+    EXPECT_EQ(Texts(files), (QStringList{"A.jpg", "b.png"}));
+}
+
+TEST_F(FolderControls, DoubleClickOnAnAncestorGoesUp) {
+    dirs.SetDirectoryBytes(photos + "/2021");
+    dirs.resize(300, 400);
+    dirs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dirs));
+    QListWidgetItem* up = ItemWithPath(dirs, folder.Path());
+    ASSERT_NE(up, nullptr);
+    const QPoint at = dirs.visualItemRect(up).center();
+    // A real double-click arrives as a click followed by the double-click event.
+    QTest::mouseClick(dirs.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(dirs.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(dirs.DirectoryBytes(), folder.Path());
+    EXPECT_EQ(files.DirectoryBytes(), folder.Path());
+    EXPECT_TRUE(files.Names().empty());
+}
+
+TEST_F(FolderControls, FileListIsReadAgainOnDemand) {
+    dirs.SetDirectoryBytes(photos + "/2021");
+    WriteFile(photos + "/2021/c.gif");
+    EXPECT_EQ(files.Names().size(), 2u);
+    files.Update();
+    EXPECT_EQ(files.Names(), (std::vector<std::string>{"A.jpg", "b.png", "c.gif"}));
+}
+
+TEST_F(FolderControls, FolderThatIsGoneLeavesTheListWhereItWas) {
+    dirs.SetDirectoryBytes(photos);
+    QSignalSpy changed(&dirs, &TDirectoryListBox::Changed);
+    dirs.SetDirectoryBytes(photos + "/missing");
+    dirs.SetDirectoryBytes(photos + "/2021/A.jpg");
+    EXPECT_EQ(dirs.DirectoryBytes(), photos);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(FolderControls, NamesThatAreNotUtf8AreKeptAsBytes) {
+    const std::string odd = photos + "/\xff\xfe";
+    test::MakeFolder(odd);
+    WriteFile(odd + "/\xe9t\xe9.jpg");
+    dirs.SetDirectoryBytes(photos);
+    QListWidgetItem* item = ItemWithPath(dirs, odd);
+    ASSERT_NE(item, nullptr);
+    dirs.OpenItem(item);
+    EXPECT_EQ(dirs.DirectoryBytes(), odd);
+    EXPECT_EQ(files.Names(), std::vector<std::string>{"\xe9t\xe9.jpg"});
+}
+
+struct PathCase {
+    std::string given;
+    std::string normal;
+};
+
+class NormalPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(NormalPath, HasOneFormPerFolder) {
+    EXPECT_EQ(TDirectoryListBox::NormalPath(GetParam().given), GetParam().normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NormalPath,
+                         ::testing::Values(PathCase{"/", "/"}, PathCase{"//", "/"},
+                                           PathCase{"/..", "/"}, PathCase{"/home/", "/home"},
+                                           PathCase{"/home//user/./x/..", "/home/user"},
+                                           PathCase{"/a/b/../../..", "/"},
+                                           PathCase{"/a/.hidden", "/a/.hidden"}));
+
+struct VolumeCase {
+    QString root;
+    QByteArray type;
+    bool offered;
+};
+
+class UserVolume : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(UserVolume, OffersOnlyWhatAUserWouldPick) {
+    EXPECT_EQ(TDriveComboBox::IsUserVolume(GetParam().root, GetParam().type), GetParam().offered)
+        << GetParam().root.toStdString() << " " << GetParam().type.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, UserVolume,
+    ::testing::Values(
+        VolumeCase{"/", "ext4", true}, VolumeCase{"/home", "ext4", true},
+        VolumeCase{"/media/user/CAMERA", "vfat", true}, VolumeCase{"/mnt/photos", "nfs4", true},
+        VolumeCase{"/run/media/user/USB", "exfat", true}, VolumeCase{"/tmp", "tmpfs", true},
+        VolumeCase{"/proc", "proc", false}, VolumeCase{"/sys/fs/cgroup", "cgroup2", false},
+        VolumeCase{"/dev/shm", "tmpfs", false}, VolumeCase{"/run/user/1000", "tmpfs", false},
+        VolumeCase{"/run/lock", "tmpfs", false}, VolumeCase{"/dev/pts", "devpts", false},
+        VolumeCase{"/snap/core/1", "squashfs", false}, VolumeCase{"/boot/efi", "vfat", false},
+        VolumeCase{"/etc/hosts", "ext4", false}, VolumeCase{"/data", "overlay", false},
+        VolumeCase{"/run/user/1000/gvfs", "fuse.gvfsd-fuse", false}));
+
+TEST(DriveComboBox, OffersTheRootFirstAndMovesItsFolderListThere) {
+    TempFolder folder;
+    TDriveComboBox drives;
+    TDirectoryListBox dirs;
+    drives.SetDirList(&dirs);
+    ASSERT_GE(drives.count(), 1);
+    EXPECT_EQ(drives.itemText(0), "/");
+    dirs.SetDirectoryBytes(folder.Path());
+    drives.SetDrive("/");
+    EXPECT_EQ(dirs.Directory(), "/");
+    EXPECT_EQ(drives.Drive(), "/");
+}
+
+TEST(DriveComboBox, ChoosingADriveByKeyboardMovesTheFolderList) {
+    TempFolder folder;
+    TDriveComboBox drives;
+    drives.addItem(QFile::decodeName(folder.Path().c_str())); // a second volume to pick
+    TDirectoryListBox dirs;
+    drives.SetDirList(&dirs);
+    drives.setCurrentIndex(0);
+    QTest::keyClick(&drives, Qt::Key_End);
+    EXPECT_EQ(dirs.DirectoryBytes(), folder.Path());
+}
+
+TEST(DriveComboBox, FollowsTheVolumeOfItsFolderList) {
+    TempFolder folder;
+    test::MakeFolder(folder / "inner");
+    TDriveComboBox drives;
+    const QString volume = QFile::decodeName(folder.Path().c_str());
+    drives.addItem(volume);
+    TDirectoryListBox dirs;
+    drives.SetDirList(&dirs);
+    dirs.SetDirectoryBytes(folder / "inner");
+    EXPECT_EQ(drives.Drive(), volume);
+    dirs.SetDirectory("/");
+    EXPECT_EQ(drives.Drive(), "/");
+}
+
+} // namespace
+} // namespace vernisel

@@ -1,0 +1,179 @@
+#include "platform/FileListing.h"
+
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace vernisel {
+namespace {
+
+using test::TempFolder;
+using test::WriteFile;
+using Names = std::vector<std::string>;
+
+struct OrderCase {
+    const char* what;
+    Names expected; // in the order the list must show
+};
+
+const OrderCase kOrderCases[] = {
+    {"whole names compared as text", {"IMG10.JPG", "img2.jpg"}},
+    {"case ignored", {"A.jpg", "b.png", "notes.txt"}},
+    {"names without a dot", {"apple.png", "photo.jpg", "README"}},
+    // Byte order would put "ё" (U+0451) after "я" and "Я" before "а".
+    {"cyrillic", {"арбуз.jpg", "Елена.jpg", "ёлка.jpg", "жук.jpg", "Яблоко.jpg"}},
+    {"yo weighs as ye", {"ёж.jpg", "ель.jpg", "жук.jpg"}},
+    {"accented latin", {"Eagle.jpg", "Ébène.jpg", "école.jpg", "etoile.jpg", "zèbre.jpg"}},
+    {"accent decides between equal letters", {"E.jpg", "É.jpg", "F.jpg"}},
+    {"names equal but for case keep byte order", {"A.jpg", "a.jpg", "B.jpg", "b.jpg"}},
+};
+
+class SortOrder : public ::testing::TestWithParam<std::tuple<OrderCase, const char*>> {};
+
+TEST_P(SortOrder, SortsEveryStartingOrderTheSame) {
+    const auto& [order, locale] = GetParam();
+    Names reversed(order.expected.rbegin(), order.expected.rend());
+    Names rotated = order.expected;
+    std::rotate(rotated.begin(), rotated.begin() + 1, rotated.end());
+    for (Names names : {reversed, rotated, order.expected}) {
+        SortNames(names, locale);
+        EXPECT_EQ(names, order.expected) << order.what << " in locale '" << locale << "'";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SortOrder,
+                         ::testing::Combine(::testing::ValuesIn(kOrderCases),
+                                            ::testing::Values("", "en_US", "ru_RU", "de_DE")));
+
+TEST(SortNames, InvalidUtf8NamesSortStablyAmongTheOthers) {
+    const Names first = {"\xff.jpg", "b.jpg", "\xfe.jpg", "a.jpg"};
+    Names one = first;
+    Names two(first.rbegin(), first.rend());
+    SortNames(one, "");
+    SortNames(two, "");
+    EXPECT_EQ(one, two);
+    EXPECT_THAT(one, ::testing::UnorderedElementsAreArray(first));
+    // Both bad names read as U+FFFD: the bytes decide between them.
+    const auto fe = std::find(one.begin(), one.end(), "\xfe.jpg");
+    const auto ff = std::find(one.begin(), one.end(), "\xff.jpg");
+    EXPECT_LT(fe, ff);
+    EXPECT_LT(std::find(one.begin(), one.end(), "a.jpg"),
+              std::find(one.begin(), one.end(), "b.jpg"));
+}
+
+struct EnvCase {
+    std::optional<std::string> all, collate, lang;
+    std::string expected;
+};
+
+class CollationLocale : public ::testing::TestWithParam<EnvCase> {};
+
+TEST_P(CollationLocale, FollowsThePosixPrecedence) {
+    const EnvCase& c = GetParam();
+    test::ScopedEnv all("LC_ALL", c.all);
+    test::ScopedEnv collate("LC_COLLATE", c.collate);
+    test::ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(CollationLocaleId(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, CollationLocale,
+    ::testing::Values(EnvCase{std::nullopt, std::nullopt, "ru_RU.UTF-8", "ru_RU"},
+                      EnvCase{std::nullopt, "de_DE.UTF-8@euro", "ru_RU.UTF-8", "de_DE"},
+                      EnvCase{"fr_FR.utf8", "de_DE.UTF-8", "ru_RU.UTF-8", "fr_FR"},
+                      EnvCase{"", "", "sr_RS@latin", "sr_RS"},
+                      EnvCase{"C", "ru_RU.UTF-8", "ru_RU.UTF-8", ""},
+                      EnvCase{std::nullopt, std::nullopt, "C.UTF-8", ""},
+                      EnvCase{std::nullopt, "POSIX", "ru_RU.UTF-8", ""},
+                      EnvCase{std::nullopt, std::nullopt, std::nullopt, ""}));
+
+TEST(SortNames, UnderTheCLocaleStillSortsAlphabetically) {
+    test::ScopedEnv all("LC_ALL", std::nullopt);
+    test::ScopedEnv collate("LC_COLLATE", std::nullopt);
+    test::ScopedEnv lang("LANG", "C");
+    Names names = {"Яблоко.jpg", "жук.jpg",   "ёлка.jpg", "Елена.jpg",
+                   "арбуз.jpg",  "Zebra.jpg", "apple.jpg"};
+    SortNames(names);
+    EXPECT_EQ(names, (Names{"apple.jpg", "Zebra.jpg", "арбуз.jpg", "Елена.jpg", "ёлка.jpg",
+                            "жук.jpg", "Яблоко.jpg"}));
+}
+
+// A folder with one entry of every kind the listing must judge.
+class SourceListing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"b.png", "A.jpg", "notes.txt", "README", ".hidden.jpg"}) {
+            WriteFile(folder / name);
+        }
+        WriteFile(folder / "\xff\xfe.jpg");
+        test::MakeFolder(folder / "sub");
+        test::MakeFolder(folder / "sub.jpg");
+        test::MakeFolder(folder / ".hiddenfolder");
+        ASSERT_EQ(mkfifo((folder / "pipe.jpg").c_str(), 0644), 0);
+        ASSERT_EQ(symlink("A.jpg", (folder / "link.jpg").c_str()), 0);
+        ASSERT_EQ(symlink("missing.jpg", (folder / "broken.jpg").c_str()), 0);
+        ASSERT_EQ(symlink("loop2.jpg", (folder / "loop1.jpg").c_str()), 0);
+        ASSERT_EQ(symlink("loop1.jpg", (folder / "loop2.jpg").c_str()), 0);
+        ASSERT_EQ(symlink("sub", (folder / "dirlink").c_str()), 0);
+        MakeSocket(folder / "socket.jpg");
+    }
+
+    void MakeSocket(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof(address.sun_path)) << "temporary folder path too long";
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(socket_, 0);
+        ASSERT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    }
+
+    void TearDown() override {
+        if (socket_ >= 0) {
+            close(socket_);
+        }
+    }
+
+    TempFolder folder;
+    int socket_ = -1;
+};
+
+TEST_F(SourceListing, ListsPlainFilesAndLinksToThemOnly) {
+    // The FIFO is never opened: opening it would hang this test.
+    const Names names = ListSourceFiles(folder.Path());
+    Names valid;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(valid),
+                 [](const std::string& n) { return n != "\xff\xfe.jpg"; });
+    EXPECT_EQ(valid, (Names{"A.jpg", "b.png", "link.jpg", "notes.txt", "README"}));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "\xff\xfe.jpg"), 1);
+    EXPECT_EQ(names.size(), 6u);
+}
+
+TEST_F(SourceListing, SubfoldersLeaveOutFilesAndHiddenOnes) {
+    EXPECT_EQ(ListSubfolders(folder.Path()), (Names{"dirlink", "sub", "sub.jpg"}));
+}
+
+TEST(SourceListingFailures, UnreadableFolderGivesNothing) {
+    TempFolder folder;
+    WriteFile(folder / "file");
+    EXPECT_TRUE(ListSourceFiles(folder / "missing").empty());
+    EXPECT_TRUE(ListSourceFiles(folder / "file/below").empty());
+    EXPECT_TRUE(ListSourceFiles(folder / std::string(300, 'n')).empty());
+    EXPECT_TRUE(ListSubfolders(folder / "missing").empty());
+}
+
+TEST(SourceListingFailures, EmptyFolderGivesNothing) {
+    TempFolder folder;
+    EXPECT_TRUE(ListSourceFiles(folder.Path()).empty());
+}
+
+} // namespace
+} // namespace vernisel

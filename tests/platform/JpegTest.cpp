@@ -1,0 +1,107 @@
+#include "platform/Jpeg.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace vernisel {
+namespace {
+
+using test::EncodeJpeg;
+
+bool Near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
+           std::abs(a.blue() - b.blue()) <= 12;
+}
+
+class GoodJpeg : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GoodJpeg, DecodesToItsSizeAndColours) {
+    const QImage image = DecodeJpeg(EncodeJpeg(100, 129, 3, GetParam()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(100, 129));
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    EXPECT_TRUE(Near(image.pixelColor(10, 64), Qt::red))
+        << image.pixelColor(10, 64).name().toStdString();
+    EXPECT_TRUE(Near(image.pixelColor(90, 64), Qt::blue))
+        << image.pixelColor(90, 64).name().toStdString();
+}
+
+TEST_P(GoodJpeg, GreyPictureComesOutAsRgb) {
+    const QImage image =
+        DecodeJpeg(EncodeJpeg(33, 17, 1, GetParam(), QColor(40, 40, 40), QColor(200, 200, 200)));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(33, 17));
+    const QColor dark = image.pixelColor(2, 8);
+    const QColor light = image.pixelColor(30, 8);
+    EXPECT_EQ(dark.red(), dark.green());
+    EXPECT_EQ(dark.green(), dark.blue());
+    EXPECT_TRUE(Near(dark, QColor(40, 40, 40)));
+    EXPECT_TRUE(Near(light, QColor(200, 200, 200)));
+}
+
+class TruncatedJpeg : public ::testing::TestWithParam<std::tuple<bool, double>> {};
+
+TEST_P(TruncatedJpeg, GivesNoPicture) {
+    const auto [progressive, kept] = GetParam();
+    const QByteArray whole = EncodeJpeg(64, 64, 3, progressive);
+    const QByteArray cut = whole.left(static_cast<qsizetype>(whole.size() * kept));
+    EXPECT_TRUE(DecodeJpeg(cut).isNull()) << cut.size() << " of " << whole.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(BaselineAndProgressive, GoodJpeg, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Cuts, TruncatedJpeg,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(0.02, 0.1, 0.5, 0.9)));
+
+TEST(Jpeg, TruncatedJustBeforeTheEndMarkerGivesNoPicture) {
+    const QByteArray whole = EncodeJpeg(64, 64, 3, false);
+    ASSERT_TRUE(whole.endsWith("\xff\xd9"));
+    EXPECT_FALSE(DecodeJpeg(whole).isNull());
+    EXPECT_TRUE(DecodeJpeg(whole.left(whole.size() - 40)).isNull());
+}
+
+TEST(Jpeg, NonJpegDataGivesNoPicture) {
+    std::mt19937 random(20240611);
+    QByteArray noise(4096, '\0');
+    for (char& byte : noise) {
+        byte = static_cast<char>(random() & 0xFF);
+    }
+    EXPECT_TRUE(DecodeJpeg(noise).isNull());
+    EXPECT_TRUE(DecodeJpeg(QByteArray()).isNull());
+    EXPECT_TRUE(DecodeJpeg(QByteArray("\xff\xd8", 2)).isNull());
+    // A real header followed by noise in place of the compressed data.
+    QByteArray spoiled = EncodeJpeg(64, 64, 3, false);
+    const qsizetype start = spoiled.indexOf("\xff\xda"); // start of scan
+    ASSERT_GT(start, 0);
+    for (qsizetype i = start + 20; i < spoiled.size(); ++i) {
+        spoiled[i] = static_cast<char>(0xFF);
+    }
+    EXPECT_TRUE(DecodeJpeg(spoiled).isNull());
+}
+
+TEST(Jpeg, HugeDimensionsInTheHeaderAreRefused) {
+    // A valid-looking header claiming 65000 x 65000 pixels over a tiny body.
+    QByteArray data = EncodeJpeg(8, 8, 3, false);
+    const qsizetype frame = data.indexOf("\xff\xc0");
+    ASSERT_GT(frame, 0);
+    // SOF0: marker, length(2), precision(1), height(2), width(2).
+    data[frame + 5] = static_cast<char>(0xFD);
+    data[frame + 6] = static_cast<char>(0xE8);
+    data[frame + 7] = static_cast<char>(0xFD);
+    data[frame + 8] = static_cast<char>(0xE8);
+    EXPECT_TRUE(DecodeJpeg(data).isNull());
+}
+
+TEST(Image, IsSizedToItsPictureAndEmptyWhenItDoesNotDecode) {
+    TImage image;
+    image.LoadJpeg(EncodeJpeg(100, 129, 3, false));
+    EXPECT_TRUE(image.HasPicture());
+    EXPECT_EQ(image.size(), QSize(100, 129));
+    image.LoadJpeg(EncodeJpeg(100, 129, 3, false).left(300));
+    EXPECT_FALSE(image.HasPicture());
+}
+
+} // namespace
+} // namespace vernisel

@@ -1,0 +1,131 @@
+#include "platform/SpinEdit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace vernisel {
+namespace {
+
+struct KeyCase {
+    const char* what;
+    Qt::Key key;
+    QString text;
+    Qt::KeyboardModifiers modifiers;
+    QString after; // the field's text after the key, typed at the end of "12"
+    bool rejected;
+};
+
+class SpinEditKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(SpinEditKeys, FiltersTypedKeys) {
+    const KeyCase& c = GetParam();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TSpinEdit edit;
+    edit.SetText("12");
+    QSignalSpy rejected(&edit, &TSpinEdit::KeyRejected);
+    QTest::sendKeyEvent(QTest::Click, edit.Editor(), c.key, c.text, c.modifiers);
+    EXPECT_EQ(edit.Text(), c.after) << c.what;
+    EXPECT_EQ(rejected.count(), c.rejected ? 1 : 0) << c.what;
+    QLocale::setDefault(QLocale::c());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SpinEditKeys,
+    ::testing::Values(KeyCase{"digit", Qt::Key_7, "7", Qt::NoModifier, "127", false},
+                      KeyCase{"plus", Qt::Key_Plus, "+", Qt::NoModifier, "12+", false},
+                      KeyCase{"minus", Qt::Key_Minus, "-", Qt::NoModifier, "12-", false},
+                      KeyCase{"decimal point", Qt::Key_Period, ".", Qt::NoModifier, "12.", false},
+                      KeyCase{"backspace", Qt::Key_Backspace, "\b", Qt::NoModifier, "1", false},
+                      KeyCase{"left arrow", Qt::Key_Left, "", Qt::NoModifier, "12", false},
+                      KeyCase{"letter", Qt::Key_A, "a", Qt::NoModifier, "12", true},
+                      KeyCase{"capital letter", Qt::Key_A, "A", Qt::ShiftModifier, "12", true},
+                      KeyCase{"cyrillic letter", Qt::Key_unknown, QString::fromUtf8("ж"),
+                              Qt::NoModifier, "12", true},
+                      KeyCase{"blank", Qt::Key_Space, " ", Qt::NoModifier, "12", true},
+                      KeyCase{"comma under an English locale", Qt::Key_Comma, ",", Qt::NoModifier,
+                              "12", true},
+                      KeyCase{"full-width digit", Qt::Key_unknown, QString::fromUtf8("７"),
+                              Qt::NoModifier, "12", true},
+                      KeyCase{"return", Qt::Key_Return, "\r", Qt::NoModifier, "12", true},
+                      KeyCase{"enter", Qt::Key_Enter, "\r", Qt::KeypadModifier, "12", true},
+                      KeyCase{"select all", Qt::Key_A, "\x01", Qt::ControlModifier, "12", false}));
+
+TEST(SpinEdit, DecimalSeparatorIsTheUsersOne) {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TSpinEdit edit;
+    edit.SetText("2");
+    QTest::sendKeyEvent(QTest::Click, edit.Editor(), Qt::Key_Comma, QStringLiteral(","),
+                        Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, edit.Editor(), Qt::Key_Period, QStringLiteral("."),
+                        Qt::NoModifier);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(edit.Text(), "2,");
+}
+
+TEST(SpinEdit, StartsAtZero) {
+    EXPECT_EQ(TSpinEdit().Text(), "0");
+}
+
+TEST(SpinEdit, ArrowsStepByOneWithNoLimit) {
+    TSpinEdit edit;
+    QTest::keyClick(edit.Editor(), Qt::Key_Down);
+    EXPECT_EQ(edit.Text(), "-1");
+    edit.DownButton()->click();
+    EXPECT_EQ(edit.Text(), "-2");
+    QTest::keyClick(edit.Editor(), Qt::Key_Up);
+    edit.UpButton()->click();
+    edit.UpButton()->click();
+    EXPECT_EQ(edit.Text(), "1");
+    edit.SetText("2147483647");
+    edit.UpButton()->click();
+    EXPECT_EQ(edit.Text(), "2147483648");
+}
+
+TEST(SpinEdit, ArrowsStartFromZeroWhenTheTextIsNoInteger) {
+    for (const char* text : {"abc", "", "2,5", "1e3"}) {
+        TSpinEdit edit;
+        edit.SetText(text);
+        QTest::keyClick(edit.Editor(), Qt::Key_Up);
+        EXPECT_EQ(edit.Text(), "1") << text;
+    }
+    TSpinEdit edit;
+    edit.SetText("+7");
+    edit.DownButton()->click();
+    EXPECT_EQ(edit.Text(), "6");
+}
+
+TEST(SpinEdit, PastedTextIsNotFiltered) {
+    TSpinEdit edit;
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("abc ж!"));
+    edit.Editor()->selectAll();
+    QTest::keyClick(edit.Editor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), QString::fromUtf8("abc ж!"));
+}
+
+TEST(SpinEdit, ChangedFiresOnEveryKindOfChange) {
+    TSpinEdit edit;
+    QSignalSpy changed(&edit, &TSpinEdit::Changed);
+    QTest::keyClick(edit.Editor(), Qt::Key_5);
+    EXPECT_EQ(changed.count(), 1);
+    edit.UpButton()->click();
+    EXPECT_EQ(changed.count(), 2);
+    QTest::keyClick(edit.Editor(), Qt::Key_Down);
+    EXPECT_EQ(changed.count(), 3);
+    edit.SetText("x");
+    EXPECT_EQ(changed.count(), 4);
+    edit.Editor()->selectAll();
+    edit.Editor()->insert("pasted");
+    EXPECT_EQ(changed.count(), 5);
+    QTest::keyClick(edit.Editor(), Qt::Key_Q); // dropped: no change
+    EXPECT_EQ(changed.count(), 5);
+    EXPECT_EQ(edit.Text(), "pasted");
+}
+
+} // namespace
+} // namespace vernisel

@@ -1,0 +1,96 @@
+#include "TestSupport.h"
+
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace vernisel::test {
+
+TempFolder::TempFolder() : path_(QFile::encodeName(dir_.path()).toStdString()) {
+    EXPECT_TRUE(dir_.isValid());
+}
+
+TempFolder::~TempFolder() {
+    // By bytes: Qt's own removal cannot name entries whose names are not UTF-8.
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    out.close();
+    ASSERT_TRUE(out.good()) << path;
+}
+
+void MakeFolder(const std::string& path) {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+}
+
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+        saved_ = old;
+    }
+    if (value) {
+        setenv(name, value->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (saved_) {
+        setenv(name_.c_str(), saved_->c_str(), 1);
+    } else {
+        unsetenv(name_.c_str());
+    }
+}
+
+QByteArray EncodeJpeg(int width, int height, int components, bool progressive, QColor left,
+                      QColor right) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
+    for (int x = 0; x < width; ++x) {
+        const QColor c = x < width / 2 ? left : right;
+        if (components == 1) {
+            row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(c.red());
+        } else {
+            row[static_cast<std::size_t>(x * 3)] = static_cast<unsigned char>(c.red());
+            row[static_cast<std::size_t>(x * 3 + 1)] = static_cast<unsigned char>(c.green());
+            row[static_cast<std::size_t>(x * 3 + 2)] = static_cast<unsigned char>(c.blue());
+        }
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray result(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return result;
+}
+
+} // namespace vernisel::test
