@@ -1,0 +1,197 @@
+// The import under real faults: a full disk, a disk without free inodes, writes and
+// closes that fail part-way. Whatever happens, an image that exists is whole, a
+// failed number has no file at all, and the import goes on.
+#include "Faults.h"
+#include "builder/ImageImport.h"
+#include "builder/Paths.h"
+#include "platform/FileListing.h"
+
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace vernisel::test {
+namespace {
+
+// Bytes that differ from file to file and from position to position, so that a
+// shifted, truncated or mixed-up copy cannot pass for the original.
+std::string Photo(const std::string& name, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t x = 2166136261U;
+    for (const char c : name)
+        x = (x ^ static_cast<unsigned char>(c)) * 16777619U;
+    for (auto& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+struct SourceFile {
+    std::string name;
+    std::size_t size;
+};
+
+std::set<std::string> Names(const std::vector<int>& numbers) {
+    std::set<std::string> names;
+    for (const int k : numbers)
+        names.insert(std::to_string(k) + ".jpg");
+    return names;
+}
+
+struct DiskFullCase {
+    const char* name;
+    const char* mountOptions; // the small disk
+    std::vector<SourceFile> files;
+    std::vector<int> copied; // numbers that fit
+    const char* roomOptions; // the same disk with room made
+};
+
+void PrintTo(const DiskFullCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportOnFullDisk : public FaultTest, public ::testing::WithParamInterface<DiskFullCase> {};
+
+// A tmpfs of 64 KiB holds 16 pages of 4 KiB: after 1.jpg and 2.jpg (5 pages each)
+// 3.jpg needs 8 of the 6 left and fails part-way, while 4.jpg (3 pages) and 5.jpg
+// (1 page) still fit. With 5 inodes (the root, wwws, images and two files) the
+// third file cannot even be created.
+TEST_P(ImportOnFullDisk, EarlierImagesStayWholeTheFailedNumberHasNoFileAndRoomFillsTheGap) {
+    const DiskFullCase& c = GetParam();
+    const std::string src = Folder("src");
+    const std::string dest = Folder("dest");
+    for (const auto& f : c.files)
+        WriteFile(src + "/" + f.name, Photo(f.name, f.size));
+    VERNISEL_REQUIRE_FAULT(MountTmpfs(dest, c.mountOptions));
+
+    const std::vector<std::string> list = ListSourceFiles(src);
+    ASSERT_EQ(list.size(), c.files.size());
+    EXPECT_NO_THROW(ImportImages(src, dest, list));
+
+    const std::string images = dest + "/wwws/images";
+    // Nothing but whole images: no partial file, no temporary left behind.
+    EXPECT_EQ(Entries(images), Names(c.copied));
+    for (const int k : c.copied) {
+        const auto& f = c.files[static_cast<std::size_t>(k - 1)];
+        EXPECT_EQ(ReadFile(ImagePath(dest, k)), Photo(f.name, f.size)) << k << ".jpg";
+    }
+
+    std::vector<std::uint64_t> inodes;
+    for (const int k : c.copied)
+        inodes.push_back(InodeOf(ImagePath(dest, k)));
+
+    // Room is made and the import is run again: the gaps fill, nothing else moves.
+    VERNISEL_REQUIRE_FAULT(RemountTmpfs(dest, c.roomOptions));
+    EXPECT_NO_THROW(ImportImages(src, dest, ListSourceFiles(src)));
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+        const int k = static_cast<int>(i) + 1;
+        EXPECT_EQ(ReadFile(ImagePath(dest, k)), Photo(c.files[i].name, c.files[i].size))
+            << k << ".jpg";
+    }
+    for (std::size_t i = 0; i < c.copied.size(); ++i)
+        EXPECT_EQ(InodeOf(ImagePath(dest, c.copied[i])), inodes[i]) << c.copied[i] << ".jpg";
+    EXPECT_EQ(Entries(images).size(), c.files.size());
+}
+
+const std::vector<SourceFile> kFiveFiles = {
+    {"a.jpg", 20000}, {"b.jpg", 20000}, {"c.jpg", 30000}, {"d.jpg", 10000}, {"e.jpg", 4000}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ImportOnFullDisk,
+    ::testing::Values(
+        DiskFullCase{"NoSpaceForData", "size=64k", kFiveFiles, {1, 2, 4, 5}, "size=1m"},
+        DiskFullCase{"NoInodeLeft", "nr_inodes=5", kFiveFiles, {1, 2}, "nr_inodes=64"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SecondImport : public FaultTest {};
+
+TEST_F(SecondImport, NeverChangesAnExistingImageEvenWhenTheSourceChanged) {
+    const std::string src = Folder("src");
+    const std::string dest = Folder("dest");
+    WriteFile(src + "/a.jpg", Photo("a", 5000));
+    WriteFile(src + "/b.jpg", Photo("b", 5000));
+    WriteFile(src + "/c.jpg", Photo("c", 5000));
+    ImportImages(src, dest, ListSourceFiles(src));
+    const auto before = Snapshot(dest);
+    std::vector<std::uint64_t> inodes;
+    for (int k = 1; k <= 3; ++k)
+        inodes.push_back(InodeOf(ImagePath(dest, k)));
+
+    // Longer, shorter, emptied, and a new file at the end.
+    WriteFile(src + "/a.jpg", Photo("a2", 9000));
+    WriteFile(src + "/b.jpg", Photo("b2", 10));
+    WriteFile(src + "/c.jpg", "");
+    WriteFile(src + "/d.jpg", Photo("d", 700));
+    ImportImages(src, dest, ListSourceFiles(src));
+
+    auto after = Snapshot(dest);
+    EXPECT_EQ(after.at("wwws/images/4.jpg"), Photo("d", 700));
+    after.erase("wwws/images/4.jpg");
+    EXPECT_EQ(after, before);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(InodeOf(ImagePath(dest, k)), inodes[static_cast<std::size_t>(k - 1)]);
+}
+
+// The import in a child process with the shim preloaded, failing the copy of image 2.
+struct ShimImportCase {
+    const char* name;
+    std::vector<std::string> env;
+};
+
+void PrintTo(const ShimImportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportWithFailingWrites : public FaultTest,
+                                public ::testing::WithParamInterface<ShimImportCase> {};
+
+TEST_P(ImportWithFailingWrites, FailedCopyLeavesNoFileAndTheImportGoesOn) {
+    const std::string src = Folder("src");
+    const std::string dest = Folder("dest");
+    // Large enough that every copy path needs more than one call.
+    const std::vector<SourceFile> files = {{"1.png", 70000}, {"2.png", 300000}, {"3.png", 70000}};
+    std::vector<std::string> args = {"import", src, dest};
+    for (const auto& f : files) {
+        WriteFile(src + "/" + f.name, Photo(f.name, f.size));
+        args.push_back(f.name);
+    }
+    std::vector<std::string> env = GetParam().env;
+    env.push_back("FAILSHIM_PATH_SUBSTR=/wwws/images/2.jpg");
+
+    const DriverRun run = RunDriver(args, env, true);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "ok\n");
+    EXPECT_EQ(Entries(dest + "/wwws/images"), Names({1, 3}));
+    EXPECT_EQ(ReadFile(ImagePath(dest, 1)), Photo("1.png", 70000));
+    EXPECT_EQ(ReadFile(ImagePath(dest, 3)), Photo("3.png", 70000));
+}
+
+// Each way the import copies (in the kernel by copy_file_range or sendfile, or by
+// read and write), failing part-way with a full disk or an I/O error, and a close
+// that reports the error of a write the file system had accepted (as NFS does).
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ImportWithFailingWrites,
+    ::testing::Values(
+        ShimImportCase{"CopyFileRangeNoSpace", {"FAILSHIM_AFTER_BYTES=1000"}},
+        ShimImportCase{"CopyFileRangeIoError",
+                       {"FAILSHIM_AFTER_BYTES=100000", "FAILSHIM_ERRNO=EIO"}},
+        ShimImportCase{"SendfileNoSpace",
+                       {"FAILSHIM_NOSYS=copy_file_range", "FAILSHIM_AFTER_BYTES=1000"}},
+        ShimImportCase{"SendfileIoError",
+                       {"FAILSHIM_NOSYS=copy_file_range", "FAILSHIM_AFTER_BYTES=200000",
+                        "FAILSHIM_ERRNO=EIO"}},
+        ShimImportCase{"ReadWriteNoSpace",
+                       {"FAILSHIM_NOSYS=copy_file_range,sendfile", "FAILSHIM_AFTER_BYTES=1000"}},
+        ShimImportCase{"ReadWriteIoErrorAfterAFullBuffer",
+                       {"FAILSHIM_NOSYS=copy_file_range,sendfile", "FAILSHIM_AFTER_BYTES=131072",
+                        "FAILSHIM_ERRNO=EIO"}},
+        ShimImportCase{"NothingWritableAtAll", {"FAILSHIM_AFTER_BYTES=0"}},
+        ShimImportCase{"CloseReportsIoError", {"FAILSHIM_CLOSE_ERRNO=EIO"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vernisel::test
