@@ -41,6 +41,7 @@ TREE_LINE = re.compile(
 
 program = None
 screenshots = None
+running = None  # the program's process while a test runs
 
 
 class Window:
@@ -81,6 +82,8 @@ def wait_for(what, find):
     """Polls find() until it gives something; the wait only stops a hang."""
     deadline = time.monotonic() + WAIT_SECONDS
     while time.monotonic() < deadline:
+        if running is not None and running.poll() is not None:
+            raise AssertionError(f"the program ended with status {running.returncode} while waiting for {what}")
         found = find()
         if found:
             return found
@@ -153,9 +156,14 @@ class ProgramInX(unittest.TestCase):
         runtime = tempfile.mkdtemp(prefix="vernisel-xdg-")
         os.chmod(runtime, 0o700)
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
-        self.process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        global running
+        self.process = running = subprocess.Popen(
+            [program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT
+        )
 
     def tearDown(self):
+        global running
+        running = None
         if self.process.poll() is None:
             self.process.kill()
         output = self.process.communicate()[0].decode(errors="replace")
