@@ -125,7 +125,9 @@ class StartPage(Visitor):
         for name, count in (("five", 5), ("two hundred", 200)):
             with self.subTest(album=name):
                 self.open(albums[name] / "index.html")
-                self.assertEqual(browser.execute_script("return document.characterSet"), "windows-1251")
+                charset = browser.execute_script("return document.characterSet")
+                print(f"start page of the {name} album decodes as {charset}")
+                self.assertEqual(charset, "windows-1251")
                 self.assertEqual(browser.title, "Стартовая страница")
                 body = browser.find_element("tag name", "body").text
                 self.assertIn("Моя коллекция", body)
