@@ -153,9 +153,11 @@ def settled_screenshot(name, window):
 
 class ProgramInX(unittest.TestCase):
     def setUp(self):
-        runtime = tempfile.mkdtemp(prefix="vernisel-xdg-")
-        os.chmod(runtime, 0o700)
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+        # Qt wants a private runtime folder; Xvfb sessions have none.
+        runtime = tempfile.TemporaryDirectory(prefix="vernisel-xdg-")
+        self.addCleanup(runtime.cleanup)
+        os.chmod(runtime.name, 0o700)
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime.name)
         global running
         self.process = running = subprocess.Popen(
             [program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT
