@@ -1,29 +1,10 @@
 #include "windows/Controls.h"
 
-#include <QAbstractItemView>
 #include <QFont>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QStyledItemDelegate>
 
 namespace vernisel {
-
-namespace {
-
-class FixedHeightDelegate : public QStyledItemDelegate {
-public:
-    FixedHeightDelegate(int height, QObject* parent)
-        : QStyledItemDelegate(parent), height_(height) {}
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
-    }
-
-private:
-    int height_;
-};
-
-} // namespace
 
 void SetUpHeadingMemo(QPlainTextEdit* memo, const QString& text) {
     memo->setReadOnly(true);
@@ -49,10 +30,6 @@ void SetBackground(QWidget* control, const QColor& color) {
     palette.setColor(QPalette::Base, color);
     palette.setColor(QPalette::Button, color);
     control->setPalette(palette);
-}
-
-void SetItemHeight(QAbstractItemView* view, int height) {
-    view->setItemDelegate(new FixedHeightDelegate(height, view));
 }
 
 QFont LabelFont(const QFont& base, int pixelHeight, bool bold) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/Form.h"
 
 #include <QColor>
 #include <QObject>
 #include <functional>
 
-class QAbstractItemView;
 class QPlainTextEdit;
 class QWidget;
 
@@ -31,9 +31,6 @@ void SetUpHeadingMemo(QPlainTextEdit* memo, const QString& text);
 
 // Colours a control's background (the list area and the button face).
 void SetBackground(QWidget* control, const QColor& color);
-
-// Every row of the list gets this height, in pixels.
-void SetItemHeight(QAbstractItemView* view, int height);
 
 // A label font of the given height in pixels.
 QFont LabelFont(const QFont& base, int pixelHeight, bool bold = false);

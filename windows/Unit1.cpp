@@ -36,13 +36,13 @@ TForm1::TForm1() : TForm(Border::Dialog) {
     // Never shown: it only keeps the source folder's file list.
     FileListBox1 = new TFileListBox(this);
     Place(FileListBox1, 16, 72, 145, 97);
-    SetItemHeight(FileListBox1, 13);
+    FileListBox1->SetItemHeight(13);
     FileListBox1->setVisible(false);
 
     DirectoryListBox1 = new TDirectoryListBox(this);
     Place(DirectoryListBox1, 16, 72, 145, 97);
     SetBackground(DirectoryListBox1, SelectorColor());
-    SetItemHeight(DirectoryListBox1, 16);
+    DirectoryListBox1->SetItemHeight(16);
 
     Button1 = new QPushButton(QStringLiteral("Преобразовать картинки"), this);
     Place(Button1, 16, 184, 145, 25);
@@ -59,12 +59,12 @@ TForm1::TForm1() : TForm(Border::Dialog) {
     // Visible, but the folder list lies above it.
     FileListBox2 = new TFileListBox(this);
     Place(FileListBox2, 200, 72, 145, 97);
-    SetItemHeight(FileListBox2, 13);
+    FileListBox2->SetItemHeight(13);
 
     DirectoryListBox2 = new TDirectoryListBox(this);
     Place(DirectoryListBox2, 200, 72, 145, 97);
     SetBackground(DirectoryListBox2, SelectorColor());
-    SetItemHeight(DirectoryListBox2, 16);
+    DirectoryListBox2->SetItemHeight(16);
     DirectoryListBox2->raise();
 
     Button2 = new QPushButton(QStringLiteral("Дальше"), this);

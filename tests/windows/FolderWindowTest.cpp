@@ -1,0 +1,101 @@
+// The folder window: the linked file controls, the import and its one-way states.
+#include "UrlCatcher.h"
+#include "WindowsFixture.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+
+#include <QTest>
+
+namespace vernisel::test {
+namespace {
+
+using FolderWindowTest = WindowsTest;
+
+TEST_F(FolderWindowTest, EachSideLinksDriveFolderAndFileList) {
+    struct Side {
+        const char* name;
+        TDriveComboBox* drive;
+        TDirectoryListBox* folders;
+        TFileListBox* files;
+    };
+    const std::string folder = MakeFolder("side");
+    WriteFile(folder + "/picture.jpg", "x");
+    for (const Side& side :
+         {Side{"source", Form1->DriveComboBox1, Form1->DirectoryListBox1, Form1->FileListBox1},
+          Side{"destination", Form1->DriveComboBox2, Form1->DirectoryListBox2,
+               Form1->FileListBox2}}) {
+        SCOPED_TRACE(side.name);
+        side.folders->SetDirectoryBytes(folder);
+        EXPECT_EQ(side.files->DirectoryBytes(), folder);
+        EXPECT_EQ(side.files->Names(), std::vector<std::string>{"picture.jpg"});
+        side.drive->SetDrive("/");
+        EXPECT_EQ(side.folders->DirectoryBytes(), "/");
+        EXPECT_EQ(side.files->DirectoryBytes(), "/");
+    }
+}
+
+TEST_F(FolderWindowTest, ImportThenTheButtonsSwitchForGood) {
+    const std::string source = MakeFolder("photos");
+    const std::string dest = MakeFolder("album");
+    WriteFile(source + "/one.jpg", "1");
+    ChooseFolders(source, dest);
+
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), "1");
+    EXPECT_FALSE(Form1->Button1->isEnabled());
+    EXPECT_TRUE(Form1->Button2->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Other folders picked afterwards do not bring the import back.
+    const std::string other = MakeFolder("other");
+    ChooseFolders(other, other);
+    EXPECT_FALSE(Form1->Button1->isEnabled());
+    EXPECT_TRUE(Form1->Button2->isEnabled());
+}
+
+TEST_F(FolderWindowTest, SameFolderOnBothSidesImportsItsPlainFilesIntoANewCollection) {
+    const std::string folder = MakeFolder("both");
+    WriteFile(folder + "/b.txt", "b");
+    WriteFile(folder + "/A.jpg", "a");
+    MakeFolder("both/nested");
+    ChooseFolders(folder, folder);
+
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(ReadFile(folder + "/wwws/images/1.jpg"), "a");
+    EXPECT_EQ(ReadFile(folder + "/wwws/images/2.jpg"), "b");
+    EXPECT_FALSE(Exists(folder + "/wwws/images/3.jpg"));
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(FolderWindowTest, ImportTakesTheSourceFolderAsItIsWhenPressed) {
+    const std::string source = MakeFolder("photos");
+    const std::string dest = MakeFolder("album");
+    WriteFile(source + "/b.jpg", "early");
+    ChooseFolders(source, dest);
+    // Added after the folder was chosen, and first in name order.
+    WriteFile(source + "/a.jpg", "late");
+
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), "late");
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/2.jpg"), "early");
+}
+
+TEST_F(FolderWindowTest, GoingOnReplacesTheFolderWindowByTheCollectionWindow) {
+    const std::string folder = MakeFolder("album");
+    ChooseFolders(folder, folder);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(FolderWindowTest, F1OpensTheHelpFile) {
+    UrlCatcher desktop({"file"});
+    QTest::keyClick(Form1, Qt::Key_F1);
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(Application->HelpFile()));
+}
+
+} // namespace
+} // namespace vernisel::test

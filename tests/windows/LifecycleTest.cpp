@@ -1,0 +1,84 @@
+// The closing rules: the program ends when the main window closes, whichever way, and
+// closing any other window only hides it.
+#include "WindowsFixture.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/Unit3.h"
+
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace vernisel::test {
+namespace {
+
+using LifecycleTest = WindowsTest;
+
+TEST_F(LifecycleTest, WhatEndsTheProgramAndWhatOnlyHides) {
+    struct Case {
+        const char* name;
+        bool goOn; // first through "Дальше" to the collection window
+        std::function<void()> close;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"close box of the folder window", false, [] { Form1->close(); }, true},
+        {"\"Выход\" in the folder window", false, [] { Form1->N3->trigger(); }, true},
+        {"close box of the collection window", true, [] { Form2->close(); }, true},
+        {"close box of the collection window after a start page", true,
+         [] {
+             TypeCount("1");
+             QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+             Form2->close();
+         },
+         true},
+        {"\"Выход\" in the collection window", true,
+         [] { Form2->PopupMenu()->actions().value(1)->trigger(); }, true},
+        {"close box of the About window", false,
+         [] {
+             Form1->N2->trigger();
+             Form3->close();
+         },
+         false},
+        {"Esc in the About window over the collection window", true,
+         [] {
+             Form1->N2->trigger();
+             QTest::keyClick(Form3, Qt::Key_Escape);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.goOn) {
+            const std::string folder = MakeFolder("album");
+            ChooseFolders(folder, folder);
+            ImportAndGoOn();
+        }
+        const bool collectionShown = Form2->isVisible();
+        c.close();
+        EXPECT_EQ(Application->Terminated(), c.ends);
+        EXPECT_FALSE(Form3->isVisible());
+        // Closing never brings up the collection window; closing the About window
+        // leaves the working window as it was.
+        if (!collectionShown) {
+            EXPECT_FALSE(Form2->isVisible());
+        }
+        if (!c.ends) {
+            EXPECT_EQ(Form2->isVisible(), collectionShown);
+        }
+        EXPECT_TRUE(shown_.empty());
+    }
+}
+
+TEST_F(LifecycleTest, TheMessageLoopEndsWhenTheMainWindowCloses) {
+    QTimer::singleShot(0, [] { Form1->N3->trigger(); });
+    EXPECT_EQ(Application->Run(), 0);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(Form2->isVisible());
+}
+
+} // namespace
+} // namespace vernisel::test

@@ -1,0 +1,46 @@
+// Renders each of the program's windows as it looks at start, for the documentation:
+//   windows_screenshots --screenshot DIR
+// writes DIR/form1.png, DIR/form2.png and DIR/form3.png (client areas only).
+#include "platform/Application.h"
+#include "windows/Program.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/Unit3.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::strcmp(argv[1], "--screenshot") != 0) {
+        std::fprintf(stderr, "usage: %s --screenshot DIR\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    vernisel::TApplication application(argc, argv);
+    vernisel::StartUp();
+    vernisel::Form2->Show();
+    vernisel::Form3->Show();
+    QApplication::processEvents();
+
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot create %s\n", argv[2]);
+        return 1;
+    }
+    const struct {
+        QWidget* form;
+        const char* name;
+    } shots[] = {{vernisel::Form1, "form1.png"},
+                 {vernisel::Form2, "form2.png"},
+                 {vernisel::Form3, "form3.png"}};
+    for (const auto& shot : shots) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(shot.name));
+        if (!shot.form->grab().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+    return 0;
+}

@@ -1,0 +1,176 @@
+// Start-up: what the program shows before the user does anything, and the layout of
+// the three windows.
+#include "WindowsFixture.h"
+#include "vernisel/Credits.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+#include "windows/Unit3.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <functional>
+
+namespace vernisel::test {
+namespace {
+
+using StartUpTest = WindowsTest;
+
+TEST_F(StartUpTest, ShowsTheFolderWindowAsMainWindowWithBothListsAtTheRoot) {
+    EXPECT_EQ(Application->Title(), "Vernisel");
+    EXPECT_TRUE(Application->HelpFile().startsWith('/'));
+    EXPECT_TRUE(Application->HelpFile().endsWith("/help.html"));
+    EXPECT_EQ(QApplication::applicationVersion(), "1.0.0.1");
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+
+    EXPECT_EQ(Application->MainForm(), Form1);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_FALSE(Form3->isVisible());
+    EXPECT_FALSE(Application->Terminated());
+
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), "/");
+    EXPECT_EQ(Form1->DirectoryListBox2->Directory(), "/");
+    EXPECT_EQ(Form1->FileListBox1->DirectoryBytes(), "/");
+    EXPECT_EQ(Form1->FileListBox2->DirectoryBytes(), "/");
+    EXPECT_TRUE(Form1->Button1->isEnabled());
+    EXPECT_FALSE(Form1->Button2->isEnabled());
+}
+
+TEST_F(StartUpTest, CollectionWindowStartsFresh) {
+    EXPECT_EQ(Form2->Edit1->Text(), "0");
+    EXPECT_FALSE(Form2->Button2->isEnabled());
+    EXPECT_FALSE(Form2->Button1->isEnabled());
+    EXPECT_FALSE(Form2->RadioButton1->isChecked());
+    EXPECT_TRUE(Form2->RadioButton2->isChecked());
+}
+
+TEST_F(StartUpTest, WindowsHaveTheirCaptionsAndClientSizes) {
+    struct Case {
+        TForm* form;
+        QString caption;
+        QSize client;
+    };
+    for (const Case& c : {Case{Form1, "Vernisel", {365, 244}}, Case{Form2, "Vernisel", {338, 210}},
+                          Case{Form3, "Автор программы ", {396, 206}}}) {
+        SCOPED_TRACE(c.caption.toStdString());
+        EXPECT_EQ(c.form->windowTitle(), c.caption);
+        EXPECT_EQ(c.form->size(), c.client);
+        EXPECT_EQ(c.form->minimumSize(), c.client);
+        EXPECT_EQ(c.form->maximumSize(), c.client);
+    }
+}
+
+// The text a control shows, whatever its kind.
+QString TextOf(QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        return button->text();
+    }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        return label->text();
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+        return memo->toPlainText();
+    }
+    return {};
+}
+
+TEST_F(StartUpTest, EveryControlSitsAtItsPlaceWithItsCaption) {
+    const QString name = QString::fromUtf8(kAuthorName);
+    const QString email = QString::fromUtf8(kAuthorEmail);
+    const QString homePage = QString::fromUtf8(kHomePage);
+    const QString town = QString::fromUtf8(kTown);
+    const QString year = QString::fromUtf8(kYear);
+    struct Case {
+        const char* name;
+        QWidget* control;
+        QRect place;
+        QString text;
+    };
+    const Case cases[] = {
+        {"Form1.Memo1",
+         Form1->Memo1,
+         {8, 8, 169, 33},
+         "Укажите папку, где \nраспологаются  изображения"},
+        {"Form1.DriveComboBox1", Form1->DriveComboBox1, {16, 48, 145, 19}, {}},
+        {"Form1.DirectoryListBox1", Form1->DirectoryListBox1, {16, 72, 145, 97}, {}},
+        {"Form1.FileListBox1", Form1->FileListBox1, {16, 72, 145, 97}, {}},
+        {"Form1.Button1", Form1->Button1, {16, 184, 145, 25}, "Преобразовать картинки"},
+        {"Form1.Memo2",
+         Form1->Memo2,
+         {192, 8, 169, 33},
+         "Укажите папку, где будет \nнаходиться коллекция"},
+        {"Form1.DriveComboBox2", Form1->DriveComboBox2, {200, 48, 145, 19}, {}},
+        {"Form1.DirectoryListBox2", Form1->DirectoryListBox2, {200, 72, 145, 97}, {}},
+        {"Form1.FileListBox2", Form1->FileListBox2, {200, 72, 145, 97}, {}},
+        {"Form1.Button2", Form1->Button2, {200, 184, 145, 25}, "Дальше"},
+        {"Form2.Label1", Form2->Label1, {48, 8, 124, 13}, "Количество фотографий"},
+        {"Form2.Edit1", Form2->Edit1, {48, 24, 121, 22}, {}},
+        {"Form2.Bevel1", Form2->Bevel1, {24, 64, 297, 57}, {}},
+        {"Form2.Button2", Form2->Button2, {48, 80, 121, 25}, "Создать Index.html"},
+        {"Form2.RadioButton1", Form2->RadioButton1, {184, 72, 113, 17}, "С изображениями"},
+        {"Form2.RadioButton2", Form2->RadioButton2, {184, 96, 113, 17}, "Без изображений"},
+        {"Form2.Button1", Form2->Button1, {56, 136, 75, 25}, "Готово"},
+        {"Form3.Bevel1", Form3->Bevel1, {8, 22, 104, 132}, {}},
+        {"Form3.Image1", Form3->Image1, {10, 24, 100, 129}, {}},
+        {"Form3.Label1", Form3->Label1, {128, 32, 178, 16}, "Автор  : " + name},
+        {"Form3.Label6", Form3->Label6, {128, 64, 44, 16}, "E-mail :"},
+        {"Form3.Label2", Form3->Label2, {184, 64, 122, 16}, " " + email},
+        {"Form3.Label7", Form3->Label7, {128, 96, 79, 16}, "Home Page :"},
+        {"Form3.Label3", Form3->Label3, {208, 96, 132, 16}, " " + homePage + " "},
+        {"Form3.Label4", Form3->Label4, {160, 144, 67, 16}, town},
+        {"Form3.Label5", Form3->Label5, {176, 168, 51, 20}, year + " г."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->geometry(), c.place);
+        EXPECT_EQ(TextOf(c.control), c.text);
+    }
+}
+
+TEST_F(StartUpTest, FolderWindowControlsHaveTheirColoursAndLayering) {
+    const QColor green(0, 191, 0);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Form1->DriveComboBox1, Form1->DirectoryListBox1,
+                                         Form1->DriveComboBox2, Form1->DirectoryListBox2}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        EXPECT_EQ(control->palette().color(QPalette::Base), green);
+    }
+    // The headings take the window's colour and cannot be edited.
+    for (QPlainTextEdit* memo : {Form1->Memo1, Form1->Memo2}) {
+        EXPECT_TRUE(memo->isReadOnly());
+        EXPECT_EQ(memo->palette().color(QPalette::Base), Form1->palette().color(QPalette::Window));
+    }
+    EXPECT_FALSE(Form1->FileListBox1->isVisibleTo(Form1));
+    EXPECT_TRUE(Form1->FileListBox2->isVisibleTo(Form1));
+    // The folder list lies above the destination file list at the same place.
+    QWidget* onTop = Form1->childAt(QPoint(250, 120));
+    EXPECT_TRUE(onTop == Form1->DirectoryListBox2 || Form1->DirectoryListBox2->isAncestorOf(onTop));
+}
+
+TEST_F(StartUpTest, AboutLabelsHaveTheirFonts) {
+    struct Case {
+        const char* name;
+        QLabel* label;
+        int pixelSize;
+        bool bold;
+        bool link;
+    };
+    const Case cases[] = {
+        {"Label1", Form3->Label1, 13, false, false}, {"Label6", Form3->Label6, 13, false, false},
+        {"Label2", Form3->Label2, 13, false, true},  {"Label7", Form3->Label7, 13, false, false},
+        {"Label3", Form3->Label3, 13, false, true},  {"Label4", Form3->Label4, 13, true, false},
+        {"Label5", Form3->Label5, 16, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.label->font().pixelSize(), c.pixelSize);
+        EXPECT_EQ(c.label->font().bold(), c.bold);
+        EXPECT_EQ(c.label->palette().color(QPalette::WindowText) == QColor(Qt::blue), c.link);
+        EXPECT_EQ(c.label->cursor().shape() == Qt::PointingHandCursor, c.link);
+    }
+    EXPECT_TRUE(Form3->Image1->HasPicture());
+}
+
+} // namespace
+} // namespace vernisel::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Application.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vernisel::test {
+
+// What the error display was asked to show.
+struct ShownError {
+    QString caption;
+    QString text;
+    bool busyCursorStillShown;
+};
+
+// Every test starts from a fresh program: a new application object, the program's own
+// start-up (three windows, Form1 shown), the error display routed to shown_, and an
+// empty temporary folder. A table of cases may call TearDown() and SetUp() between
+// cases to start each from scratch.
+class WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new folder under the test's temporary folder; returns its path.
+    std::string MakeFolder(const std::string& name);
+    static void WriteFile(const std::string& path, const QByteArray& bytes);
+    static QByteArray ReadFile(const std::string& path);
+    static bool Exists(const std::string& path);
+
+    // Points the folder lists of the folder window at the two folders.
+    static void ChooseFolders(const std::string& source, const std::string& dest);
+    // "Преобразовать картинки", then "Дальше".
+    static void ImportAndGoOn();
+    // Types into the count field as a user would: select all, then the keys.
+    static void TypeCount(const QString& text);
+    // Pastes text into the count field (not filtered, unlike typing).
+    static void PasteCount(const QString& text);
+
+    std::unique_ptr<TApplication> app_;
+    std::vector<ShownError> shown_;
+    std::unique_ptr<QTemporaryDir> temp_;
+};
+
+// The bytes of a literal, embedded zeros and high bytes included, without the final zero.
+template <std::size_t N> QByteArray Bytes(const char (&literal)[N]) {
+    return QByteArray(literal, static_cast<qsizetype>(N - 1));
+}
+
+// The Windows-1251 bytes of a UTF-8 text, made with the C library's converter.
+QByteArray Cp1251(const std::string& utf8);
+
+} // namespace vernisel::test
