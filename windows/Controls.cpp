@@ -1,8 +1,12 @@
 #include "windows/Controls.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 namespace vernisel {
 
@@ -30,6 +34,43 @@ void SetBackground(QWidget* control, const QColor& color) {
     palette.setColor(QPalette::Base, color);
     palette.setColor(QPalette::Button, color);
     control->setPalette(palette);
+}
+
+namespace {
+
+// The width the control's text needs at its current font.
+int NeededWidth(QWidget* control) {
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+        int widest = 0;
+        const QFontMetrics metrics(memo->font());
+        for (const QString& line : memo->toPlainText().split(QLatin1Char('\n'))) {
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        }
+        const int margins = 2 * static_cast<int>(memo->document()->documentMargin()) +
+                            2 * memo->frameWidth() + memo->cursorWidth();
+        return widest + margins;
+    }
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        // A push button's size hint has a floor of the style's; only the text counts here.
+        const QStyle* style = button->style();
+        return QFontMetrics(button->font()).horizontalAdvance(button->text()) +
+               2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    }
+    return control->sizeHint().width();
+}
+
+} // namespace
+
+void FitText(QWidget* control) {
+    // Stretch factors below this would make the text hard to read.
+    constexpr int kNarrowest = 60;
+    for (int stretch = 100; stretch >= kNarrowest && NeededWidth(control) > control->width();
+         stretch -= 2) {
+        QFont font = control->font();
+        font.setStretch(stretch);
+        control->setFont(font);
+    }
 }
 
 QFont LabelFont(const QFont& base, int pixelHeight, bool bold) {

@@ -32,6 +32,11 @@ void SetUpHeadingMemo(QPlainTextEdit* memo, const QString& text);
 // Colours a control's background (the list area and the button face).
 void SetBackground(QWidget* control, const QColor& color);
 
+// Narrows the control's font (same height) just enough that its text shows whole
+// within the control's fixed size: the layouts' sizes were made for a narrower font
+// than the sans font that stands in for it here.
+void FitText(QWidget* control);
+
 // A label font of the given height in pixels.
 QFont LabelFont(const QFont& base, int pixelHeight, bool bold = false);
 

@@ -71,6 +71,10 @@ TForm1::TForm1() : TForm(Border::Dialog) {
     Place(Button2, 200, 184, 145, 25);
     Button2->setEnabled(false);
 
+    for (QWidget* control : std::initializer_list<QWidget*>{Memo1, Button1, Memo2, Button2}) {
+        FitText(control);
+    }
+
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(FileListBox1);
     DriveComboBox2->SetDirList(DirectoryListBox2);

@@ -42,6 +42,11 @@ TForm2::TForm2() : TForm(Border::Dialog) {
     Button1 = new QPushButton(QStringLiteral("Готово"), this);
     Place(Button1, 56, 136, 75, 25);
 
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Label1, Button2, RadioButton1, RadioButton2, Button1}) {
+        FitText(control);
+    }
+
     ConnectHandler(Edit1, &TSpinEdit::Changed, this, [this] { Edit1Change(); });
     ConnectHandler(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

@@ -20,6 +20,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int w
     auto* label = new QLabel(text, parent);
     label->setFont(LabelFont(parent->font(), pixelHeight, bold));
     TForm::Place(label, left, top, width, height);
+    FitText(label);
     return label;
 }
 

@@ -1,6 +1,8 @@
-// Renders each of the program's windows as it looks at start, for the documentation:
+// Renders each of the program's windows for the documentation:
 //   windows_screenshots --screenshot DIR
-// writes DIR/form1.png, DIR/form2.png and DIR/form3.png (client areas only).
+// writes DIR/form1.png, DIR/form2.png and DIR/form3.png (client areas only). The folder
+// lists show a small sample tree made for the purpose, so the pictures do not depend on
+// what the root folder of the machine holds.
 #include "platform/Application.h"
 #include "windows/Program.h"
 #include "windows/Unit1.h"
@@ -20,6 +22,22 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[2]);
     vernisel::TApplication application(argc, argv);
     vernisel::StartUp();
+
+    const QString sample = QDir::temp().filePath(QStringLiteral("demo"));
+    QDir(sample).removeRecursively();
+    // Removed again however the tool ends.
+    const struct Cleanup {
+        QString folder;
+        ~Cleanup() { QDir(folder).removeRecursively(); }
+    } cleanup{sample};
+    const QString photos = QDir(sample).filePath(QStringLiteral("Фотографии"));
+    for (const char* name : {"Дача", "Море", "Новый год"}) {
+        QDir().mkpath(QDir(photos).filePath(QString::fromUtf8(name)));
+    }
+    const QString album = QDir(sample).filePath(QStringLiteral("Альбом"));
+    QDir().mkpath(album);
+    vernisel::Form1->DirectoryListBox1->SetDirectory(photos);
+    vernisel::Form1->DirectoryListBox2->SetDirectory(album);
     vernisel::Form2->Show();
     vernisel::Form3->Show();
     QApplication::processEvents();

@@ -7,8 +7,11 @@
 #include "windows/Unit3.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <functional>
 
 namespace vernisel::test {
@@ -125,6 +128,35 @@ TEST_F(StartUpTest, EveryControlSitsAtItsPlaceWithItsCaption) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.control->geometry(), c.place);
         EXPECT_EQ(TextOf(c.control), c.text);
+    }
+}
+
+TEST_F(StartUpTest, EveryCaptionShowsWholeWithinItsControl) {
+    const std::initializer_list<QWidget*> controls = {
+        Form1->Button1,      Form1->Button2,      Form2->Label1, Form2->Button2, Form2->Button1,
+        Form2->RadioButton1, Form2->RadioButton2, Form3->Label1, Form3->Label6,  Form3->Label2,
+        Form3->Label7,       Form3->Label3,       Form3->Label4, Form3->Label5};
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(TextOf(control).toStdString());
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            // Its size hint has the style's floor; the text and the margins must fit.
+            const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+            EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 2 * margin,
+                      button->width());
+            continue;
+        }
+        EXPECT_LE(control->sizeHint().width(), control->width());
+    }
+    // The headings: both lines whole, side by side and one above the other.
+    for (QPlainTextEdit* memo : {Form1->Memo1, Form1->Memo2}) {
+        const QFontMetrics metrics(memo->font());
+        const int margin = static_cast<int>(memo->document()->documentMargin());
+        const QStringList lines = memo->toPlainText().split('\n');
+        for (const QString& line : lines) {
+            SCOPED_TRACE(line.toStdString());
+            EXPECT_LE(metrics.horizontalAdvance(line) + 2 * margin, memo->viewport()->width());
+        }
+        EXPECT_LE(lines.size() * metrics.height() + 2 * margin, memo->viewport()->height());
     }
 }
 
