@@ -1,0 +1,124 @@
+// One workload of our own code per call, for bench/run to time against its peer:
+//   vernisel-bench import SRC DST       list SRC as the folder window does, then ImportImages
+//   vernisel-bench pages DST N          GenerateImagePages(DST, N)
+//   vernisel-bench pages-rss DST N      the same, then print the peak resident set in KiB
+//   vernisel-bench list DIR             ListSourceFiles(DIR), print how many names
+//   vernisel-bench fill DIR COUNT BYTES PREFIX
+//                                       make COUNT files PREFIX000001.JPG ... of BYTES
+//                                       pseudo-random bytes each (workload set-up, not timed)
+#include "builder/ImageImport.h"
+#include "builder/ImagePages.h"
+#include "platform/FileListing.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::fputs("usage: vernisel-bench import SRC DST | pages DST N | pages-rss DST N | list DIR |"
+               " fill DIR COUNT BYTES PREFIX\n",
+               stderr);
+    return 2;
+}
+
+bool ParseCount(const char* text, long long& value) {
+    const char* end = text + std::strlen(text);
+    const auto r = std::from_chars(text, end, value);
+    return r.ec == std::errc() && r.ptr == end && value >= 0;
+}
+
+// Pseudo-random contents, so that no layer below can shortcut runs of equal bytes.
+int Fill(const std::string& folder, long long count, long long bytes, const std::string& prefix) {
+    std::vector<std::uint64_t> block(static_cast<std::size_t>((bytes + 7) / 8));
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    char number[24];
+    for (long long i = 1; i <= count; ++i) {
+        for (std::uint64_t& word : block) {
+            // xorshift64: cheap and good enough to defeat any deduplication.
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            word = state;
+        }
+        std::snprintf(number, sizeof number, "%06lld", i);
+        const std::string path = folder + "/" + prefix + number + ".JPG";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::perror(path.c_str());
+            return 1;
+        }
+        const auto* data = reinterpret_cast<const char*>(block.data());
+        for (long long done = 0; done < bytes;) {
+            const ssize_t n = ::write(fd, data + done, static_cast<std::size_t>(bytes - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                std::perror(path.c_str());
+                ::close(fd);
+                return 1;
+            }
+            done += n;
+        }
+        if (::close(fd) != 0) {
+            std::perror(path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Run(const std::vector<std::string_view>& args) {
+    if (args.empty())
+        return Usage();
+    const std::string_view what = args[0];
+    long long n = 0;
+    if (what == "import" && args.size() == 3) {
+        // The button reads the source list when it is pressed: the listing is part of
+        // what the user waits for, as cp's own reading of the folder is part of cp.
+        const std::string source(args[1]);
+        vernisel::ImportImages(source, std::string(args[2]), vernisel::ListSourceFiles(source));
+        return 0;
+    }
+    if ((what == "pages" || what == "pages-rss") && args.size() == 3 &&
+        ParseCount(std::string(args[2]).c_str(), n) && n <= INT32_MAX) {
+        vernisel::GenerateImagePages(std::string(args[1]), static_cast<std::int32_t>(n));
+        if (what == "pages-rss") {
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            std::printf("%ld\n", usage.ru_maxrss); // KiB on Linux
+        }
+        return 0;
+    }
+    if (what == "list" && args.size() == 2) {
+        const auto names = vernisel::ListSourceFiles(std::string(args[1]));
+        std::printf("%zu\n", names.size());
+        return 0;
+    }
+    long long bytes = 0;
+    if (what == "fill" && args.size() == 5 && ParseCount(std::string(args[2]).c_str(), n) &&
+        ParseCount(std::string(args[3]).c_str(), bytes))
+        return Fill(std::string(args[1]), n, bytes, std::string(args[4]));
+    return Usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string_view>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vernisel-bench: %s\n", e.what());
+        return 1;
+    }
+}
