@@ -299,6 +299,10 @@ TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new TreeItemDelegate(this));
     // The names come sorted by the file list's own rule; the widget must not re-sort.
     setSortingEnabled(false);
+    // Every row is one line of one height. Without this the view measures each name
+    // before it can lay out, which freezes the window for seconds on a folder of
+    // a hundred thousand photographs.
+    setUniformItemSizes(true);
 }
 
 void TFileListBox::SetItemHeight(int height) {
@@ -327,10 +331,14 @@ QString TFileListBox::Directory() const {
 
 void TFileListBox::Update() {
     names_ = directory_.empty() ? std::vector<std::string>() : ListSourceFiles(directory_);
-    clear();
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names_.size()));
     for (const std::string& name : names_) {
-        addItem(QFile::decodeName(name.c_str()));
+        items.append(QFile::decodeName(name.c_str()));
     }
+    // One insertion, so the model and the view are told once rather than per name.
+    clear();
+    addItems(items);
 }
 
 const std::vector<std::string>& TFileListBox::Names() const {
