@@ -19,6 +19,10 @@ struct DisplayCase {
     QString shown;
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+    *os << '"' << c.message.toStdString() << '"';
+}
+
 class ErrorDisplay : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(ErrorDisplay, AppendsAFullStopAfterCodesAboveIt) {

@@ -139,6 +139,10 @@ struct PathCase {
     std::string normal;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.given;
+}
+
 class NormalPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(NormalPath, HasOneFormPerFolder) {
@@ -157,6 +161,10 @@ struct VolumeCase {
     QByteArray type;
     bool offered;
 };
+
+void PrintTo(const VolumeCase& c, std::ostream* os) {
+    *os << c.root.toStdString() << ' ' << c.type.toStdString();
+}
 
 class UserVolume : public ::testing::TestWithParam<VolumeCase> {};
 

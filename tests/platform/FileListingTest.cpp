@@ -24,6 +24,10 @@ struct OrderCase {
     Names expected; // in the order the list must show
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 const OrderCase kOrderCases[] = {
     {"whole names compared as text", {"IMG10.JPG", "img2.jpg"}},
     {"case ignored", {"A.jpg", "b.png", "notes.txt"}},
@@ -36,7 +40,7 @@ const OrderCase kOrderCases[] = {
     {"names equal but for case keep byte order", {"A.jpg", "a.jpg", "B.jpg", "b.jpg"}},
 };
 
-class SortOrder : public ::testing::TestWithParam<std::tuple<OrderCase, const char*>> {};
+class SortOrder : public ::testing::TestWithParam<std::tuple<OrderCase, std::string>> {};
 
 TEST_P(SortOrder, SortsEveryStartingOrderTheSame) {
     const auto& [order, locale] = GetParam();
@@ -51,7 +55,9 @@ TEST_P(SortOrder, SortsEveryStartingOrderTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, SortOrder,
                          ::testing::Combine(::testing::ValuesIn(kOrderCases),
-                                            ::testing::Values("", "en_US", "ru_RU", "de_DE")));
+                                            ::testing::Values(std::string(), std::string("en_US"),
+                                                              std::string("ru_RU"),
+                                                              std::string("de_DE"))));
 
 TEST(SortNames, InvalidUtf8NamesSortStablyAmongTheOthers) {
     const Names first = {"\xff.jpg", "b.jpg", "\xfe.jpg", "a.jpg"};
@@ -73,6 +79,12 @@ struct EnvCase {
     std::optional<std::string> all, collate, lang;
     std::string expected;
 };
+
+void PrintTo(const EnvCase& c, std::ostream* os) {
+    for (const auto& value : {c.all, c.collate, c.lang}) {
+        *os << (value ? "'" + *value + "' " : std::string("unset "));
+    }
+}
 
 class CollationLocale : public ::testing::TestWithParam<EnvCase> {};
 

@@ -21,6 +21,10 @@ struct KeyCase {
     bool rejected;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class SpinEditKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(SpinEditKeys, FiltersTypedKeys) {
