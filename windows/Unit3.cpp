@@ -41,7 +41,7 @@ QByteArray ReadResource(const QString& name) {
 TForm3::TForm3() : TForm(Border::ToolWindow) {
     SetCaption(QStringLiteral("Автор программы "));
     SetClientSize(396, 206);
-    // Esc must reach the window itself; no control here takes the focus.
+    // The window itself takes the keyboard focus (no control here does): Esc is its key.
     setFocusPolicy(Qt::StrongFocus);
 
     Bevel1 = new QFrame(this);
@@ -70,11 +70,8 @@ TForm3::TForm3() : TForm(Border::ToolWindow) {
     Label5 = MakeLabel(this, year + QStringLiteral(" г."), 176, 168, 51, 20, 16);
 
     // The controls take a mouse press themselves, so it never reaches the window.
-    for (QWidget* control : {static_cast<QWidget*>(Bevel1), static_cast<QWidget*>(Image1),
-                             static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label6),
-                             static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label7),
-                             static_cast<QWidget*>(Label3), static_cast<QWidget*>(Label4),
-                             static_cast<QWidget*>(Label5)}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{Bevel1, Image1, Label1, Label6, Label2,
+                                                            Label7, Label3, Label4, Label5}) {
         control->installEventFilter(this);
     }
 }
