@@ -2,6 +2,7 @@
 
 #include "builder/Paths.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vernisel {
 
@@ -17,13 +19,22 @@ namespace {
 // Closes a descriptor when it goes out of scope.
 class Fd {
 public:
-    explicit Fd(int fd) : fd_(fd) {}
+    explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0)
             ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     int get() const { return fd_; }
     // Closes now and tells whether the close succeeded (a late write error of the
     // file system shows up here).
@@ -97,6 +108,39 @@ bool CopyData(int in, int out, off_t size, Method& method, std::unique_ptr<char[
     }
 }
 
+// A listed source file opened for reading, with its size then; fd is closed when the
+// file is not a regular one or cannot be opened.
+struct Source {
+    Fd fd;
+    off_t size = 0;
+};
+
+Source OpenSource(int folder, const std::string& name) {
+    Source source;
+    // Non-blocking, so that a FIFO or device put in place of a listed file cannot
+    // stall the open; only regular files are read.
+    source.fd = Fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (source.fd.get() < 0)
+        return source;
+    struct stat st {};
+    // A regular file ignores O_NONBLOCK on most file systems, but not all.
+    if (::fstat(source.fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(source.fd.get(), F_SETFL, 0) != 0) {
+        source.fd = Fd();
+        return source;
+    }
+    source.size = st.st_size;
+    // Starts reading the file in the background; see kReadAhead.
+    ::posix_fadvise(source.fd.get(), 0, 0, POSIX_FADV_WILLNEED);
+    return source;
+}
+
+// How many listed files are opened ahead of the one being copied. Read one after
+// another, a folder of photographs that is not in memory yet costs a full wait on the
+// disk per file; with the next files already asked for, the disk serves several at
+// once, and the copy of each finds its data in memory.
+constexpr std::size_t kReadAhead = 16;
+
 } // namespace
 
 void ImportImages(const std::string& source, const std::string& dest,
@@ -117,17 +161,16 @@ void ImportImages(const std::string& source, const std::string& dest,
     Method method = Method::CopyFileRange;
     std::unique_ptr<char[]> buffer;
     char target[32];
+    std::array<Source, kReadAhead> ahead;
+    for (std::size_t i = 0; i < files.size() && i < kReadAhead; ++i)
+        ahead[i] = OpenSource(sourceDir.get(), files[i]);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        // Non-blocking, so that a FIFO or device put in place of a listed file
-        // cannot stall the open; only regular files are read.
-        Fd in(::openat(sourceDir.get(), files[i].c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        Source& slot = ahead[i % kReadAhead];
+        const Fd in = std::move(slot.fd);
+        const off_t size = slot.size;
+        if (i + kReadAhead < files.size())
+            slot = OpenSource(sourceDir.get(), files[i + kReadAhead]);
         if (in.get() < 0)
-            continue;
-        struct stat st {};
-        if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        // A regular file ignores O_NONBLOCK on most file systems, but not all.
-        if (::fcntl(in.get(), F_SETFL, 0) != 0)
             continue;
 
         char* end = std::to_chars(target, target + sizeof target - 5, i + 1).ptr;
@@ -136,7 +179,7 @@ void ImportImages(const std::string& source, const std::string& dest,
         Fd out(::openat(imagesDir.get(), target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (out.get() < 0)
             continue;
-        const bool copied = CopyData(in.get(), out.get(), st.st_size, method, buffer);
+        const bool copied = CopyData(in.get(), out.get(), size, method, buffer);
         // A copy that fails part-way must not leave a truncated image that a
         // later import would then keep.
         if (!out.Close() || !copied)
