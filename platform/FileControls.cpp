@@ -48,6 +48,18 @@ private:
     int height_ = 0;
 };
 
+// Gives every row of a list the same height; the list's own delegate is kept when it
+// is ours.
+void SetRowHeight(QListWidget& list, int height) {
+    auto* delegate = dynamic_cast<TreeItemDelegate*>(list.itemDelegate());
+    if (delegate == nullptr) {
+        delegate = new TreeItemDelegate(&list);
+        list.setItemDelegate(delegate);
+    }
+    delegate->SetHeight(height);
+    list.doItemsLayout();
+}
+
 bool IsUnder(const QString& path, const QString& area) {
     return path == area || path.startsWith(area + QLatin1Char('/'));
 }
@@ -161,14 +173,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), dir
 }
 
 void TDirectoryListBox::SetItemHeight(int height) {
-    if (auto* delegate = dynamic_cast<TreeItemDelegate*>(itemDelegate())) {
-        delegate->SetHeight(height);
-    } else {
-        auto* replacement = new TreeItemDelegate(this);
-        replacement->SetHeight(height);
-        setItemDelegate(replacement);
-    }
-    doItemsLayout();
+    SetRowHeight(*this, height);
 }
 
 std::string TDirectoryListBox::NormalPath(const std::string& path) {
@@ -306,14 +311,7 @@ TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
 }
 
 void TFileListBox::SetItemHeight(int height) {
-    if (auto* delegate = dynamic_cast<TreeItemDelegate*>(itemDelegate())) {
-        delegate->SetHeight(height);
-    } else {
-        auto* replacement = new TreeItemDelegate(this);
-        replacement->SetHeight(height);
-        setItemDelegate(replacement);
-    }
-    doItemsLayout();
+    SetRowHeight(*this, height);
 }
 
 void TFileListBox::SetDirectoryBytes(const std::string& path) {
