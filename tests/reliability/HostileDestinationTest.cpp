@@ -39,15 +39,6 @@ public:
     using FaultTest::Folder;
 };
 
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CreateFileError& error) {
-        return error.what();
-    }
-    return {};
-}
-
 TEST_P(HostileDestination, ImportIsSilentTextFilesFailWithThePathAndNothingIsLost) {
     const DestinationCase& c = GetParam();
     const std::string src = Folder("src");

@@ -18,16 +18,6 @@
 namespace vernisel::test {
 namespace {
 
-// The message the call raised, or "" when it raised nothing.
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CreateFileError& error) {
-        return error.what();
-    }
-    return {};
-}
-
 std::string StartPageBytes(const std::string& count, bool pictures) {
     std::string bytes;
     for (const auto& line : BuildStartPage(count, pictures))
@@ -202,12 +192,7 @@ TEST_P(PagesOnFaultyDisk, PagesBeforeStayNoLaterPageAndARetryWithRoomWritesAll) 
 }
 
 std::string GenerateHere(const std::string& dest, bool) {
-    try {
-        GenerateImagePages(dest, kPages);
-    } catch (const CreateFileError& error) {
-        return error.what();
-    }
-    return {};
+    return ErrorOf([&] { GenerateImagePages(dest, kPages); });
 }
 
 // The driver, with the shim failing page 3 when the fault is asked for.
