@@ -1,7 +1,6 @@
 #include "builder/ImagePages.h"
 
 #include "TempDir.h"
-#include "builder/Errors.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -118,24 +117,16 @@ TEST_F(ImagePagesTest, ReplacesEarlierPages) {
 }
 
 TEST_F(ImagePagesTest, MissingFolderNamesTheFirstPage) {
-    try {
-        GenerateImagePages(At("missing"), 3);
-        FAIL() << "no error";
-    } catch (const CreateFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + At("missing") + "/wwws/1.html");
-    }
+    EXPECT_EQ(test::ErrorOf([&] { GenerateImagePages(At("missing"), 3); }),
+              "Cannot create file " + At("missing") + "/wwws/1.html");
 }
 
 // A page that cannot be written stops the run: earlier pages stay, no later page
 // is written, and a retry starts again at page 1.
 TEST_F(ImagePagesTest, FailureStopsAndRetryWritesEveryPage) {
     std::filesystem::create_directory(At("wwws/3.html"));
-    try {
-        GenerateImagePages(Dir(), 5);
-        FAIL() << "no error";
-    } catch (const CreateFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + Dir() + "/wwws/3.html");
-    }
+    EXPECT_EQ(test::ErrorOf([&] { GenerateImagePages(Dir(), 5); }),
+              "Cannot create file " + Dir() + "/wwws/3.html");
     EXPECT_EQ(Entries(At("wwws")), (std::set<std::string>{"1.html", "2.html", "3.html", "images"}));
     EXPECT_EQ(ReadFile(At("wwws/2.html")), ExpectedFile(2, 1, 3));
 

@@ -126,12 +126,8 @@ TEST_F(StartPageTest, CountThatDoesNotConvertWritesNothing) {
 TEST_F(StartPageTest, CannotCreateNamesThePathAsFormed) {
     WriteFile(At("plain"), "x");
     for (const std::string& dest : {At("missing"), At("plain"), At(std::string(300, 'd'))}) {
-        try {
-            WriteStartPage(dest, "5", false);
-            ADD_FAILURE() << dest;
-        } catch (const CreateFileError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file " + dest + "/index.html");
-        }
+        EXPECT_EQ(test::ErrorOf([&] { WriteStartPage(dest, "5", false); }),
+                  "Cannot create file " + dest + "/index.html");
     }
 }
 
@@ -145,16 +141,12 @@ TEST_F(StartPageTest, FailedReplaceKeepsTheEarlierPage) {
         std::size_t limit;
     } cases[] = {{"2000", 1000}, {"3000000", std::size_t{3} << 19}};
     for (const auto& c : cases) {
-        bool failed = false;
+        std::string message;
         {
             test::FileSizeLimit limit(c.limit);
-            try {
-                WriteStartPage(Dir(), c.count, true);
-            } catch (const CreateFileError&) {
-                failed = true;
-            }
+            message = test::ErrorOf([&] { WriteStartPage(Dir(), c.count, true); });
         }
-        EXPECT_TRUE(failed) << c.count;
+        EXPECT_NE(message, "") << c.count;
         EXPECT_EQ(ReadFile(path), "earlier page");
     }
     EXPECT_EQ(Entries(Dir()), std::set<std::string>{"index.html"});

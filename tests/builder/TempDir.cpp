@@ -1,5 +1,7 @@
 #include "TempDir.h"
 
+#include "builder/Errors.h"
+
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -68,6 +70,15 @@ FileSizeLimit::~FileSizeLimit() {
     limit.rlim_cur = oldLimit_;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, oldHandler_);
+}
+
+std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const CreateFileError& error) {
+        return error.what();
+    }
+    return {};
 }
 
 } // namespace vernisel::test

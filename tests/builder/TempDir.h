@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -29,6 +30,10 @@ void WriteFile(const std::string& path, std::string_view bytes);
 bool Exists(const std::string& path);
 // The names in a folder, hidden ones included.
 std::set<std::string> Entries(const std::string& folder);
+
+// The message of the "Cannot create file" error the call raised, or "" when it raised
+// nothing.
+std::string ErrorOf(const std::function<void()>& call);
 
 // Sets the largest file this process may write, for as long as it lives: writes
 // beyond it fail with EFBIG, which stands in for a full disk (even root is bound

@@ -136,12 +136,7 @@ TEST_F(SaveLinesTest, CannotCreateNamesThePathAsFormed) {
         Dir() + "//missing//wwws/1.html",    // doubled separators stay as formed
     };
     for (const std::string& path : cases) {
-        try {
-            SaveLines(path, {"x"});
-            ADD_FAILURE() << "wrote " << path;
-        } catch (const CreateFileError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file " + path);
-        }
+        EXPECT_EQ(test::ErrorOf([&] { SaveLines(path, {"x"}); }), "Cannot create file " + path);
     }
     EXPECT_EQ(Entries(Dir()), std::set<std::string>{"plain"});
 }
@@ -170,11 +165,7 @@ TEST_F(SaveLinesTest, FailedWriteKeepsEarlierFileAndLeavesNothingBehind) {
         std::string message;
         {
             test::FileSizeLimit limit(1000);
-            try {
-                SaveLines(path, big);
-            } catch (const CreateFileError& e) {
-                message = e.what();
-            }
+            message = test::ErrorOf([&] { SaveLines(path, big); });
         }
         EXPECT_EQ(message, "Cannot create file " + path);
         EXPECT_EQ(Exists(path), c.earlier.has_value());

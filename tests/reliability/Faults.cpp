@@ -1,7 +1,5 @@
 #include "Faults.h"
 
-#include "builder/Errors.h"
-
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -268,15 +266,6 @@ std::string FaultTest::Folder(const std::string& relative) const {
     const std::string path = At(relative);
     std::filesystem::create_directories(path);
     return path;
-}
-
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CreateFileError& error) {
-        return error.what();
-    }
-    return {};
 }
 
 } // namespace vernisel::test

@@ -3,7 +3,6 @@
 #include "TempDir.h"
 
 #include <cstdint>
-#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -69,10 +68,6 @@ std::map<std::string, std::string> Snapshot(const std::string& folder);
 
 // The file's inode number, or 0 when it does not exist.
 std::uint64_t InodeOf(const std::string& path);
-
-// The message of the "Cannot create file" error the call raised, or "" when it raised
-// nothing.
-std::string ErrorOf(const std::function<void()>& call);
 
 // A fixture for fault tests: a fresh folder (TempDirTest) and, before it is removed,
 // every mount undone and the capabilities restored.

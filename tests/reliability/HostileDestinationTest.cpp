@@ -2,7 +2,6 @@
 // text file fails with "Cannot create file <path as formed>"; and nothing that was
 // there before, at the source or at the destination, is changed or lost.
 #include "Faults.h"
-#include "builder/Errors.h"
 #include "builder/ImageImport.h"
 #include "builder/ImagePages.h"
 #include "builder/Paths.h"

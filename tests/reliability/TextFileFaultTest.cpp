@@ -2,7 +2,6 @@
 // written whole raises "Cannot create file <path as formed>", an earlier file of that
 // name stays byte for byte, and nothing half-written or temporary is left behind.
 #include "Faults.h"
-#include "builder/Errors.h"
 #include "builder/ImagePages.h"
 #include "builder/Paths.h"
 #include "builder/StartPage.h"
