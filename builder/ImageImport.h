@@ -1,16 +1,50 @@
 #pragma once
 
+#include "builder/Progress.h"
+
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vernisel {
 
+// Why a listed file got no image.
+enum class CopyFailure {
+    Unreadable,    // the source cannot be opened or read, or is not a plain file
+    Vanished,      // the source is gone since the folder was listed
+    Changed,       // the source kept changing while it was copied
+    DiskFull,      // no room left on the collection's disk
+    NoRoomForName, // the image could not be created in the images folder
+    WriteFailed,   // any other failure to write the copy
+};
+
+// A listed file that got no image: its name, the number it would have had and why.
+struct ImportProblem {
+    std::string name;
+    std::int32_t number = 0;
+    CopyFailure reason = CopyFailure::Unreadable;
+};
+
+// What an import did. Numbers that already had an image are skipped, not failed.
+struct ImportReport {
+    std::uint64_t copied = 0;
+    std::uint64_t skipped = 0;
+    std::vector<ImportProblem> failed;
+    bool cancelled = false; // stopped on request before the end of the list
+};
+
+// The reason in the program's Russian, for a person: "файл менялся во время копирования".
+std::string_view DescribeFailure(CopyFailure reason);
+
 // Creates D/wwws/ and D/wwws/images/ and copies S/L[i] byte for byte to
 // D/wwws/images/(i+1).jpg, in list order. Raises nothing: a folder that cannot be
 // created, a source that cannot be read or a copy that fails leaves that number
-// without an image and the import goes on. An existing image is never touched, and a
-// copy that fails part-way removes its own partial target.
-void ImportImages(const std::string& source, const std::string& dest,
-                  const std::vector<std::string>& files);
+// without an image, is noted in the report, and the import goes on. An existing image
+// is never touched, and a copy that fails part-way removes its own partial target.
+// The observer, when given, hears of every file and may stop the import between
+// files; a copy under way is finished or removed, never left in part.
+ImportReport ImportImages(const std::string& source, const std::string& dest,
+                          const std::vector<std::string>& files, WorkObserver* observer = nullptr);
 
 } // namespace vernisel

@@ -85,7 +85,10 @@ std::string BuildImagePage(std::int32_t k, std::int32_t left, std::int32_t right
     return page;
 }
 
-void GenerateImagePages(const std::string& dest, std::int32_t n) {
+void GenerateImagePages(const std::string& dest, std::int32_t n, WorkObserver* observer) {
+    WorkObserver quiet;
+    WorkObserver& watch = observer ? *observer : quiet;
+    watch.Begin(n > 0 ? static_cast<std::uint64_t>(n) : 0, 0);
     // One page buffer and one path buffer for the whole run: a collection can have
     // a hundred thousand pages, each written with a single write().
     std::string page;
@@ -93,6 +96,9 @@ void GenerateImagePages(const std::string& dest, std::int32_t n) {
     const std::size_t folderLength = path.size();
     for (std::int64_t k64 = 1; k64 <= n; ++k64) {
         const auto k = static_cast<std::int32_t>(k64);
+        if (watch.StopRequested())
+            throw WorkCancelled();
+        watch.BeginItem(static_cast<std::uint64_t>(k64 - 1), {});
         const PageLinks links = LinksOf(k, n);
         page.clear();
         AppendImagePage(page, k, links.left, links.right);
@@ -100,6 +106,7 @@ void GenerateImagePages(const std::string& dest, std::int32_t n) {
         path.resize(folderLength);
         path.append(Decimal(k)).append(".html");
         detail::WriteWholeFile(path, page);
+        watch.EndItem(static_cast<std::uint64_t>(k64 - 1));
     }
 }
 

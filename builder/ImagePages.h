@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/Progress.h"
+
 #include <cstdint>
 #include <string>
 
@@ -19,7 +21,8 @@ std::string BuildImagePage(std::int32_t k, std::int32_t left, std::int32_t right
 
 // Writes pages 1 .. n into D/wwws/, in ascending order; nothing for n <= 0. A page
 // that cannot be written throws CreateFileError: the pages before it stay and no
-// later page is written. A retry starts again at page 1.
-void GenerateImagePages(const std::string& dest, std::int32_t n);
+// later page is written. A retry starts again at page 1. The observer, when given,
+// hears of every page and may stop the work between two pages (WorkCancelled).
+void GenerateImagePages(const std::string& dest, std::int32_t n, WorkObserver* observer = nullptr);
 
 } // namespace vernisel

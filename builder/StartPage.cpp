@@ -87,14 +87,29 @@ LineList BuildStartPage(const std::string& countText, bool withPictures) {
     return lines;
 }
 
-void WriteStartPage(const std::string& dest, const std::string& countText, bool withPictures) {
+void WriteStartPage(const std::string& dest, const std::string& countText, bool withPictures,
+                    WorkObserver* observer) {
     // Same lines as SaveLines(StartPagePath(dest), BuildStartPage(...)), streamed:
     // a count in the millions would otherwise hold every thumbnail line at once.
     // The count is converted before the file is touched.
     const std::int32_t thumbnails = ThumbnailCount(countText, withPictures);
+    WorkObserver quiet;
+    WorkObserver& watch = observer ? *observer : quiet;
+    // The head line, the thumbnail lines and the body line.
+    const auto lines = static_cast<std::uint64_t>(thumbnails > 0 ? thumbnails : 0) + 2;
+    watch.Begin(lines, 0);
     detail::TextFileWriter writer(StartPagePath(dest));
-    ForEachStartPageLine(countText, thumbnails,
-                         [&](std::string_view line) { writer.AppendLine(line); });
+    std::uint64_t index = 0;
+    ForEachStartPageLine(countText, thumbnails, [&](std::string_view line) {
+        // Asked once every few thousand lines: a line costs far less than the question.
+        if (index % 4096 == 0 && watch.StopRequested())
+            throw WorkCancelled(); // the writer discards what it wrote
+        watch.BeginItem(index, {});
+        writer.AppendLine(line);
+        watch.EndItem(index++);
+    });
+    if (watch.StopRequested())
+        throw WorkCancelled();
     writer.Commit();
 }
 

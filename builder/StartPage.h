@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/Progress.h"
 #include "builder/TextFile.h"
 
 #include <string>
@@ -13,6 +14,9 @@ LineList BuildStartPage(const std::string& countText, bool withPictures);
 
 // BuildStartPage, then SaveLines to StartPagePath(dest). Nothing is written when the
 // count does not convert.
-void WriteStartPage(const std::string& dest, const std::string& countText, bool withPictures);
+// The observer, when given, hears of every line and may stop the work before the
+// file is put in place (WorkCancelled): the earlier start page then stays whole.
+void WriteStartPage(const std::string& dest, const std::string& countText, bool withPictures,
+                    WorkObserver* observer = nullptr);
 
 } // namespace vernisel

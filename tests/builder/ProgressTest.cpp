@@ -1,0 +1,149 @@
+#include "builder/Progress.h"
+
+#include "TempDir.h"
+#include "builder/ImageImport.h"
+#include "builder/ImagePages.h"
+#include "builder/StartPage.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace vernisel {
+namespace {
+
+using test::Entries;
+using test::Exists;
+using test::ReadFile;
+using test::WriteFile;
+
+// Records what the work reports and asks it to stop once stopAfter items have ended.
+class Recorder : public WorkObserver {
+public:
+    explicit Recorder(std::uint64_t stopAfter = UINT64_MAX) : stopAfter_(stopAfter) {}
+    void Begin(std::uint64_t items, std::uint64_t) override { total = items; }
+    void BeginItem(std::uint64_t index, std::string_view name) override {
+        began.push_back(index);
+        names.emplace_back(name);
+    }
+    void Copied(std::uint64_t bytes) override { copiedBytes += bytes; }
+    void EndItem(std::uint64_t) override { ++ended; }
+    bool StopRequested() override { return ended >= stopAfter_; }
+
+    std::uint64_t total = 0;
+    std::uint64_t ended = 0;
+    std::uint64_t copiedBytes = 0;
+    std::vector<std::uint64_t> began;
+    std::vector<std::string> names;
+
+private:
+    std::uint64_t stopAfter_;
+};
+
+class ProgressTest : public test::TempDirTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(Src());
+        std::filesystem::create_directory(Dst());
+    }
+    std::string Src() const { return At("src"); }
+    std::string Dst() const { return At("dst"); }
+    std::string Image(int k) const { return Dst() + "/wwws/images/" + std::to_string(k) + ".jpg"; }
+};
+
+TEST_F(ProgressTest, ImportReportsEveryFileItsBytesAndWhatBecameOfIt) {
+    WriteFile(Src() + "/a", "aaaa");
+    WriteFile(Src() + "/b", "bb");
+    WriteFile(Src() + "/c", "c");
+    std::filesystem::create_directories(Dst() + "/wwws/images");
+    WriteFile(Image(2), "earlier");
+    ASSERT_EQ(::mkfifo((Src() + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(Src() + "/folder");
+
+    Recorder recorder;
+    const ImportReport report =
+        ImportImages(Src(), Dst(), {"a", "b", "gone", "c", "fifo", "folder"}, &recorder);
+
+    EXPECT_EQ(recorder.total, 6u);
+    EXPECT_EQ(recorder.ended, 6u);
+    EXPECT_EQ(recorder.names, (std::vector<std::string>{"a", "b", "gone", "c", "fifo", "folder"}));
+    EXPECT_EQ(recorder.copiedBytes, 5u); // a and c; b's number already had an image
+    EXPECT_EQ(report.copied, 2u);
+    EXPECT_EQ(report.skipped, 1u);
+    EXPECT_FALSE(report.cancelled);
+    ASSERT_EQ(report.failed.size(), 3u);
+    EXPECT_EQ(report.failed[0].name, "gone");
+    EXPECT_EQ(report.failed[0].number, 3);
+    EXPECT_EQ(report.failed[0].reason, CopyFailure::Vanished);
+    EXPECT_EQ(report.failed[1].name, "fifo");
+    EXPECT_EQ(report.failed[1].number, 5);
+    EXPECT_EQ(report.failed[1].reason, CopyFailure::Unreadable);
+    EXPECT_EQ(report.failed[2].reason, CopyFailure::Unreadable);
+    EXPECT_EQ(ReadFile(Image(2)), "earlier");
+    EXPECT_EQ(ReadFile(Image(4)), "c");
+}
+
+TEST_F(ProgressTest, EveryFailureHasItsOwnRussianReason) {
+    const std::vector<CopyFailure> all = {CopyFailure::Unreadable,    CopyFailure::Vanished,
+                                          CopyFailure::Changed,       CopyFailure::DiskFull,
+                                          CopyFailure::NoRoomForName, CopyFailure::WriteFailed};
+    std::set<std::string_view> texts;
+    for (const CopyFailure reason : all) {
+        const std::string_view text = DescribeFailure(reason);
+        EXPECT_FALSE(text.empty());
+        // Cyrillic letters start with 0xD0 or 0xD1 in UTF-8.
+        EXPECT_NE(text.find('\xD0'), std::string_view::npos) << text;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), all.size());
+}
+
+TEST_F(ProgressTest, StoppedImportKeepsWhatItCopiedAndLeavesTheRestForTheNextRun) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("f" + std::to_string(100 + i));
+        WriteFile(Src() + "/" + names.back(), std::string(static_cast<std::size_t>(i + 1), 'x'));
+    }
+    Recorder recorder(10);
+    const ImportReport first = ImportImages(Src(), Dst(), names, &recorder);
+    EXPECT_TRUE(first.cancelled);
+    EXPECT_EQ(first.copied, 10u);
+    EXPECT_TRUE(first.failed.empty());
+    EXPECT_EQ(Entries(Dst() + "/wwws/images").size(), 10u);
+
+    const ImportReport second = ImportImages(Src(), Dst(), names);
+    EXPECT_FALSE(second.cancelled);
+    EXPECT_EQ(second.skipped, 10u);
+    EXPECT_EQ(second.copied, 30u);
+    for (int k = 1; k <= 40; ++k)
+        EXPECT_EQ(ReadFile(Image(k)), std::string(static_cast<std::size_t>(k), 'x')) << k;
+}
+
+TEST_F(ProgressTest, StoppedPagesKeepThePagesWrittenBefore) {
+    std::filesystem::create_directories(Dst() + "/wwws/images");
+    Recorder recorder(3);
+    EXPECT_THROW(GenerateImagePages(Dst(), 10, &recorder), WorkCancelled);
+    EXPECT_EQ(recorder.total, 10u);
+    EXPECT_EQ(Entries(Dst() + "/wwws"),
+              (std::set<std::string>{"1.html", "2.html", "3.html", "images"}));
+}
+
+TEST_F(ProgressTest, StoppedStartPageLeavesTheEarlierOneWhole) {
+    WriteStartPage(Dst(), "500", true);
+    const std::string earlier = ReadFile(Dst() + "/index.html");
+    Recorder recorder(0);
+    EXPECT_THROW(WriteStartPage(Dst(), "100000", true, &recorder), WorkCancelled);
+    EXPECT_EQ(ReadFile(Dst() + "/index.html"), earlier);
+    EXPECT_EQ(Entries(Dst()), std::set<std::string>{"index.html"});
+
+    // Without an earlier page, a stopped one leaves nothing.
+    std::filesystem::remove(Dst() + "/index.html");
+    Recorder again(0);
+    EXPECT_THROW(WriteStartPage(Dst(), "100000", true, &again), WorkCancelled);
+    EXPECT_FALSE(Exists(Dst() + "/index.html"));
+}
+
+} // namespace
+} // namespace vernisel
