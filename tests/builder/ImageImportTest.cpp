@@ -1,6 +1,6 @@
 #include "builder/ImageImport.h"
 
-#include "TempDir.h"
+#include "support/TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "builder/StartPage.h"
 
-#include "TempDir.h"
 #include "builder/Errors.h"
+#include "support/TestSupport.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,11 +1,10 @@
 #include "builder/TextFile.h"
 
-#include "TempDir.h"
 #include "builder/Errors.h"
+#include "support/TestSupport.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <optional>
 #include <sys/stat.h>
 
@@ -14,27 +13,9 @@ namespace {
 
 using test::Entries;
 using test::Exists;
+using test::Iconv;
 using test::ReadFile;
 using test::WriteFile;
-
-// glibc's converter, an independent reference for the code page.
-std::optional<std::string> Iconv(const char* to, const char* from, std::string_view in) {
-    iconv_t cd = ::iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("iconv_open failed");
-    std::string input(in);
-    std::string output(in.size() * 4 + 4, '\0');
-    char* inPtr = input.data();
-    std::size_t inLeft = input.size();
-    char* outPtr = output.data();
-    std::size_t outLeft = output.size();
-    const std::size_t r = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    ::iconv_close(cd);
-    if (r == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    output.resize(output.size() - outLeft);
-    return output;
-}
 
 std::string Utf8(char32_t cp) {
     std::string s;

@@ -1,7 +1,7 @@
 #include "platform/FileControls.h"
 
-#include "TestSupport.h"
 #include "platform/FileListing.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QSignalSpy>

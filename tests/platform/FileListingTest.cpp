@@ -1,6 +1,6 @@
 #include "platform/FileListing.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,13 @@
 #include "platform/Jpeg.h"
 
-#include "TestSupport.h"
+#include "support/QtTestSupport.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
 #include <random>
+#include <vector>
 
 namespace vernisel {
 namespace {
@@ -13,6 +17,25 @@ using test::EncodeJpeg;
 bool Near(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
            std::abs(a.blue() - b.blue()) <= 12;
+}
+
+// The codes of the warnings libjpeg gives while it reads the picture's header.
+std::vector<int> HeaderWarnings(const QByteArray& data) {
+    std::vector<int> codes;
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    errors.emit_message = [](j_common_ptr common, int level) {
+        if (level < 0)
+            static_cast<std::vector<int>*>(common->client_data)->push_back(common->err->msg_code);
+    };
+    jpeg_create_decompress(&info);
+    info.client_data = &codes;
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_destroy_decompress(&info);
+    return codes;
 }
 
 class GoodJpeg : public ::testing::TestWithParam<bool> {};
@@ -92,6 +115,20 @@ TEST(Jpeg, HugeDimensionsInTheHeaderAreRefused) {
     data[frame + 7] = static_cast<char>(0xFD);
     data[frame + 8] = static_cast<char>(0xE8);
     EXPECT_TRUE(DecodeJpeg(data).isNull());
+}
+
+TEST(Jpeg, StrayBytesBetweenMarkersStillDecode) {
+    // Cameras and editors leave such bytes; libjpeg skips them with a warning.
+    const QByteArray data = QByteArray::fromStdString(
+        test::ReadFile(test::TestDataPath("stray-bytes-between-markers.jpg")));
+    ASSERT_EQ(HeaderWarnings(data), std::vector<int>{JWRN_EXTRANEOUS_DATA});
+    const QImage image = DecodeJpeg(data);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(48, 32));
+    EXPECT_TRUE(Near(image.pixelColor(4, 16), Qt::red))
+        << image.pixelColor(4, 16).name().toStdString();
+    EXPECT_TRUE(Near(image.pixelColor(44, 16), Qt::blue))
+        << image.pixelColor(44, 16).name().toStdString();
 }
 
 TEST(Image, IsSizedToItsPictureAndEmptyWhenItDoesNotDecode) {

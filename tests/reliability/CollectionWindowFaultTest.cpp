@@ -34,11 +34,6 @@ protected:
         ASSERT_TRUE(Form2->isVisible());
     }
 
-    static void ExpectButtons(bool startPage, bool done) {
-        EXPECT_EQ(Form2->Button2->isEnabled(), startPage) << "Создать Index.html";
-        EXPECT_EQ(Form2->Button1->isEnabled(), done) << "Готово";
-    }
-
     void ExpectOneError(const std::string& text) {
         ASSERT_EQ(shown_.size(), 1U);
         EXPECT_EQ(shown_[0].caption, "Vernisel");
@@ -79,12 +74,12 @@ TEST_P(StartPageFaultInWindow, ErrorIsShownButtonsKeepTheirStateEarlierPageStays
         TypeCount("300");
     }
     const bool doneBefore = Form2->Button1->isEnabled();
-    ExpectButtons(true, c.earlierPage);
+    ExpectCollectionButtons(true, c.earlierPage);
     VERNISEL_REQUIRE_FAULT(c.strike(dest));
 
     CreateStartPage();
     ExpectOneError("Cannot create file " + dest + "/index.html.");
-    ExpectButtons(true, doneBefore);
+    ExpectCollectionButtons(true, doneBefore);
     if (c.earlierPage)
         EXPECT_EQ(ReadFile(dest + "/index.html"), earlier);
     else
@@ -141,7 +136,7 @@ TEST_F(CollectionWindowFault, DoneOnAFullDiskKeepsRunningAndARetryWritesEveryPag
     EXPECT_EQ(ReadFile(dest + "/index.html"), startPage);
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_FALSE(Application->Terminated());
-    ExpectButtons(false, true);
+    ExpectCollectionButtons(false, true);
 
     ASSERT_EQ(::unlink((dest + "/filler").c_str()), 0);
     Done();

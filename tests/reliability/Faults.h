@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TempDir.h"
+#include "support/TestSupport.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -23,11 +23,6 @@ protected:
         ASSERT_TRUE(Form2->isVisible());
     }
 
-    static void ExpectButtons(bool startPage, bool done) {
-        EXPECT_EQ(Form2->Button2->isEnabled(), startPage) << "Создать Index.html";
-        EXPECT_EQ(Form2->Button1->isEnabled(), done) << "Готово";
-    }
-
     static void WriteStartPage() { QTest::mouseClick(Form2->Button2, Qt::LeftButton); }
     static void Done() { QTest::mouseClick(Form2->Button1, Qt::LeftButton); }
 
@@ -48,29 +43,31 @@ protected:
 
 TEST_F(CollectionWindowTest, WalksTheStateTableAndKeepsTheLastStartPage) {
     GoOn();
-    ExpectButtons(false, false); // fresh
+    ExpectCollectionButtons(false, false); // fresh
 
     TypeCount("250");
-    ExpectButtons(true, false); // edited
+    ExpectCollectionButtons(true, false); // edited
 
     QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
     WriteStartPage();
-    ExpectButtons(false, true); // written
+    ExpectCollectionButtons(false, true); // written
     QList<QByteArray> lines = StartPageLines();
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[1].contains("\\wwws\\100.html"));
     EXPECT_TRUE(lines[2].contains("\\wwws\\200.html"));
-    EXPECT_TRUE(lines[3].contains(Cp1251("Содержит &nbsp;250&nbsp; Изображений")));
+    EXPECT_TRUE(lines[3].contains(
+        QByteArray::fromStdString(Cp1251("Содержит &nbsp;250&nbsp; Изображений"))));
 
     TypeCount("120");
-    ExpectButtons(true, true); // rewritable
+    ExpectCollectionButtons(true, true); // rewritable
 
     WriteStartPage();
-    ExpectButtons(false, true); // written again
+    ExpectCollectionButtons(false, true); // written again
     lines = StartPageLines();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[1].contains("\\wwws\\100.html"));
-    EXPECT_TRUE(lines[2].contains(Cp1251("Содержит &nbsp;120&nbsp; Изображений")));
+    EXPECT_TRUE(lines[2].contains(
+        QByteArray::fromStdString(Cp1251("Содержит &nbsp;120&nbsp; Изображений"))));
 
     EXPECT_TRUE(shown_.empty());
     EXPECT_FALSE(Application->Terminated());
@@ -95,10 +92,10 @@ TEST_F(CollectionWindowTest, EveryKindOfCountChangeEnablesTheStartPage) {
         TearDown();
         SetUp();
         GoOn();
-        ExpectButtons(false, false);
+        ExpectCollectionButtons(false, false);
         c.change();
         EXPECT_EQ(Form2->Edit1->Text(), c.text);
-        ExpectButtons(true, false);
+        ExpectCollectionButtons(true, false);
     }
 }
 
@@ -106,10 +103,11 @@ TEST_F(CollectionWindowTest, StartPageWithoutPicturesStatesAnyCountText) {
     GoOn();
     PasteCount("abc");
     WriteStartPage();
-    ExpectButtons(false, true);
+    ExpectCollectionButtons(false, true);
     const QList<QByteArray> lines = StartPageLines();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[1].contains(Cp1251("Содержит &nbsp;abc&nbsp; Изображений")));
+    EXPECT_TRUE(lines[1].contains(
+        QByteArray::fromStdString(Cp1251("Содержит &nbsp;abc&nbsp; Изображений"))));
     EXPECT_TRUE(shown_.empty());
 }
 
@@ -154,7 +152,7 @@ TEST_F(CollectionWindowTest, DoneWithACountThatDoesNotConvertKeepsTheProgramRunn
     EXPECT_EQ(PageFiles(), 0);
     EXPECT_FALSE(Application->Terminated());
     EXPECT_TRUE(Form2->isVisible());
-    ExpectButtons(false, true);
+    ExpectCollectionButtons(false, true);
 
     // The user corrects the count and goes on.
     TypeCount("2");

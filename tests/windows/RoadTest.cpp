@@ -33,7 +33,7 @@ QByteArray StartPageFor120() {
     body += "<p align=\"center\"><font size=\"5\"><a href=\"wwws\\1.html\">Моя "
             "коллекция</a></font></p><p align=\"center\">&nbsp;</p><p align=\"center\">Содержит "
             "&nbsp;120&nbsp; Изображений</p></body> </html> ";
-    return Cp1251(head + "\r\n" + thumbnail + "\r\n" + body + "\r\n");
+    return QByteArray::fromStdString(Cp1251(head + "\r\n" + thumbnail + "\r\n" + body + "\r\n"));
 }
 
 TEST_F(RoadTest, TypicalRunMakesTheAlbumAndEndsTheProgram) {

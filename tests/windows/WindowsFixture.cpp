@@ -7,14 +7,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <iconv.h>
-#include <stdexcept>
 
 namespace vernisel::test {
 
@@ -27,8 +22,7 @@ char* gArgv[] = {gArgv0, nullptr};
 
 void WindowsTest::SetUp() {
     shown_.clear();
-    temp_ = std::make_unique<QTemporaryDir>();
-    ASSERT_TRUE(temp_->isValid());
+    temp_ = std::make_unique<TempFolder>();
     app_ = std::make_unique<TApplication>(gArgc, gArgv);
     ASSERT_EQ(Application, app_.get());
     StartUp();
@@ -53,25 +47,18 @@ void WindowsTest::TearDown() {
 }
 
 std::string WindowsTest::MakeFolder(const std::string& name) {
-    const QString path = temp_->filePath(QString::fromStdString(name));
-    EXPECT_TRUE(QDir().mkpath(path));
-    return path.toStdString();
+    const std::string path = temp_->At(name);
+    test::MakeFolder(path);
+    return path;
 }
 
 void WindowsTest::WriteFile(const std::string& path, const QByteArray& bytes) {
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    test::WriteFile(path,
+                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 QByteArray WindowsTest::ReadFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
-    return file.readAll();
-}
-
-bool WindowsTest::Exists(const std::string& path) {
-    return QFileInfo::exists(QString::fromStdString(path));
+    return QByteArray::fromStdString(test::ReadFile(path));
 }
 
 void WindowsTest::ChooseFolders(const std::string& source, const std::string& dest) {
@@ -98,24 +85,9 @@ void WindowsTest::PasteCount(const QString& text) {
     editor->paste();
 }
 
-QByteArray Cp1251(const std::string& utf8) {
-    iconv_t converter = iconv_open("CP1251", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        throw std::runtime_error("no CP1251 converter");
-    }
-    std::string in = utf8;
-    QByteArray out(static_cast<qsizetype>(in.size()), '\0');
-    char* inPtr = in.data();
-    size_t inLeft = in.size();
-    char* outPtr = out.data();
-    size_t outLeft = static_cast<size_t>(out.size());
-    const size_t result = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<size_t>(-1)) {
-        throw std::runtime_error("text does not fit CP1251");
-    }
-    out.truncate(out.size() - static_cast<qsizetype>(outLeft));
-    return out;
+void WindowsTest::ExpectCollectionButtons(bool startPage, bool done) {
+    EXPECT_EQ(Form2->Button2->isEnabled(), startPage) << "Создать Index.html";
+    EXPECT_EQ(Form2->Button1->isEnabled(), done) << "Готово";
 }
 
 } // namespace vernisel::test

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "support/QtTestSupport.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,9 +31,10 @@ protected:
 
     // A new folder under the test's temporary folder; returns its path.
     std::string MakeFolder(const std::string& name);
+    // The file helpers of the test support, with the bytes as Qt holds them.
     static void WriteFile(const std::string& path, const QByteArray& bytes);
     static QByteArray ReadFile(const std::string& path);
-    static bool Exists(const std::string& path);
+    static bool Exists(const std::string& path) { return test::Exists(path); }
 
     // Points the folder lists of the folder window at the two folders.
     static void ChooseFolders(const std::string& source, const std::string& dest);
@@ -43,18 +44,18 @@ protected:
     static void TypeCount(const QString& text);
     // Pastes text into the count field (not filtered, unlike typing).
     static void PasteCount(const QString& text);
+    // The enabled state of the collection window's buttons: "Создать Index.html" and
+    // "Готово".
+    static void ExpectCollectionButtons(bool startPage, bool done);
 
     std::unique_ptr<TApplication> app_;
     std::vector<ShownError> shown_;
-    std::unique_ptr<QTemporaryDir> temp_;
+    std::unique_ptr<TempFolder> temp_;
 };
 
 // The bytes of a literal, embedded zeros and high bytes included, without the final zero.
 template <std::size_t N> QByteArray Bytes(const char (&literal)[N]) {
     return QByteArray(literal, static_cast<qsizetype>(N - 1));
 }
-
-// The Windows-1251 bytes of a UTF-8 text, made with the C library's converter.
-QByteArray Cp1251(const std::string& utf8);
 
 } // namespace vernisel::test

@@ -1,56 +1,11 @@
-#include "TestSupport.h"
+#include "support/QtTestSupport.h"
 
-#include <QFile>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
 #include <jpeglib.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace vernisel::test {
-
-TempFolder::TempFolder() : path_(QFile::encodeName(dir_.path()).toStdString()) {
-    EXPECT_TRUE(dir_.isValid());
-}
-
-TempFolder::~TempFolder() {
-    // By bytes: Qt's own removal cannot name entries whose names are not UTF-8.
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    out.close();
-    ASSERT_TRUE(out.good()) << path;
-}
-
-void MakeFolder(const std::string& path) {
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
-}
-
-ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-        saved_ = old;
-    }
-    if (value) {
-        setenv(name, value->c_str(), 1);
-    } else {
-        unsetenv(name);
-    }
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (saved_) {
-        setenv(name_.c_str(), saved_->c_str(), 1);
-    } else {
-        unsetenv(name_.c_str());
-    }
-}
 
 QByteArray EncodeJpeg(int width, int height, int components, bool progressive, QColor left,
                       QColor right) {
