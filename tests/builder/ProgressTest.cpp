@@ -1,9 +1,9 @@
 #include "builder/Progress.h"
 
-#include "TempDir.h"
 #include "builder/ImageImport.h"
 #include "builder/ImagePages.h"
 #include "builder/StartPage.h"
+#include "support/TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
