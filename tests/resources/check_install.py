@@ -1,21 +1,32 @@
 #!/usr/bin/env python3
 """Checks what the build installs and what the Debian package holds.
 
-  check_install.py install --build-dir B --prefix P --version V [--program]
-  check_install.py deb     --build-dir B --prefix P --version V
+  check_install.py install       --build-dir B --prefix P --version V [--program]
+  check_install.py desktop-entry --build-dir B --prefix P --version V
+  check_install.py metainfo      --build-dir B --prefix P --version V
+  check_install.py deb           --build-dir B --prefix P --version V
 
 `install` runs `cmake --install B` into a fresh DESTDIR and checks that every file
 lands where the desktop expects it (and nothing else is installed), that the help
 page is where the program's compiled-in help path points, that the desktop entry
-and the AppStream metainfo validate, that the metainfo and the version header
+and the metainfo say what they must, that the metainfo and the version header
 carry the project version, and that every icon has its size.
+
+`desktop-entry` and `metainfo` install the same way and run the validators
+(desktop-file-validate; appstreamcli, which also cross-checks the metainfo
+against the installed desktop entry).
 
 `deb` runs cpack with the build's configuration into a temporary folder and reads
 the package back with dpkg-deb: its name, control fields, dependencies and files.
+
+A mode whose tool is missing ends with exit code 77, which ctest reports as a skip
+with the reason printed; where the tools must be there (VERNISEL_TOOLS_REQUIRED=1 or
+CI set, as scripts/test does) it fails instead.
 """
 
 import argparse
 import configparser
+import contextlib
 import os
 import re
 import shutil
@@ -27,6 +38,21 @@ import xml.etree.ElementTree as ET
 
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 FAILURES = []
+SKIP = 77  # the tests' SKIP_RETURN_CODE
+
+
+def need_tools(*tools):
+    """Ends the check when a tool is missing: a skip with the reason, or a failure
+    where the tools are required."""
+    missing = [f"{name} (Debian package {package})" for name, package in tools if shutil.which(name) is None]
+    if not missing:
+        return
+    reason = "not found: " + ", ".join(missing)
+    if os.environ.get("VERNISEL_TOOLS_REQUIRED") == "1" or os.environ.get("CI", "").lower() in ("1", "true", "yes"):
+        print(f"FAIL: {reason}; scripts/install-deps test installs it")
+        sys.exit(1)
+    print(f"SKIP: {reason}")
+    sys.exit(SKIP)
 
 
 def check(condition, message):
@@ -67,10 +93,13 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def check_desktop_entry(path, root):
+def validate_desktop_entry(path):
     result = run(["desktop-file-validate", path])
     check(result.returncode == 0 and not result.stdout.strip(),
           f"desktop-file-validate: {result.stdout}{result.stderr}")
+
+
+def check_desktop_entry(path):
     entry = configparser.ConfigParser(interpolation=None, strict=True)
     entry.optionxform = str  # keys are case-sensitive
     entry.read(path, encoding="utf-8")
@@ -83,12 +112,15 @@ def check_desktop_entry(path, root):
         check(category in group.get("Categories", "").split(";"), f"desktop entry: no category {category}")
 
 
-def check_metainfo(path, root, version):
+def check_metainfo(path, version):
     tree = ET.parse(path)
     releases = [r.get("version") for r in tree.getroot().iter("release")]
     check(releases[:1] == [version], f"metainfo: newest release is {releases[:1]}, not {version}")
     launchable = tree.getroot().findtext("launchable")
     check(launchable == "vernisel.desktop", f"metainfo: launchable is {launchable}")
+
+
+def validate_metainfo(root):
     # validate-tree also cross-checks the metainfo against the installed desktop entry.
     result = run(["appstreamcli", "validate-tree", "--no-net", "--explain", root])
     check(result.returncode == 0, f"appstreamcli validate-tree: {result.stdout}{result.stderr}")
@@ -110,14 +142,40 @@ def check_help_page(path):
         check(caption in text, f"help page does not mention {caption!r}")
 
 
-def check_install(args):
+@contextlib.contextmanager
+def installed_tree(args):
+    """Installs the build into a fresh DESTDIR; yields (destdir, the prefix in it),
+    or None when the install failed."""
     destdir = tempfile.mkdtemp(prefix="vernisel-install-")
     try:
         env = dict(os.environ, DESTDIR=destdir)
         result = run([args.cmake, "--install", args.build_dir], env=env)
-        if not check(result.returncode == 0, f"cmake --install failed: {result.stdout}{result.stderr}"):
+        ok = check(result.returncode == 0, f"cmake --install failed: {result.stdout}{result.stderr}")
+        yield (destdir, destdir + args.prefix) if ok else None
+    finally:
+        shutil.rmtree(destdir, ignore_errors=True)
+
+
+def check_validators(args):
+    if args.mode == "desktop-entry":
+        need_tools(("desktop-file-validate", "desktop-file-utils"))
+    else:
+        need_tools(("appstreamcli", "appstream"))
+    with installed_tree(args) as tree:
+        if tree is None:
             return
-        root = destdir + args.prefix
+        _, root = tree
+        if args.mode == "desktop-entry":
+            validate_desktop_entry(os.path.join(root, "share/applications/vernisel.desktop"))
+        else:
+            validate_metainfo(root)
+
+
+def check_install(args):
+    with installed_tree(args) as tree:
+        if tree is None:
+            return
+        destdir, root = tree
         installed = set()
         for folder, _, names in os.walk(destdir):
             installed |= {os.path.relpath(os.path.join(folder, n), root) for n in names}
@@ -142,9 +200,9 @@ def check_install(args):
             return os.path.join(root, rel) if rel in installed else None
 
         if path := installed_file("share/applications/vernisel.desktop"):
-            check_desktop_entry(path, root)
+            check_desktop_entry(path)
         if path := installed_file("share/metainfo/org.example.Vernisel.metainfo.xml"):
-            check_metainfo(path, root, args.version)
+            check_metainfo(path, args.version)
         if path := installed_file("share/vernisel/help.html"):
             check_help_page(path)
         for n in ICON_SIZES:
@@ -155,11 +213,10 @@ def check_install(args):
             check(svg.tag == "{http://www.w3.org/2000/svg}svg", f"scalable icon root is {svg.tag}")
             box = svg.get("viewBox", "").split()
             check(len(box) == 4 and box[2] == box[3], f"scalable icon is not square: {box}")
-    finally:
-        shutil.rmtree(destdir, ignore_errors=True)
 
 
 def check_deb(args):
+    need_tools(("dpkg", "dpkg"), ("dpkg-deb", "dpkg"), ("dpkg-shlibdeps", "dpkg-dev"))
     workdir = tempfile.mkdtemp(prefix="vernisel-deb-")
     try:
         config = os.path.join(args.build_dir, "CPackConfig.cmake")
@@ -198,7 +255,7 @@ def check_deb(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=("install", "deb"))
+    parser.add_argument("mode", choices=("install", "desktop-entry", "metainfo", "deb"))
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--version", required=True)
@@ -206,7 +263,8 @@ def main():
     parser.add_argument("--cpack", default="cpack")
     parser.add_argument("--program", action="store_true", help="the build has the program target")
     args = parser.parse_args()
-    (check_install if args.mode == "install" else check_deb)(args)
+    {"install": check_install, "desktop-entry": check_validators, "metainfo": check_validators,
+     "deb": check_deb}[args.mode](args)
     for failure in FAILURES:
         print("FAIL:", failure)
     if not FAILURES:
