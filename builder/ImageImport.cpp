@@ -1,169 +1,19 @@
 #include "builder/ImageImport.h"
 
+#include "builder/Decimal.h"
+#include "builder/FileSystem.h"
 #include "builder/Paths.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
-#include <fcntl.h>
-#include <memory>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace vernisel {
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0)
-                ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    // Closes now and tells whether the close succeeded (a late write error of the
-    // file system shows up here).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-enum class Method { CopyFileRange, Sendfile, ReadWrite };
-
-bool FallBack(int error) {
-    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
-}
-
-// How a copy ended: done, stopped on request, or failed for a reason.
-enum class CopyEnd { Done, Stopped, Failed };
-
 CopyFailure WriteFailure(int error) {
     return error == ENOSPC || error == EDQUOT ? CopyFailure::DiskFull : CopyFailure::WriteFailed;
-}
-
-// Copies the source from in to out, in the kernel where the file systems allow it, in
-// slices so that the observer hears of progress and may stop a large copy. size is the
-// size when the source was opened. method remembers for the rest of the import that a
-// faster way is not available here.
-CopyEnd CopyData(int in, int out, off_t size, Method& method, std::unique_ptr<char[]>& buffer,
-                 WorkObserver& observer, CopyFailure& failure) {
-    constexpr std::size_t kBufferSize = std::size_t{128} << 10;
-    constexpr std::size_t kSlice = std::size_t{8} << 20;
-    off_t done = 0;
-    // An empty regular file may still have contents (some virtual files report no
-    // size): only reading to the end tells.
-    Method use = size == 0 ? Method::ReadWrite : method;
-    while (use != Method::ReadWrite && done < size) {
-        if (observer.StopRequested())
-            return CopyEnd::Stopped;
-        const auto want = std::min(static_cast<std::size_t>(size - done), kSlice);
-        const ssize_t n = use == Method::CopyFileRange
-                              ? ::copy_file_range(in, nullptr, out, nullptr, want, 0)
-                              : ::sendfile(out, in, nullptr, want);
-        if (n > 0) {
-            done += n;
-            observer.Copied(static_cast<std::uint64_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && FallBack(errno)) {
-            // Both calls work on the file positions, so the next way picks up here.
-            use = use == Method::CopyFileRange ? Method::Sendfile : Method::ReadWrite;
-            method = use;
-        } else if (n == 0 && done == 0) {
-            use = Method::ReadWrite; // a virtual file that reports a size it does not give
-        } else if (n == 0) {
-            return CopyEnd::Done; // the file shrank since it was opened: its end is reached
-        } else {
-            failure = errno == EIO ? CopyFailure::Unreadable : WriteFailure(errno);
-            return CopyEnd::Failed;
-        }
-    }
-    if (use != Method::ReadWrite)
-        return CopyEnd::Done;
-
-    if (!buffer)
-        buffer = std::make_unique<char[]>(kBufferSize);
-    for (std::size_t sinceCheck = 0;;) {
-        if (sinceCheck >= kSlice) {
-            if (observer.StopRequested())
-                return CopyEnd::Stopped;
-            sinceCheck = 0;
-        }
-        const ssize_t n = ::read(in, buffer.get(), kBufferSize);
-        if (n == 0)
-            return CopyEnd::Done;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            failure = CopyFailure::Unreadable;
-            return CopyEnd::Failed;
-        }
-        for (ssize_t written = 0; written < n;) {
-            const ssize_t w =
-                ::write(out, buffer.get() + written, static_cast<std::size_t>(n - written));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                failure = WriteFailure(w < 0 ? errno : ENOSPC);
-                return CopyEnd::Failed;
-            }
-            written += w;
-        }
-        sinceCheck += static_cast<std::size_t>(n);
-        observer.Copied(static_cast<std::uint64_t>(n));
-    }
-}
-
-// A listed source file opened for reading, with its size then; fd is closed when the
-// file is not a regular one or cannot be opened.
-struct Source {
-    Fd fd;
-    off_t size = 0;
-    int error = 0; // why it could not be opened
-};
-
-Source OpenSource(int folder, const std::string& name) {
-    Source source;
-    // Non-blocking, so that a FIFO or device put in place of a listed file cannot
-    // stall the open; only regular files are read.
-    source.fd = Fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (source.fd.get() < 0) {
-        source.error = errno;
-        return source;
-    }
-    struct stat st {};
-    // A regular file ignores O_NONBLOCK on most file systems, but not all.
-    if (::fstat(source.fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::fcntl(source.fd.get(), F_SETFL, 0) != 0) {
-        source.fd = Fd();
-        source.error = EINVAL;
-        return source;
-    }
-    source.size = st.st_size;
-    // Starts reading the file in the background; see kReadAhead.
-    ::posix_fadvise(source.fd.get(), 0, 0, POSIX_FADV_WILLNEED);
-    return source;
 }
 
 // How many listed files are opened ahead of the one being copied. Read one after
@@ -203,57 +53,53 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
 
     // Failures are ignored: an existing folder is reused, and a missing one only
     // means that no copy below succeeds.
-    ::mkdir(CollectionFolderPath(dest).c_str(), 0777);
+    fs::MakeFolder(CollectionFolderPath(dest));
     const std::string imagesFolder = ImagesFolderPath(dest);
-    ::mkdir(imagesFolder.c_str(), 0777);
+    fs::MakeFolder(imagesFolder);
 
     watch.Begin(files.size(), 0);
     // Opening each file relative to its folder names the same files as the full
     // forms S/F and D/wwws/images/k.jpg, without walking the whole path each time.
-    const Fd sourceDir(::open(SourcePath(source, "").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    const Fd imagesDir(::open(imagesFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (sourceDir.get() < 0 || imagesDir.get() < 0) {
-        const CopyFailure reason =
-            sourceDir.get() < 0 ? CopyFailure::Vanished : CopyFailure::NoRoomForName;
+    const fs::Fd sourceDir = fs::OpenFolder(SourcePath(source, ""));
+    const fs::Fd imagesDir = fs::OpenFolder(imagesFolder);
+    if (!sourceDir || !imagesDir) {
+        const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoRoomForName;
         for (std::size_t i = 0; i < files.size(); ++i)
             fail(i, reason);
         return report;
     }
 
-    Method method = Method::CopyFileRange;
-    std::unique_ptr<char[]> buffer;
-    char target[32];
-    std::array<Source, kReadAhead> ahead;
+    fs::Copier copier;
+    std::string target;
+    std::array<fs::Source, kReadAhead> ahead;
     for (std::size_t i = 0; i < files.size() && i < kReadAhead; ++i)
-        ahead[i] = OpenSource(sourceDir.get(), files[i]);
+        ahead[i] = fs::OpenSource(sourceDir, files[i]);
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (watch.StopRequested()) {
             report.cancelled = true;
             break;
         }
         watch.BeginItem(i, files[i]);
-        Source& slot = ahead[i % kReadAhead];
-        const Fd in = std::move(slot.fd);
-        const off_t size = slot.size;
+        fs::Source& slot = ahead[i % kReadAhead];
+        const fs::Fd in = std::move(slot.fd);
+        const std::uint64_t size = slot.size;
         const int openError = slot.error;
         if (i + kReadAhead < files.size())
-            slot = OpenSource(sourceDir.get(), files[i + kReadAhead]);
+            slot = fs::OpenSource(sourceDir, files[i + kReadAhead]);
 
-        char* end = std::to_chars(target, target + sizeof target - 5, i + 1).ptr;
-        std::char_traits<char>::copy(end, ".jpg", 5);
-        if (in.get() < 0) {
+        target.assign(Decimal(static_cast<std::int64_t>(i + 1))).append(".jpg");
+        if (!in) {
             // An image already there is never touched, whatever its source does now.
-            struct stat st {};
-            if (::fstatat(imagesDir.get(), target, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            if (fs::Exists(imagesDir, target))
                 ++report.skipped;
             else
                 fail(i, openError == ENOENT ? CopyFailure::Vanished : CopyFailure::Unreadable);
             watch.EndItem(i);
             continue;
         }
-        // O_EXCL: an image that an earlier import put there is never touched.
-        Fd out(::openat(imagesDir.get(), target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (out.get() < 0) {
+        // Created exclusively: an image that an earlier import put there is never touched.
+        fs::Fd out = fs::CreateNew(imagesDir, target);
+        if (!out) {
             if (errno == EEXIST)
                 ++report.skipped;
             else
@@ -262,20 +108,19 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
             watch.EndItem(i);
             continue;
         }
-        CopyFailure failure = CopyFailure::WriteFailed;
-        const CopyEnd copied = CopyData(in.get(), out.get(), size, method, buffer, watch, failure);
+        const fs::CopyResult copied = copier.Copy(in.get(), out.get(), size, watch);
         const bool closed = out.Close();
         const int closeError = errno;
         // A copy that fails part-way must not leave a truncated image that a
         // later import would then keep.
-        if (!closed || copied != CopyEnd::Done)
-            ::unlinkat(imagesDir.get(), target, 0);
-        if (copied == CopyEnd::Stopped) {
+        if (!closed || copied.end != fs::CopyResult::End::Done)
+            fs::Remove(imagesDir, target);
+        if (copied.end == fs::CopyResult::End::Stopped) {
             report.cancelled = true;
             break;
         }
-        if (copied == CopyEnd::Failed)
-            fail(i, failure);
+        if (copied.end == fs::CopyResult::End::Failed)
+            fail(i, copied.reading ? CopyFailure::Unreadable : WriteFailure(copied.error));
         else if (!closed)
             fail(i, WriteFailure(closeError));
         else

@@ -1,9 +1,9 @@
 #include "builder/ImagePages.h"
 
+#include "builder/Decimal.h"
 #include "builder/Paths.h"
 #include "builder/TextFileWriter.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace vernisel {
@@ -47,19 +47,6 @@ static_assert(kP21.size() == 72 && kP28.size() == 30 && kP29.size() == 15);
 void AppendLink(std::string& out, std::string_view number) {
     out.append(kP15).append(number).append(kP17).append(number).append(kP19);
 }
-
-// A number in plain decimal without a heap allocation.
-class Decimal {
-public:
-    explicit Decimal(std::int32_t n)
-        : length_(static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, n).ptr -
-                                           digits_)) {}
-    operator std::string_view() const { return {digits_, length_}; }
-
-private:
-    char digits_[16];
-    std::size_t length_;
-};
 
 // The page text is pure ASCII, so its Windows-1251 bytes are the text itself.
 void AppendImagePage(std::string& out, std::int32_t k, std::int32_t left, std::int32_t right) {

@@ -1,5 +1,7 @@
 #include "builder/Paths.h"
 
+#include "builder/Decimal.h"
+
 #include <string>
 
 namespace vernisel {
@@ -14,7 +16,7 @@ std::string Concat(std::string_view a, std::string_view b) {
 }
 
 std::string Numbered(std::string_view prefix, std::int32_t k, std::string_view suffix) {
-    return Concat(Concat(prefix, std::to_string(k)), suffix);
+    return Concat(Concat(prefix, Decimal(k)), suffix);
 }
 
 } // namespace

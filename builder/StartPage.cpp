@@ -1,10 +1,10 @@
 #include "builder/StartPage.h"
 
 #include "builder/CountConversion.h"
+#include "builder/Decimal.h"
 #include "builder/Paths.h"
 #include "builder/TextFileWriter.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace vernisel {
@@ -47,12 +47,6 @@ static_assert(WrittenLength(kThumb2) == 7);
 static_assert(WrittenLength(kThumb3) == 34);
 static_assert(WrittenLength(kThumb4) == 15);
 
-void AppendNumber(std::string& out, std::int32_t n) {
-    char digits[16];
-    const auto r = std::to_chars(digits, digits + sizeof digits, n);
-    out.append(digits, r.ptr);
-}
-
 // One thumbnail for every hundredth image; the count is converted only when
 // pictures are wanted, so without them any text is accepted.
 std::int32_t ThumbnailCount(const std::string& countText, bool withPictures) {
@@ -67,9 +61,9 @@ void ForEachStartPageLine(const std::string& countText, std::int32_t thumbnails,
     for (std::int32_t j = 1; j <= thumbnails; ++j) {
         const std::int32_t t = 100 * j;
         line.assign(kThumb1);
-        AppendNumber(line, t);
+        line.append(Decimal(t));
         line.append(kThumb2).append(kThumb3);
-        AppendNumber(line, t);
+        line.append(Decimal(t));
         line.append(kThumb4);
         sink(std::string_view(line));
     }

@@ -1,14 +1,11 @@
 #include "builder/TextFile.h"
 
 #include "builder/Errors.h"
+#include "builder/FileSystem.h"
 #include "builder/TextFileWriter.h"
 
 #include <array>
 #include <cerrno>
-#include <charconv>
-#include <fcntl.h>
-#include <random>
-#include <unistd.h>
 
 // No fsync anywhere: a collection is 100,000 small files written once, and syncing
 // each would multiply the time many times over for no gain the user could see.
@@ -37,65 +34,33 @@ char ToWindows1251(char32_t cp) {
     return '?';
 }
 
-// Writes all of data, riding out short writes; false on any error.
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-
-// A name in the target's folder that no other file has; kept short so that it
-// fits wherever the target's own name fits.
-int CreateTemporary(const std::string& path, std::string& temp) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::array<char, 16> hex{};
-        const auto r = std::to_chars(hex.data(), hex.data() + hex.size(), random(), 16);
-        temp = folder + ".vernisel-" + std::string(hex.data(), r.ptr) + ".tmp";
-        const int fd = ::open(temp.c_str(), kCreateFlags, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 // Opens the file that will hold the new contents of path: path itself when it
 // does not exist yet (nothing there to protect), otherwise a temporary file that
 // is renamed over it once complete. temp is left empty in the first case.
-int OpenTarget(const std::string& path, std::string& temp) {
+fs::Fd OpenTarget(const std::string& path, std::string& temp) {
     temp.clear();
-    int fd = ::open(path.c_str(), kCreateFlags, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        fd = CreateTemporary(path, temp);
-        if (fd < 0)
+    fs::Fd fd = fs::CreateNew(path);
+    if (!fd && errno == EEXIST) {
+        fd = fs::CreateTemporaryBeside(path, temp);
+        if (!fd)
             temp.clear();
     }
     return fd;
 }
 
 // Closes fd and puts the file in place; on failure removes what was written.
-bool FinishTarget(int fd, const std::string& path, const std::string& temp) {
+bool FinishTarget(fs::Fd& fd, const std::string& path, const std::string& temp) {
     const std::string& written = temp.empty() ? path : temp;
-    if (::close(fd) != 0 || (!temp.empty() && ::rename(temp.c_str(), path.c_str()) != 0)) {
-        ::unlink(written.c_str());
+    if (!fd.Close() || (!temp.empty() && !fs::Replace(temp, path))) {
+        fs::Remove(written);
         return false;
     }
     return true;
 }
 
-void DiscardTarget(int fd, const std::string& path, const std::string& temp) {
-    ::close(fd);
-    ::unlink((temp.empty() ? path : temp).c_str());
+void DiscardTarget(fs::Fd& fd, const std::string& path, const std::string& temp) {
+    fd = fs::Fd();
+    fs::Remove(temp.empty() ? path : temp);
 }
 
 } // namespace
@@ -155,10 +120,10 @@ void AppendWindows1251(std::string& out, std::string_view utf8) {
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
     std::string temp;
-    const int fd = OpenTarget(path, temp);
-    if (fd < 0)
+    fs::Fd fd = OpenTarget(path, temp);
+    if (!fd)
         throw CreateFileError(path);
-    if (!WriteAll(fd, bytes)) {
+    if (!fs::WriteAll(fd.get(), bytes)) {
         DiscardTarget(fd, path, temp);
         throw CreateFileError(path);
     }
@@ -168,12 +133,12 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
 
 TextFileWriter::TextFileWriter(std::string path) : path_(std::move(path)) {
     fd_ = OpenTarget(path_, temp_);
-    if (fd_ < 0)
+    if (!fd_)
         throw CreateFileError(path_);
 }
 
 TextFileWriter::~TextFileWriter() {
-    if (fd_ >= 0)
+    if (fd_)
         DiscardTarget(fd_, path_, temp_);
 }
 
@@ -186,22 +151,19 @@ void TextFileWriter::AppendLine(std::string_view utf8) {
 }
 
 void TextFileWriter::Flush() {
-    if (!WriteAll(fd_, buffer_))
+    if (!fs::WriteAll(fd_.get(), buffer_))
         Fail();
     buffer_.clear();
 }
 
 void TextFileWriter::Fail() {
     DiscardTarget(fd_, path_, temp_);
-    fd_ = -1;
     throw CreateFileError(path_);
 }
 
 void TextFileWriter::Commit() {
     Flush();
-    const int fd = fd_;
-    fd_ = -1;
-    if (!FinishTarget(fd, path_, temp_))
+    if (!FinishTarget(fd_, path_, temp_))
         throw CreateFileError(path_);
 }
 

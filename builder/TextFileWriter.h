@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/FileSystem.h"
+
 #include <string>
 #include <string_view>
 
@@ -37,7 +39,7 @@ private:
     std::string path_;
     std::string temp_; // empty when writing the new file in place
     std::string buffer_;
-    int fd_ = -1;
+    fs::Fd fd_;
 };
 
 } // namespace vernisel::detail
