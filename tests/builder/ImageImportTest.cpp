@@ -2,10 +2,19 @@
 
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
+#include <sched.h>
+#include <set>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace vernisel {
 namespace {
@@ -143,6 +152,215 @@ TEST_F(ImageImportTest, LargeAndEmptyFilesAreCopiedByteForByte) {
     EXPECT_EQ(ReadFile(Image(1)), big);
     EXPECT_TRUE(Exists(Image(2)));
     EXPECT_EQ(ReadFile(Image(2)), "");
+}
+
+// Random bytes, different for every seed, so that an image copied to the wrong number
+// or cut short never matches.
+std::string RandomBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+// An album of real size: hundreds of files, some empty, some just around the copy
+// buffer's size and its multiples, some of several MiB, and names in the list that
+// are missing, all in a shuffled order. Every number must hold exactly its file.
+TEST_F(ImageImportTest, HundredsOfFilesOfEverySizeEachLandUnderTheirNumber) {
+    constexpr std::size_t kKiB = 1024;
+    std::vector<std::size_t> sizes = {0,
+                                      0,
+                                      1,
+                                      4095,
+                                      4096,
+                                      128 * kKiB - 1,
+                                      128 * kKiB,
+                                      128 * kKiB + 1,
+                                      256 * kKiB - 1,
+                                      256 * kKiB,
+                                      256 * kKiB + 1,
+                                      2 * kKiB * kKiB + 3,
+                                      5 * kKiB * kKiB - 7};
+    std::mt19937 random(2024);
+    while (sizes.size() < 333)
+        sizes.push_back(random() % (24 * kKiB));
+    std::shuffle(sizes.begin(), sizes.end(), random);
+
+    std::vector<std::string> list;
+    std::vector<std::string> contents; // by place in the list; none for a missing name
+    std::set<std::string> expected;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i == 40 || i == 41 || i == 200) {
+            list.push_back("missing-" + std::to_string(i));
+            contents.emplace_back();
+            continue;
+        }
+        const std::string name = "photo-" + std::to_string(i) + ".jpg";
+        contents.push_back(RandomBytes(sizes[i], static_cast<unsigned>(i)));
+        Put(name, contents.back());
+        list.push_back(name);
+        expected.insert(std::to_string(i + 1) + ".jpg");
+    }
+
+    ImportImages(Src(), Dst(), list);
+
+    const std::set<std::string> images = Images();
+    std::vector<std::string> missing;
+    std::vector<std::string> unexpected;
+    std::set_difference(expected.begin(), expected.end(), images.begin(), images.end(),
+                        std::back_inserter(missing));
+    std::set_difference(images.begin(), images.end(), expected.begin(), expected.end(),
+                        std::back_inserter(unexpected));
+    EXPECT_EQ(missing, std::vector<std::string>{});
+    EXPECT_EQ(unexpected, std::vector<std::string>{});
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string image = std::to_string(i + 1) + ".jpg";
+        if (!expected.count(image) || !images.count(image))
+            continue;
+        const std::string copy = ReadFile(Image(static_cast<int>(i) + 1));
+        // Compared as a whole; the sizes say more than the bytes of a failed match.
+        EXPECT_TRUE(copy == contents[i]) << list[i] << " as " << image << ": " << copy.size()
+                                         << " bytes, " << contents[i].size() << " expected";
+    }
+}
+
+// A mode the way chmod takes it, e.g. "0644".
+std::string Octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+std::string ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? Octal(st.st_mode & 07777) : "missing";
+}
+
+// The images are for a web server that usually runs as another user: they get the
+// mode any new file of the user gets (0666 less the umask), as do their folders.
+TEST_F(ImageImportTest, ImagesAndTheirFoldersTakeTheModeTheUmaskLeaves) {
+    Put("a.jpg", "a");
+    Put("empty.jpg", "");
+    for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{027}}) {
+        SCOPED_TRACE("umask " + Octal(mask));
+        const std::string dest = At("dst-" + Octal(mask));
+        std::filesystem::create_directory(dest);
+        const mode_t old = ::umask(mask);
+        ImportImages(Src(), dest, {"a.jpg", "empty.jpg"});
+        ::umask(old);
+        EXPECT_EQ(ModeOf(dest + "/wwws"), Octal(0777 & ~mask));
+        EXPECT_EQ(ModeOf(dest + "/wwws/images"), Octal(0777 & ~mask));
+        EXPECT_EQ(ModeOf(dest + "/wwws/images/1.jpg"), Octal(0666 & ~mask));
+        EXPECT_EQ(ModeOf(dest + "/wwws/images/2.jpg"), Octal(0666 & ~mask));
+    }
+}
+
+// Files of procfs, sysfs and some FUSE file systems report size 0 and still have
+// contents: only reading to the end tells. A kernel file that never changes stands
+// for them.
+TEST_F(ImageImportTest, FileThatReportsNoSizeIsCopiedInFull) {
+    const std::string folder = "/proc/sys/kernel";
+    const std::vector<std::string> names = {"ostype", "osrelease"};
+    std::vector<std::string> contents;
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
+            GTEST_SKIP() << path << " is not a regular file that reports size 0 here";
+        contents.push_back(ReadFile(path));
+        ASSERT_FALSE(contents.back().empty()) << path;
+    }
+    ImportImages(folder, Dst(), names);
+    EXPECT_EQ(ReadFile(Image(1)), contents[0]);
+    EXPECT_EQ(ReadFile(Image(2)), contents[1]);
+}
+
+// Source and collection on two different file systems: the kernel refuses some
+// in-kernel copies between them (EXDEV), and a file renamed into place must have
+// been written on the collection's own file system.
+class CrossFileSystemImportTest : public ImageImportTest {
+protected:
+    ~CrossFileSystemImportTest() override {
+        std::error_code ignored;
+        if (!shm_.empty())
+            std::filesystem::remove_all(shm_, ignored);
+        if (mounted_)
+            ::umount2(Other().c_str(), MNT_DETACH);
+    }
+
+    // A folder on another file system than Dir(), or "" with the reason in why: a
+    // fresh folder in /dev/shm when that is another file system, else a tmpfs
+    // mounted in a private mount namespace of this process (needs CAP_SYS_ADMIN).
+    std::string OtherFileSystem(std::string& why) {
+        struct stat here {};
+        struct stat shm {};
+        if (::stat(Dir().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 &&
+            shm.st_dev != here.st_dev) {
+            std::string pattern = "/dev/shm/vernisel-test-XXXXXX";
+            if (::mkdtemp(pattern.data()) != nullptr)
+                return shm_ = pattern;
+        }
+        std::filesystem::create_directory(Other());
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("vernisel-test", Other().c_str(), "tmpfs", 0, "size=64m") != 0) {
+            why = std::string("/dev/shm is not another file system here, and a tmpfs "
+                              "cannot be mounted: ") +
+                  std::strerror(errno);
+            return {};
+        }
+        mounted_ = true;
+        return Other();
+    }
+
+    std::string Other() const { return At("other"); }
+
+private:
+    std::string shm_;
+    bool mounted_ = false;
+};
+
+TEST_F(CrossFileSystemImportTest, CopiesWholeImagesBothWaysAndLeavesNothingElse) {
+    std::string why;
+    const std::string other = OtherFileSystem(why);
+    if (other.empty())
+        GTEST_SKIP() << why;
+    const std::vector<std::size_t> sizes = {0, 1, 128 * 1024 + 1, 3 * 1024 * 1024 + 17, 5000};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        names.push_back("photo-" + std::to_string(i) + ".jpg");
+
+    struct Way {
+        const char* name;
+        std::string source, dest;
+    };
+    const std::string otherSource = other + "/src";
+    const std::string otherDest = other + "/dst";
+    for (const Way& way : {Way{"other file system to here", otherSource, Dst()},
+                           Way{"here to other file system", Src(), otherDest}}) {
+        SCOPED_TRACE(way.name);
+        std::filesystem::create_directories(way.source);
+        std::filesystem::create_directories(way.dest);
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            WriteFile(way.source + "/" + names[i], RandomBytes(sizes[i], 100 + i));
+
+        ImportImages(way.source, way.dest, names);
+
+        const std::string images = way.dest + "/wwws/images";
+        EXPECT_EQ(Entries(way.dest), std::set<std::string>{"wwws"});
+        EXPECT_EQ(Entries(way.dest + "/wwws"), std::set<std::string>{"images"});
+        EXPECT_EQ(Entries(images),
+                  (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}));
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const std::string path = images + "/" + std::to_string(i + 1) + ".jpg";
+            if (Exists(path)) {
+                EXPECT_TRUE(ReadFile(path) == RandomBytes(sizes[i], 100 + i)) << path;
+            }
+        }
+        std::set<std::string> sources(names.begin(), names.end());
+        EXPECT_EQ(Entries(way.source), sources);
+    }
 }
 
 // A copy that fails part-way (here: the file size limit, as a full disk would)
