@@ -3,9 +3,12 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -136,6 +139,21 @@ protected:
         ASSERT_EQ(symlink("loop1.jpg", (folder / "loop2.jpg").c_str()), 0);
         ASSERT_EQ(symlink("sub", (folder / "dirlink").c_str()), 0);
         MakeSocket(folder / "socket.jpg");
+        // The run under the shim that hides entry types (see CMakeLists.txt) tests
+        // nothing new unless the listing really gets no types.
+        if (std::getenv("VERNISEL_EXPECT_UNKNOWN_TYPES") != nullptr) {
+            ASSERT_EQ(EntriesWithAType(folder.Path()), 0);
+        }
+    }
+
+    // How many entries of the folder ("." and ".." too) readdir gives with a type.
+    static int EntriesWithAType(const std::string& path) {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
+        int typed = 0;
+        while (const dirent* entry = dir ? readdir(dir.get()) : nullptr) {
+            typed += entry->d_type != DT_UNKNOWN;
+        }
+        return dir ? typed : -1;
     }
 
     void MakeSocket(const std::string& path) {
