@@ -90,11 +90,32 @@ TEST_F(FolderWindowTest, GoingOnReplacesTheFolderWindowByTheCollectionWindow) {
     EXPECT_FALSE(Application->Terminated());
 }
 
-TEST_F(FolderWindowTest, F1OpensTheHelpFile) {
-    UrlCatcher desktop({"file"});
-    QTest::keyClick(Form1, Qt::Key_F1);
-    ASSERT_EQ(desktop.opened.size(), 1);
-    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(Application->HelpFile()));
+// Only F1 alone asks for the help; with a modifier it is some other shortcut.
+TEST_F(FolderWindowTest, PlainF1OpensTheHelpFileF1WithAModifierDoesNot) {
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"F1", Qt::NoModifier, true},
+        {"Ctrl+F1", Qt::ControlModifier, false},
+        {"Shift+F1", Qt::ShiftModifier, false},
+        {"Alt+F1", Qt::AltModifier, false},
+        {"Meta+F1", Qt::MetaModifier, false},
+        {"Ctrl+Shift+F1", Qt::ControlModifier | Qt::ShiftModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UrlCatcher desktop({"file"});
+        QTest::keyClick(Form1, Qt::Key_F1, c.modifiers);
+        if (c.opens) {
+            ASSERT_EQ(desktop.opened.size(), 1);
+            EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(Application->HelpFile()));
+        } else {
+            EXPECT_TRUE(desktop.opened.empty());
+        }
+    }
 }
 
 } // namespace
