@@ -203,8 +203,13 @@ TEST_F(ImageImportTest, HundredsOfFilesOfEverySizeEachLandUnderTheirNumber) {
         expected.insert(std::to_string(i + 1) + ".jpg");
     }
 
-    ImportImages(Src(), Dst(), list);
+    const ImportReport report = ImportImages(Src(), Dst(), list);
 
+    EXPECT_EQ(report.copied, expected.size());
+    std::vector<std::int32_t> failedNumbers;
+    for (const ImportProblem& problem : report.failed)
+        failedNumbers.push_back(problem.number);
+    EXPECT_EQ(failedNumbers, (std::vector<std::int32_t>{41, 42, 201}));
     const std::set<std::string> images = Images();
     std::vector<std::string> missing;
     std::vector<std::string> unexpected;
