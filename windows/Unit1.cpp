@@ -2,21 +2,20 @@
 
 #include "builder/ImageImport.h"
 #include "platform/Application.h"
-#include "windows/BusyCursor.h"
-#include "windows/Controls.h"
+#include "platform/BusyCursor.h"
+#include "platform/Controls.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
+
+#include <QDir>
 
 namespace vernisel {
 
 TForm1* Form1 = nullptr;
 
 QString StartFolder() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\");
-#else
-    return QStringLiteral("/");
-#endif
+    // "/" here; a drive root such as C:\ where the file system has drives.
+    return QDir::toNativeSeparators(QDir::rootPath());
 }
 
 TForm1::TForm1() : TForm(Border::Dialog) {
@@ -24,72 +23,67 @@ TForm1::TForm1() : TForm(Border::Dialog) {
     SetClientSize(365, 244);
     SetHelpContext(1);
 
-    // Source side.
-    Memo1 = new QPlainTextEdit(this);
-    Place(Memo1, 8, 8, 169, 33);
-    SetUpHeadingMemo(Memo1, QStringLiteral("Укажите папку, где \nраспологаются  изображения"));
-
-    DriveComboBox1 = new TDriveComboBox(this);
-    Place(DriveComboBox1, 16, 48, 145, 19);
-    SetBackground(DriveComboBox1, SelectorColor());
-
-    // Never shown: it only keeps the source folder's file list.
-    FileListBox1 = new TFileListBox(this);
-    Place(FileListBox1, 16, 72, 145, 97);
-    FileListBox1->SetItemHeight(13);
+    // The two sides mirror each other, the destination 184 pixels to the right.
+    CreateSide(0, QStringLiteral("Укажите папку, где \nраспологаются  изображения"),
+               QStringLiteral("Преобразовать картинки"), Memo1, DriveComboBox1, FileListBox1,
+               DirectoryListBox1, Button1);
+    CreateSide(184, QStringLiteral("Укажите папку, где будет \nнаходиться коллекция"),
+               QStringLiteral("Дальше"), Memo2, DriveComboBox2, FileListBox2, DirectoryListBox2,
+               Button2);
+    // The source's file list is never shown: it only keeps the names to import. The
+    // destination's is visible, but its folder list lies above it.
     FileListBox1->setVisible(false);
-
-    DirectoryListBox1 = new TDirectoryListBox(this);
-    Place(DirectoryListBox1, 16, 72, 145, 97);
-    SetBackground(DirectoryListBox1, SelectorColor());
-    DirectoryListBox1->SetItemHeight(16);
-
-    Button1 = new QPushButton(QStringLiteral("Преобразовать картинки"), this);
-    Place(Button1, 16, 184, 145, 25);
-
-    // Destination side.
-    Memo2 = new QPlainTextEdit(this);
-    Place(Memo2, 192, 8, 169, 33);
-    SetUpHeadingMemo(Memo2, QStringLiteral("Укажите папку, где будет \nнаходиться коллекция"));
-
-    DriveComboBox2 = new TDriveComboBox(this);
-    Place(DriveComboBox2, 200, 48, 145, 19);
-    SetBackground(DriveComboBox2, SelectorColor());
-
-    // Visible, but the folder list lies above it.
-    FileListBox2 = new TFileListBox(this);
-    Place(FileListBox2, 200, 72, 145, 97);
-    FileListBox2->SetItemHeight(13);
-
-    DirectoryListBox2 = new TDirectoryListBox(this);
-    Place(DirectoryListBox2, 200, 72, 145, 97);
-    SetBackground(DirectoryListBox2, SelectorColor());
-    DirectoryListBox2->SetItemHeight(16);
     DirectoryListBox2->raise();
 
-    Button2 = new QPushButton(QStringLiteral("Дальше"), this);
-    Place(Button2, 200, 184, 145, 25);
-    Button2->setEnabled(false);
+    CreateMenu();
+    ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ConnectHandler(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ConnectHandler(N2, &QAction::triggered, this, [this] { N2Click(); });
+    ConnectHandler(N3, &QAction::triggered, this, [this] { N3Click(); });
+    UpdateButtons();
+}
 
-    for (QWidget* control : std::initializer_list<QWidget*>{Memo1, Button1, Memo2, Button2}) {
-        FitText(control);
-    }
+void TForm1::CreateSide(int offset, const QString& heading, const QString& action,
+                        QPlainTextEdit*& memo, TDriveComboBox*& drives, TFileListBox*& files,
+                        TDirectoryListBox*& folders, QPushButton*& button) {
+    memo = new QPlainTextEdit(this);
+    Place(memo, 8 + offset, 8, 169, 33);
+    SetUpHeadingMemo(memo, heading);
 
-    DriveComboBox1->SetDirList(DirectoryListBox1);
-    DirectoryListBox1->SetFileList(FileListBox1);
-    DriveComboBox2->SetDirList(DirectoryListBox2);
-    DirectoryListBox2->SetFileList(FileListBox2);
+    drives = new TDriveComboBox(this);
+    Place(drives, 16 + offset, 48, 145, 19);
+    SetBackground(drives, SelectorColor());
 
+    files = new TFileListBox(this);
+    Place(files, 16 + offset, 72, 145, 97);
+    files->SetItemHeight(13);
+
+    folders = new TDirectoryListBox(this);
+    Place(folders, 16 + offset, 72, 145, 97);
+    SetBackground(folders, SelectorColor());
+    folders->SetItemHeight(16);
+
+    button = new QPushButton(action, this);
+    Place(button, 16 + offset, 184, 145, 25);
+
+    FitText(memo);
+    FitText(button);
+    drives->SetDirList(folders);
+    folders->SetFileList(files);
+}
+
+void TForm1::CreateMenu() {
     // The context menu, shared with the collection window.
     PopupMenu1 = new QMenu(this);
     N2 = PopupMenu1->addAction(QStringLiteral("Автор программы"));
     N3 = PopupMenu1->addAction(QStringLiteral("Выход"));
     SetPopupMenu(PopupMenu1);
+}
 
-    ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    ConnectHandler(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    ConnectHandler(N2, &QAction::triggered, this, [this] { N2Click(); });
-    ConnectHandler(N3, &QAction::triggered, this, [this] { N3Click(); });
+void TForm1::UpdateButtons() {
+    // One import a run: afterwards the only way is on to the collection window.
+    Button1->setEnabled(stage_ == Stage::ChoosingFolders);
+    Button2->setEnabled(stage_ == Stage::Imported);
 }
 
 void TForm1::FormCreate() {
@@ -106,8 +100,8 @@ void TForm1::Button1Click() {
                      FileListBox1->Names());
         FileListBox2->Update();
     }
-    Button1->setEnabled(false);
-    Button2->setEnabled(true);
+    stage_ = Stage::Imported;
+    UpdateButtons();
 }
 
 void TForm1::Button2Click() {

@@ -36,6 +36,20 @@ public:
     void Button2Click();
     void N2Click();
     void N3Click();
+
+private:
+    enum class Stage { ChoosingFolders, Imported };
+
+    // One side of the window: heading, drive selector, file list, folder list and
+    // button, offset pixels to the right of the source side.
+    void CreateSide(int offset, const QString& heading, const QString& action,
+                    QPlainTextEdit*& memo, TDriveComboBox*& drives, TFileListBox*& files,
+                    TDirectoryListBox*& folders, QPushButton*& button);
+    void CreateMenu();
+    // The buttons as the stage has them.
+    void UpdateButtons();
+
+    Stage stage_ = Stage::ChoosingFolders;
 };
 
 extern TForm1* Form1;

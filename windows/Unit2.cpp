@@ -3,8 +3,8 @@
 #include "builder/CountConversion.h"
 #include "builder/ImagePages.h"
 #include "builder/StartPage.h"
-#include "windows/BusyCursor.h"
-#include "windows/Controls.h"
+#include "platform/BusyCursor.h"
+#include "platform/Controls.h"
 #include "windows/Unit1.h"
 
 namespace vernisel {
@@ -59,8 +59,13 @@ void TForm2::FormCreate() {
     const QSignalBlocker quiet(Edit1);
     Edit1->SetText(QStringLiteral("0"));
     RadioButton2->setChecked(true);
-    Button2->setEnabled(false);
-    Button1->setEnabled(false);
+    state_ = {};
+    UpdateButtons();
+}
+
+void TForm2::UpdateButtons() {
+    Button2->setEnabled(state_.countChanged);
+    Button1->setEnabled(state_.startPageWritten);
 }
 
 void TForm2::FormClose() {
@@ -68,7 +73,8 @@ void TForm2::FormClose() {
 }
 
 void TForm2::Edit1Change() {
-    Button2->setEnabled(true);
+    state_.countChanged = true;
+    UpdateButtons();
 }
 
 void TForm2::Button2Click() {
@@ -77,8 +83,8 @@ void TForm2::Button2Click() {
         WriteStartPage(Form1->DirectoryListBox2->DirectoryBytes(),
                        Edit1->Text().toUtf8().toStdString(), RadioButton1->isChecked());
     }
-    Button1->setEnabled(true);
-    Button2->setEnabled(false);
+    state_ = {.countChanged = false, .startPageWritten = true};
+    UpdateButtons();
 }
 
 void TForm2::Button1Click() {

@@ -30,6 +30,17 @@ public:
     void Edit1Change();
     void Button2Click();
     void Button1Click();
+
+private:
+    // What the buttons follow: "Создать Index.html" waits for a change of the count
+    // since the last start page, "Готово" for a start page.
+    struct State {
+        bool countChanged = false;
+        bool startPageWritten = false;
+    };
+    void UpdateButtons();
+
+    State state_;
 };
 
 extern TForm2* Form2;

@@ -1,9 +1,9 @@
 #include "windows/Unit3.h"
 
 #include "platform/Application.h"
+#include "platform/Controls.h"
 #include "platform/Shell.h"
 #include "vernisel/Credits.h"
-#include "windows/Controls.h"
 
 #include <QFile>
 #include <QKeyEvent>

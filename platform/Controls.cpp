@@ -1,4 +1,4 @@
-#include "windows/Controls.h"
+#include "platform/Controls.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -14,7 +14,7 @@ namespace vernisel {
 
 // Colour 48896 of the drive selectors and folder lists: green 191.
 inline QColor SelectorColor() {
-    return QColor(0, 191, 0);
+    return TForm::FromColorValue(48896);
 }
 
 // Connects a control's signal to an event handler. The handler runs through RunHandler,
