@@ -5,8 +5,8 @@
 
 namespace vernisel {
 
-// Every failure the builder reports carries the exact text the user is shown;
-// the windows' error display adds nothing but the closing period.
+// Every failure the builder reports carries the exact text the user is shown, so
+// that whoever shows it needs to add nothing of its own.
 class BuildError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

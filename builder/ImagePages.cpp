@@ -10,7 +10,10 @@ namespace vernisel {
 
 namespace {
 
-// The fixed pieces of an image page, numbered as they come in the page.
+// The fixed pieces of an image page, numbered by their place in the page, so that the
+// page reads as the sequence of its pieces. The gaps are not pieces: 2 and 8 are the
+// page's own number, 16 and 18 a link's number, and 22 to 27 repeat 14 to 19 for the
+// right-hand link.
 constexpr std::string_view kP1 = "<html><head><title>N";
 constexpr std::string_view kP3 = "</title>";
 constexpr std::string_view kP4 = "</head> ";

@@ -12,8 +12,9 @@ namespace vernisel {
 // With pictures the count text is converted first and ConvertError propagates.
 LineList BuildStartPage(const std::string& countText, bool withPictures);
 
-// BuildStartPage, then SaveLines to StartPagePath(dest). Nothing is written when the
-// count does not convert.
+// Writes the lines of BuildStartPage to StartPagePath(dest) as SaveLines would, but
+// line by line, without holding them all. Nothing is written when the count does not
+// convert.
 // The observer, when given, hears of every line and may stop the work before the
 // file is put in place (WorkCancelled): the earlier start page then stays whole.
 void WriteStartPage(const std::string& dest, const std::string& countText, bool withPictures,
