@@ -1,5 +1,8 @@
 #include "platform/SpinEdit.h"
 
+#include "builder/CountConversion.h"
+#include "builder/Errors.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -65,9 +68,12 @@ QToolButton* TSpinEdit::DownButton() const {
 }
 
 void TSpinEdit::StepBy(int delta) {
-    bool ok = false;
-    qint64 value = edit_->text().trimmed().toLongLong(&ok, 10);
-    if (!ok) {
+    // The arrows read the text as the count is read everywhere else ("$10" is 16), so
+    // what they step from is the number the pages will be made for.
+    qint64 value = 0;
+    try {
+        value = StrToInt(edit_->text().toUtf8().toStdString());
+    } catch (const ConvertError&) {
         value = 0;
     }
     // No limits; only the ends of the 64-bit range stop the arrows.

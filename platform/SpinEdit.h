@@ -22,7 +22,9 @@ public:
     QToolButton* UpButton() const;
     QToolButton* DownButton() const;
 
-    // The value the arrows step from: the text's integer value, 0 when it has none.
+    // The value the arrows step from: the text read as the count conversion reads it
+    // (StrToInt: decimal, or hexadecimal after "$", "x" or "0x"), 0 when it does not
+    // convert. The result is written in decimal.
     void StepBy(int delta);
 
     // Whether a typed character may enter the field: digits, "+", "-", the decimal

@@ -104,6 +104,42 @@ TEST(SpinEdit, ArrowsStartFromZeroWhenTheTextIsNoInteger) {
     EXPECT_EQ(edit.Text(), "6");
 }
 
+struct StepCase {
+    const char* text;
+    const char* up;   // after the Up key
+    const char* down; // after the down arrow button
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
+class SpinEditSteps : public ::testing::TestWithParam<StepCase> {};
+
+// The arrows read the text as the count conversion does, so the field never steps
+// from a number other than the one the pages would be made for.
+TEST_P(SpinEditSteps, StepFromTheCountTheTextConvertsTo) {
+    TSpinEdit up;
+    up.SetText(QString::fromUtf8(GetParam().text));
+    QTest::keyClick(up.Editor(), Qt::Key_Up);
+    EXPECT_EQ(up.Text(), QString::fromUtf8(GetParam().up));
+    TSpinEdit down;
+    down.SetText(QString::fromUtf8(GetParam().text));
+    down.DownButton()->click();
+    EXPECT_EQ(down.Text(), QString::fromUtf8(GetParam().down));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SpinEditSteps,
+    ::testing::Values(
+        StepCase{"$10", "17", "15"}, StepCase{"0x10", "17", "15"}, StepCase{"X1f", "32", "30"},
+        StepCase{"$7FFFFFFF", "2147483648", "2147483646"}, StepCase{"  12", "13", "11"},
+        StepCase{"+7", "8", "6"}, StepCase{"-0", "1", "-1"},
+        StepCase{"-2147483648", "-2147483647", "-2147483649"},
+        // Texts the count conversion refuses step from 0, as any non-number.
+        StepCase{"12 ", "1", "-1"}, StepCase{"2147483648", "1", "-1"}, StepCase{"$", "1", "-1"},
+        StepCase{"$-1", "1", "-1"}, StepCase{"0x", "1", "-1"}, StepCase{"１２", "1", "-1"}));
+
 TEST(SpinEdit, PastedTextIsNotFiltered) {
     TSpinEdit edit;
     QGuiApplication::clipboard()->setText(QString::fromUtf8("abc ж!"));
