@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -60,6 +63,57 @@ void SetRowHeight(QListWidget& list, int height) {
     list.doItemsLayout();
 }
 
+// The picture of the chosen folder: an open folder with its front flap tipped forward
+// and a sheet showing inside, in the colours of the list's highlight, so that it reads
+// as "open" at a glance beside the style's closed folders.
+QPixmap ChosenFolderPixmap(const QPalette& palette, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    const QColor base = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor outline = base.darker(170);
+    QPen pen(outline, 1.0);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+
+    // The back with its tab.
+    QPainterPath back;
+    back.moveTo(1.5, 13.5);
+    back.lineTo(1.5, 2.5);
+    back.lineTo(5.5, 2.5);
+    back.lineTo(7.0, 4.5);
+    back.lineTo(13.5, 4.5);
+    back.lineTo(13.5, 13.5);
+    back.closeSubpath();
+    painter.setBrush(base.darker(120));
+    painter.drawPath(back);
+
+    // A sheet inside.
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(3.5, 5.5, 8.5, 5.0));
+
+    // The front flap, tipped forward.
+    QPainterPath front;
+    front.moveTo(1.5, 13.5);
+    front.lineTo(4.0, 7.5);
+    front.lineTo(15.5, 7.5);
+    front.lineTo(13.0, 13.5);
+    front.closeSubpath();
+    painter.setBrush(base.lighter(140));
+    painter.drawPath(front);
+    return pixmap;
+}
+
+QIcon ChosenFolderIcon(const QPalette& palette) {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) {
+        icon.addPixmap(ChosenFolderPixmap(palette, size));
+    }
+    return icon;
+}
+
 bool IsUnder(const QString& path, const QString& area) {
     return path == area || path.startsWith(area + QLatin1Char('/'));
 }
@@ -69,7 +123,7 @@ bool IsUnder(const QString& path, const QString& area) {
 // ---- TDriveComboBox ------------------------------------------------------------------
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
-    addItems(UserVolumes());
+    addItems(Entries());
     // activated, not currentIndexChanged: only the user's choice (or SetDrive) moves
     // the folder list; following the folder list must not move it back.
     connect(this, &QComboBox::activated, this, [this](int index) { SetDrive(itemText(index)); });
@@ -117,6 +171,29 @@ QStringList TDriveComboBox::UserVolumes() {
     return roots;
 }
 
+QStringList TDriveComboBox::Entries() {
+    // The photographs are most likely in the home or the Pictures folder, so both are a
+    // click away, while the folder lists themselves start at the root.
+    QStringList entries{QStringLiteral("/")};
+    for (const QString& place :
+         {QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)}) {
+        if (place.isEmpty()) {
+            continue;
+        }
+        const QString folder = QFile::decodeName(
+            TDirectoryListBox::NormalPath(QFile::encodeName(place).toStdString()).c_str());
+        if (QFileInfo(folder).isDir() && !entries.contains(folder)) {
+            entries.append(folder);
+        }
+    }
+    for (const QString& volume : UserVolumes()) {
+        if (!entries.contains(volume)) {
+            entries.append(volume);
+        }
+    }
+    return entries;
+}
+
 void TDriveComboBox::SetDirList(TDirectoryListBox* list) {
     if (dirList_ != nullptr) {
         disconnect(dirList_, nullptr, this, nullptr);
@@ -160,6 +237,7 @@ void TDriveComboBox::FollowDirList() {
     if (best >= 0) {
         setCurrentIndex(best);
     }
+    setToolTip(folder);
 }
 
 // ---- TDirectoryListBox -------------------------------------------------------------
@@ -167,6 +245,10 @@ void TDriveComboBox::FollowDirList() {
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), directory_("/") {
     setItemDelegate(new TreeItemDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A name too long for the list ends in "…" (the tooltip holds the chosen folder's
+    // full path) rather than costing a row to a horizontal scroll bar.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideRight);
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenItem(item); });
     Refill();
@@ -272,6 +354,14 @@ void TDirectoryListBox::Refill() {
         start = end + 1;
     }
 
+    // The chosen folder keeps its mark wherever the highlight goes: bold, and a
+    // picture of an open folder that the closed ones cannot be taken for.
+    QFont bold = font();
+    bold.setBold(true);
+    current->setFont(bold);
+    current->setIcon(ChosenFolderIcon(palette()));
+    current->setData(ChosenRole, true);
+
     // Then the subfolders of the current folder, one level deeper.
     const std::string prefix = directory_ == "/" ? std::string("/") : directory_ + "/";
     for (const std::string& name : ListSubfolders(directory_)) {
@@ -280,6 +370,7 @@ void TDirectoryListBox::Refill() {
         item->setData(LevelRole, level + 1);
     }
     setCurrentItem(current);
+    setToolTip(Directory());
 }
 
 void TDirectoryListBox::OpenItem(QListWidgetItem* item) {

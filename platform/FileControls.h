@@ -12,8 +12,9 @@ namespace vernisel {
 class TDirectoryListBox;
 class TFileListBox;
 
-// Drive selector: "/" and the mounted file systems a user would pick. Choosing one
-// moves its folder list to that root.
+// Drive selector: "/", the user's home and Pictures folders, and the mounted file
+// systems a user would pick. Choosing one moves its folder list there. Its tooltip is
+// the full path of its folder list's folder.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -22,8 +23,11 @@ public:
     QString Drive() const;              // the root shown
     void SetDrive(const QString& root); // also moves the folder list to that root
 
-    // The roots offered: "/" first, then the other mounted file systems a user would
-    // pick, by path.
+    // The entries offered: "/" first, then the user's home folder and the Pictures
+    // folder (XDG_PICTURES_DIR) where they are folders, then the other mounted volumes.
+    static QStringList Entries();
+    // The roots of the mounted volumes: "/" first, then the other mounted file systems
+    // a user would pick, by path.
     static QStringList UserVolumes();
     // Whether a mounted file system is one a user would pick photographs from: not a
     // kernel or runtime pseudo file system, not a system area such as /proc or /run.
@@ -36,8 +40,11 @@ private:
 };
 
 // Folder list: the path from the root down to the current folder, then its subfolders.
-// Double-click or Enter opens one. Directory() is "/" for the root and has no final
-// separator otherwise. Changing the folder sets the folder of its file list.
+// A click or the arrow keys only highlight a folder; double-click or Enter opens it.
+// The current (chosen) folder stays marked, bold with an open folder, wherever the
+// highlight goes, and its full path is the list's tooltip. Directory() is "/" for the
+// root and has no final separator otherwise. Changing the folder sets the folder of
+// its file list.
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -45,6 +52,8 @@ public:
     static constexpr int PathRole = Qt::UserRole;
     // And its depth in the tree (0 for "/"), for the indent.
     static constexpr int LevelRole = Qt::UserRole + 1;
+    // True on the item of the chosen folder, which is drawn bold with an open folder.
+    static constexpr int ChosenRole = Qt::UserRole + 2;
 
     explicit TDirectoryListBox(QWidget* parent = nullptr);
     void SetFileList(TFileListBox* list);

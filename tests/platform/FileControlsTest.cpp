@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -105,6 +107,74 @@ TEST_F(FolderControls, DoubleClickOnAnAncestorGoesUp) {
     EXPECT_TRUE(files.Names().empty());
 }
 
+// What a row looks like: its icon as the list draws it at 16 pixels.
+QImage IconImage(const QListWidgetItem* item) {
+    return item->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(FolderControls, TheChosenFolderStaysMarkedWhereverTheHighlightGoes) {
+    dirs.SetDirectoryBytes(photos);
+    dirs.resize(300, 400);
+    dirs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dirs));
+    QListWidgetItem* chosen = ItemWithPath(dirs, photos);
+    QListWidgetItem* parent = ItemWithPath(dirs, folder.Path());
+    QListWidgetItem* sub2020 = ItemWithPath(dirs, photos + "/2020");
+    QListWidgetItem* sub2021 = ItemWithPath(dirs, photos + "/2021");
+    ASSERT_TRUE(chosen && parent && sub2020 && sub2021);
+
+    // Highlight elsewhere by the arrow keys, then by a single click: nothing is chosen.
+    QTest::keyClick(&dirs, Qt::Key_Down);
+    EXPECT_EQ(dirs.currentItem(), sub2020);
+    QTest::mouseClick(dirs.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      dirs.visualItemRect(sub2021).center());
+    EXPECT_EQ(dirs.currentItem(), sub2021);
+    EXPECT_TRUE(sub2021->isSelected());
+    EXPECT_EQ(dirs.DirectoryBytes(), photos);
+
+    // The chosen row alone is bold and carries the open-folder picture, which differs
+    // from both the closed folders and the open folders above it.
+    for (int i = 0; i < dirs.count(); ++i) {
+        const QListWidgetItem* item = dirs.item(i);
+        const bool isChosen = item == chosen;
+        EXPECT_EQ(item->font().bold(), isChosen) << item->text().toStdString();
+        EXPECT_EQ(item->data(TDirectoryListBox::ChosenRole).toBool(), isChosen)
+            << item->text().toStdString();
+    }
+    EXPECT_NE(IconImage(chosen), IconImage(sub2021));
+    EXPECT_NE(IconImage(chosen), IconImage(parent));
+    EXPECT_FALSE(chosen->icon().isNull());
+
+    // On screen, the bold name is wider than the same name in the list's plain font.
+    const QFontMetrics plain(dirs.font());
+    const QFontMetrics drawn(chosen->font());
+    EXPECT_GT(drawn.horizontalAdvance(chosen->text()), plain.horizontalAdvance(chosen->text()));
+
+    // Choosing the highlighted folder moves the mark to it.
+    QTest::keyClick(&dirs, Qt::Key_Return);
+    QListWidgetItem* now = ItemWithPath(dirs, photos + "/2021");
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->font().bold());
+    EXPECT_FALSE(ItemWithPath(dirs, photos)->font().bold());
+}
+
+TEST_F(FolderControls, TheFullPathOfTheChosenFolderIsTheTooltip) {
+    const std::string named = photos + "/Отпуск 2024";
+    test::MakeFolder(named);
+    TDriveComboBox drives;
+    drives.SetDirList(&dirs);
+    dirs.SetDirectoryBytes(named);
+    const QString full = QFile::decodeName(named.c_str());
+    EXPECT_EQ(dirs.toolTip(), full);
+    EXPECT_EQ(drives.toolTip(), full);
+    // A highlight does not change it; choosing does.
+    dirs.setCurrentRow(0);
+    EXPECT_EQ(dirs.toolTip(), full);
+    dirs.OpenItem(dirs.item(0));
+    EXPECT_EQ(dirs.toolTip(), "/");
+    EXPECT_EQ(drives.toolTip(), "/");
+}
+
 TEST_F(FolderControls, FileListIsReadAgainOnDemand) {
     dirs.SetDirectoryBytes(photos + "/2021");
     WriteFile(photos + "/2021/c.gif");
@@ -197,6 +267,59 @@ TEST(DriveComboBox, OffersTheRootFirstAndMovesItsFolderListThere) {
     drives.SetDrive("/");
     EXPECT_EQ(dirs.Directory(), "/");
     EXPECT_EQ(drives.Drive(), "/");
+}
+
+// A home folder of the test's own, with the Pictures folder named in its XDG
+// user-dirs file.
+class DriveEntries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = folder / "home";
+        test::MakeFolder(home);
+        test::MakeFolder(folder / "config");
+        pictures = home + "/Изображения";
+        test::WriteFile(folder / "config/user-dirs.dirs",
+                        "XDG_PICTURES_DIR=\"$HOME/Изображения\"\n");
+    }
+
+    TempFolder folder;
+    std::string home;
+    std::string pictures;
+    test::ScopedEnv homeEnv{"HOME", std::nullopt};
+    test::ScopedEnv configEnv{"XDG_CONFIG_HOME", std::nullopt};
+};
+
+TEST_F(DriveEntries, OfferTheHomeAndPicturesFoldersAfterTheRoot) {
+    test::MakeFolder(pictures);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    TDriveComboBox drives;
+    TDirectoryListBox dirs;
+    drives.SetDirList(&dirs);
+    ASSERT_GE(drives.count(), 3);
+    EXPECT_EQ(drives.itemText(0), "/");
+    EXPECT_EQ(drives.itemText(1), QFile::decodeName(home.c_str()));
+    EXPECT_EQ(drives.itemText(2), QFile::decodeName(pictures.c_str()));
+    // The folder list still starts at the root.
+    EXPECT_EQ(dirs.DirectoryBytes(), "/");
+    EXPECT_EQ(drives.Drive(), "/");
+
+    // Picking the Pictures entry, as a user does, moves the folder list there.
+    drives.setCurrentIndex(0);
+    QTest::keyClick(&drives, Qt::Key_Down);
+    EXPECT_EQ(dirs.DirectoryBytes(), home);
+    QTest::keyClick(&drives, Qt::Key_Down);
+    EXPECT_EQ(dirs.DirectoryBytes(), pictures);
+    EXPECT_EQ(drives.toolTip(), QFile::decodeName(pictures.c_str()));
+}
+
+TEST_F(DriveEntries, LeaveOutAPicturesFolderThatDoesNotExist) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    const QStringList entries = TDriveComboBox::Entries();
+    EXPECT_EQ(entries.mid(0, 2), (QStringList{"/", QFile::decodeName(home.c_str())}));
+    EXPECT_FALSE(entries.contains(QFile::decodeName(pictures.c_str())));
+    EXPECT_EQ(entries.count(QFile::decodeName(home.c_str())), 1);
 }
 
 TEST(DriveComboBox, ChoosingADriveByKeyboardMovesTheFolderList) {
