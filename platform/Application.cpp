@@ -3,6 +3,8 @@
 #include "platform/Form.h"
 #include "platform/Shell.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <algorithm>
 #include <cstdio>
@@ -88,10 +90,53 @@ bool TApplication::Terminated() const {
     return terminated_;
 }
 
-void TApplication::ShowHelp() const {
-    if (!helpFile_.isEmpty()) {
-        ShellOpen(QUrl::fromLocalFile(helpFile_));
+void TApplication::SetHelpSearchFolders(const QStringList& folders) {
+    helpSearchFolders_ = folders;
+}
+
+QStringList TApplication::HelpFileCandidates() const {
+    QStringList candidates;
+    if (helpFile_.isEmpty()) {
+        return candidates;
     }
+    candidates.append(helpFile_);
+    const QString name = QFileInfo(helpFile_).fileName();
+    for (const QString& folder : helpSearchFolders_) {
+        if (folder.isEmpty()) {
+            continue;
+        }
+        const QString candidate = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+        if (!candidates.contains(candidate)) {
+            candidates.append(candidate);
+        }
+    }
+    return candidates;
+}
+
+QString TApplication::HelpNotFoundText(const QStringList& lookedAt) {
+    return QStringLiteral("Файл справки не найден. Он искался здесь:\n") +
+           lookedAt.join(QLatin1Char('\n'));
+}
+
+void TApplication::ShowHelp() const {
+    const QStringList candidates = HelpFileCandidates();
+    if (candidates.isEmpty()) {
+        return; // no help file set: the program has no help
+    }
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isFile()) {
+            ShellOpen(QUrl::fromLocalFile(candidate));
+            return;
+        }
+    }
+    const QString text = HelpNotFoundText(candidates);
+    if (MessageBoxHook) {
+        MessageBoxHook(title_, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title_, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
 }
 
 QString TApplication::ErrorDisplayText(const QString& message) {

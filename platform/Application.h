@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -47,8 +48,19 @@ public:
     void Terminate();
     bool Terminated() const;
 
-    // Opens the help file through the shell (F1 on a form with help settings).
+    // Folders where a program that is not installed looks for its help page, by the
+    // help file's name, when the help file itself is not there: beside the program,
+    // the source tree's resources. The help file stays the installed path.
+    void SetHelpSearchFolders(const QStringList& folders);
+    // Where F1 looks for the help page, in order: the help file, then the help file's
+    // name in each search folder.
+    QStringList HelpFileCandidates() const;
+
+    // F1 on a form with help settings: opens the first help page that exists through
+    // the shell; when there is none, a message box says where it was looked for.
     void ShowHelp() const;
+    // The text of that message.
+    static QString HelpNotFoundText(const QStringList& lookedAt);
 
     // The error display: the message, with "." appended when it is not empty and its
     // last character's code is above that of ".", in a message box captioned with the
@@ -56,7 +68,8 @@ public:
     void ShowException(const std::exception& error);
     static QString ErrorDisplayText(const QString& message);
 
-    // Test seam: when set, the error display calls this in place of the message box.
+    // Test seam: when set, the error display and the message that no help page was
+    // found call this in place of the message box.
     std::function<void(const QString& caption, const QString& text)> MessageBoxHook;
 
     // Used by TForm; not for handlers.
@@ -66,6 +79,7 @@ private:
     std::unique_ptr<QApplication> app_;
     QString title_;
     QString helpFile_;
+    QStringList helpSearchFolders_;
     std::vector<TForm*> forms_;
     QPointer<TForm> mainForm_;
     TApplication* previous_ = nullptr;

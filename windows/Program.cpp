@@ -15,6 +15,9 @@ void StartUp() {
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vernisel/icon.png")));
     Application->SetHelpFile(QString::fromUtf8(kHelpFilePath));
+    // Not installed, the program finds its help page beside itself or in the sources.
+    Application->SetHelpSearchFolders(
+        {QCoreApplication::applicationDirPath(), QString::fromUtf8(kSourceHelpFolder)});
     Application->SetTitle(QStringLiteral("Vernisel"));
     // The first form created is the main window; Form2 takes Form1's menu.
     Form1 = Application->CreateForm<TForm1>();

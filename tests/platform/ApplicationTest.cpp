@@ -1,14 +1,17 @@
 #include "platform/Application.h"
 
+#include "TestSupport.h"
 #include "platform/Form.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
 #include <stdexcept>
 
 namespace vernisel {
@@ -198,9 +201,12 @@ public:
 };
 
 TEST_F(ApplicationTest, F1OnAFormWithHelpContextOpensTheHelpFile) {
+    test::TempFolder installed;
+    const std::string page = installed / "help.html";
+    test::WriteFile(page, "<html></html>");
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "Open");
-    app.SetHelpFile("/usr/share/doc/vernisel/help.html");
+    app.SetHelpFile(QFile::decodeName(page.c_str()));
     auto* form = app.CreateForm<CountingForm>();
     QTest::keyClick(form, Qt::Key_F1);
     EXPECT_TRUE(catcher.urls.isEmpty()); // no help context yet
@@ -208,7 +214,100 @@ TEST_F(ApplicationTest, F1OnAFormWithHelpContextOpensTheHelpFile) {
     QTest::keyClick(form, Qt::Key_F1);
     QDesktopServices::unsetUrlHandler("file");
     ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.front(), QUrl::fromLocalFile("/usr/share/doc/vernisel/help.html"));
+    EXPECT_EQ(catcher.urls.front(), QUrl::fromLocalFile(QFile::decodeName(page.c_str())));
+}
+
+// Which of the three places hold a help page, and which one F1 opens.
+struct HelpCase {
+    const char* what;
+    bool installed;
+    bool besideProgram;
+    bool inSources;
+    const char* opened; // "installed", "beside", "sources", or "" for none
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class HelpLookup : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpLookup, OpensTheFirstPageThatExistsOrSaysWhereItLooked) {
+    int argc = 1;
+    char name[] = "tests";
+    char* argv[] = {name, nullptr};
+    TApplication app(argc, argv);
+    app.SetTitle("Vernisel");
+    test::TempFolder root;
+    const std::map<std::string, std::string> folders = {{"installed", root / "usr-share"},
+                                                        {"beside", root / "build"},
+                                                        {"sources", root / "src-resources"}};
+    const std::map<std::string, bool> present = {{"installed", GetParam().installed},
+                                                 {"beside", GetParam().besideProgram},
+                                                 {"sources", GetParam().inSources}};
+    for (const auto& [place, folder] : folders) {
+        test::MakeFolder(folder);
+        if (present.at(place)) {
+            test::WriteFile(folder + "/help.html", "<html>" + place + "</html>");
+        }
+    }
+    const auto path = [&](const std::string& place) {
+        return QFile::decodeName((folders.at(place) + "/help.html").c_str());
+    };
+    app.SetHelpFile(path("installed"));
+    app.SetHelpSearchFolders({QFile::decodeName(folders.at("beside").c_str()),
+                              QFile::decodeName(folders.at("sources").c_str())});
+    QStringList captions, texts;
+    app.MessageBoxHook = [&](const QString& caption, const QString& text) {
+        captions << caption;
+        texts << text;
+    };
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    auto* form = app.CreateForm<CountingForm>();
+    form->SetHelpContext(1);
+    QTest::keyClick(form, Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler("file");
+
+    // The help file stays the installed path whatever is found.
+    EXPECT_EQ(app.HelpFile(), path("installed"));
+    const std::string opened = GetParam().opened;
+    if (!opened.empty()) {
+        EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(path(opened))});
+        EXPECT_TRUE(texts.isEmpty());
+    } else {
+        EXPECT_TRUE(catcher.urls.isEmpty());
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(captions, QStringList{"Vernisel"});
+        EXPECT_TRUE(texts[0].startsWith(QString::fromUtf8("Файл справки не найден.")))
+            << texts[0].toStdString();
+        for (const char* place : {"installed", "beside", "sources"}) {
+            EXPECT_TRUE(texts[0].contains(path(place))) << place << ": " << texts[0].toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, HelpLookup,
+    ::testing::Values(HelpCase{"everywhere", true, true, true, "installed"},
+                      HelpCase{"installed_only", true, false, false, "installed"},
+                      HelpCase{"build_folder", false, true, true, "beside"},
+                      HelpCase{"source_tree", false, false, true, "sources"},
+                      HelpCase{"nowhere", false, false, false, ""}),
+    [](const ::testing::TestParamInfo<HelpCase>& info) { return info.param.what; });
+
+TEST_F(ApplicationTest, NoHelpFileSetMeansNoHelp) {
+    int shown = 0;
+    app.MessageBoxHook = [&](const QString&, const QString&) { ++shown; };
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    app.SetHelpSearchFolders({"/nonexistent"});
+    auto* form = app.CreateForm<CountingForm>();
+    form->SetHelpContext(1);
+    QTest::keyClick(form, Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    EXPECT_EQ(shown, 0);
 }
 
 } // namespace

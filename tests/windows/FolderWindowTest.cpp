@@ -4,6 +4,9 @@
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace vernisel::test {
@@ -92,6 +95,10 @@ TEST_F(FolderWindowTest, GoingOnReplacesTheFolderWindowByTheCollectionWindow) {
 
 // Only F1 alone asks for the help; with a modifier it is some other shortcut.
 TEST_F(FolderWindowTest, PlainF1OpensTheHelpFileF1WithAModifierDoesNot) {
+    // Installed: the page at the help file's path.
+    const std::string installed = MakeFolder("installed") + "/help.html";
+    WriteFile(installed, "<html></html>");
+    Application->SetHelpFile(QString::fromStdString(installed));
     struct Case {
         const char* name;
         Qt::KeyboardModifiers modifiers;
@@ -116,6 +123,53 @@ TEST_F(FolderWindowTest, PlainF1OpensTheHelpFileF1WithAModifierDoesNot) {
             EXPECT_TRUE(desktop.opened.empty());
         }
     }
+    EXPECT_TRUE(shown_.empty());
+}
+
+// Opens, through the desktop, the page F1 finds and returns it; empty when nothing
+// was opened.
+QString PageOpenedByF1() {
+    UrlCatcher desktop({"file"});
+    QTest::keyClick(Form1, Qt::Key_F1);
+    return desktop.opened.size() == 1 ? desktop.opened[0].toLocalFile() : QString();
+}
+
+// Whether a file is the program's help page.
+bool IsTheHelpPage(const QString& path) {
+    QFile page(path);
+    return QFileInfo(page).fileName() == "help.html" && page.open(QIODevice::ReadOnly) &&
+           QString::fromUtf8(page.readAll()).contains(QString::fromUtf8("Преобразовать картинки"));
+}
+
+TEST_F(FolderWindowTest, F1InAProgramThatIsNotInstalledOpensThePageOfItsBuild) {
+    // Not installed: nothing at the help file's path.
+    Application->SetHelpFile(QString::fromStdString(*temp_ / "usr/share/vernisel/help.html"));
+
+    // Where start-up tells the program to look (in a developer's build, the sources).
+    const QString found = PageOpenedByF1();
+    EXPECT_TRUE(IsTheHelpPage(found)) << found.toStdString();
+
+    // The build folder of the program, where the build puts the page beside it.
+    const QString programFolder = QString::fromUtf8(VERNISEL_PROGRAM_DIR);
+    Application->SetHelpSearchFolders({programFolder});
+    const QString beside = PageOpenedByF1();
+    EXPECT_EQ(beside, QDir(programFolder).filePath("help.html"));
+    EXPECT_TRUE(IsTheHelpPage(beside));
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(FolderWindowTest, F1WithNoPageAnywhereSaysWhereItLooked) {
+    const QString installed = QString::fromStdString(*temp_ / "usr/share/vernisel/help.html");
+    const QString build = QString::fromStdString(*temp_ / "build");
+    Application->SetHelpFile(installed);
+    Application->SetHelpSearchFolders({build});
+    UrlCatcher desktop({"file"});
+    QTest::keyClick(Form1, Qt::Key_F1);
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].caption, "Vernisel");
+    EXPECT_EQ(shown_[0].text, QString::fromUtf8("Файл справки не найден. Он искался здесь:\n") +
+                                  installed + "\n" + build + "/help.html");
 }
 
 } // namespace
