@@ -32,9 +32,11 @@ void SetUpHeadingMemo(QPlainTextEdit* memo, const QString& text);
 // Colours a control's background (the list area and the button face).
 void SetBackground(QWidget* control, const QColor& color);
 
-// Narrows the control's font (same height) just enough that its text shows whole
-// within the control's fixed size: the layouts' sizes were made for a narrower font
-// than the sans font that stands in for it here.
+// Makes the control's font just small enough that its text shows whole within the
+// control's fixed size: the layouts' sizes were made for a narrower font than the sans
+// font that stands in for it here. In order: a point smaller, the family's condensed
+// face (from the given size down), smaller still down to about 70 %, and only then a
+// squeezed (distorted) stretch.
 void FitText(QWidget* control);
 
 // A label font of the given height in pixels.

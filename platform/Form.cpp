@@ -67,6 +67,10 @@ void TForm::SetCaption(const QString& caption) {
 
 void TForm::SetPopupMenu(QMenu* menu) {
     popupMenu_ = menu;
+    if (popupMenu_ != nullptr) {
+        // A menu is a window of its own and would take the desktop's larger font.
+        popupMenu_->setFont(font());
+    }
 }
 
 QMenu* TForm::PopupMenu() const {
@@ -144,6 +148,8 @@ void TForm::contextMenuEvent(QContextMenuEvent* event) {
         event->ignore();
         return;
     }
+    // In the font of the window it opens on (one menu may serve several windows).
+    popupMenu_->setFont(font());
     popupMenu_->exec(event->globalPos());
     event->accept();
 }

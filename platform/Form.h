@@ -31,7 +31,8 @@ public:
 
     void SetClientSize(int width, int height); // also fixes the size and centres the form
     void SetCaption(const QString& caption);
-    void SetPopupMenu(QMenu* menu); // shown on right click anywhere on the form
+    // Shown on right click anywhere on the form, in the form's font.
+    void SetPopupMenu(QMenu* menu);
     QMenu* PopupMenu() const;
     void SetHelpContext(int context); // F1 then opens the application's help file
     int HelpContext() const;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -74,6 +75,30 @@ TEST(Form, RightClickShowsThePopupMenu) {
     QApplication::sendEvent(&form, &event);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(event.isAccepted());
+}
+
+TEST(Form, PopupMenuIsInTheFormsFontNotTheDesktops) {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    TForm form;
+    form.SetClientSize(200, 100);
+    QMenu menu;
+    menu.addAction("Exit");
+    form.SetPopupMenu(&menu);
+    form.show();
+    int shownPointSize = 0;
+    QTimer::singleShot(0, [&] {
+        shownPointSize = QFontInfo(menu.font()).pointSize();
+        menu.close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            form.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&form, &event);
+    QApplication::setFont(desktop);
+    EXPECT_EQ(shownPointSize, 8);
+    EXPECT_EQ(menu.font(), form.font());
 }
 
 TEST(Form, WithoutAPopupMenuTheRightClickGoesOn) {

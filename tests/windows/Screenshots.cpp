@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(album);
     vernisel::Form1->DirectoryListBox1->SetDirectory(photos);
     vernisel::Form1->DirectoryListBox2->SetDirectory(album);
+    // On the left a folder is highlighted but not chosen, so the picture shows how the
+    // chosen folder (bold, an open folder) differs from a highlighted one.
+    QListWidget* left = vernisel::Form1->DirectoryListBox1;
+    left->setCurrentRow(left->count() - 3);
     vernisel::Form2->Show();
     vernisel::Form3->Show();
     QApplication::processEvents();

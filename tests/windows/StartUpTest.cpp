@@ -2,11 +2,13 @@
 // the three windows.
 #include "WindowsFixture.h"
 #include "vernisel/Credits.h"
+#include "windows/Controls.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -196,12 +198,52 @@ TEST_F(StartUpTest, AboutLabelsHaveTheirFonts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.label->font().pixelSize(), c.pixelSize);
+        // The given height, or smaller only where the text would not fit at it.
+        const int size = c.label->font().pixelSize();
+        EXPECT_LE(size, c.pixelSize);
+        if (size < c.pixelSize) {
+            QLabel given(c.label->text());
+            given.setFont(LabelFont(Form3->font(), c.pixelSize, c.bold));
+            EXPECT_GT(given.sizeHint().width(), c.label->width());
+        }
         EXPECT_EQ(c.label->font().bold(), c.bold);
         EXPECT_EQ(c.label->palette().color(QPalette::WindowText) == QColor(Qt::blue), c.link);
         EXPECT_EQ(c.label->cursor().shape() == Qt::PointingHandCursor, c.link);
     }
     EXPECT_TRUE(Form3->Image1->HasPicture());
+}
+
+// A caption too long for its control is set smaller or in the font's condensed face,
+// never squeezed: a stretch the font has no face for distorts the letters.
+TEST_F(StartUpTest, CaptionsAreNeverSqueezed) {
+    std::vector<QWidget*> controls;
+    for (QWidget* form : std::initializer_list<QWidget*>{Form1, Form2, Form3}) {
+        for (QWidget* child : form->findChildren<QWidget*>()) {
+            if (qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) ||
+                qobject_cast<QPlainTextEdit*>(child)) {
+                controls.push_back(child);
+            }
+        }
+    }
+    ASSERT_FALSE(controls.empty());
+    for (QWidget* control : controls) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            text = label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            text = button->text();
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+            text = memo->toPlainText();
+        }
+        SCOPED_TRACE(text.toStdString());
+        const QFont font = control->font();
+        const int stretch = font.stretch();
+        if (stretch != QFont::AnyStretch && stretch != QFont::Unstretched) {
+            EXPECT_EQ(stretch, QFont::SemiCondensed);
+            EXPECT_TRUE(QFontInfo(font).styleName().contains("Condensed"))
+                << QFontInfo(font).styleName().toStdString();
+        }
+    }
 }
 
 } // namespace
