@@ -6,3 +6,4 @@ option(VERNISEL_WARNINGS_AS_ERRORS "Developer option: treat compiler warnings as
 option(VERNISEL_BUILD_TESTS "Developer option: build the test suite (needs GoogleTest)" OFF)
 option(VERNISEL_BUILD_BENCH "Developer option: build the benchmarks" OFF)
 option(VERNISEL_BUILD_FUZZ "Developer option: build the libFuzzer targets (needs clang; scripts/fuzz)" OFF)
+option(VERNISEL_HELP_FROM_SOURCE "Developer option: a build that is not installed finds the help page in the source tree" OFF)

@@ -1,7 +1,7 @@
 #include "platform/Application.h"
 
-#include "TestSupport.h"
 #include "platform/Form.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
