@@ -1,8 +1,8 @@
 // Start-up: what the program shows before the user does anything, and the layout of
 // the three windows.
 #include "WindowsFixture.h"
+#include "platform/Controls.h"
 #include "vernisel/Credits.h"
-#include "windows/Controls.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
