@@ -2,6 +2,8 @@
 // Vernisel::resources and reached through Qt's resource paths.
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QStringList>
 #include <csetjmp>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -97,6 +99,37 @@ TEST(ProgramIcon, IsA64PixelPictureWithTransparentCorners) {
     EXPECT_TRUE(icon.hasAlphaChannel());
     EXPECT_EQ(qAlpha(icon.pixel(0, 63)), 0);
     EXPECT_EQ(qAlpha(icon.pixel(32, 32)), 255);
+}
+
+// The help page is one file that a browser shows whole from anywhere it is copied to:
+// nothing it shows is fetched from beside it or from the network.
+TEST(HelpPage, IsSelfContainedWithAPictureOfEachWindow) {
+    QFile file(QString::fromUtf8(VERNISEL_HELP_PAGE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << VERNISEL_HELP_PAGE;
+    const QString html = QString::fromUtf8(file.readAll());
+
+    const QRegularExpression source(QString::fromLatin1(R"re(\bsrc\s*=\s*"([^"]*)")re"));
+    for (auto it = source.globalMatch(html); it.hasNext();) {
+        const QString value = it.next().captured(1);
+        EXPECT_TRUE(value.startsWith("data:")) << value.left(80).toStdString();
+    }
+    EXPECT_FALSE(
+        html.contains(QRegularExpression(QString::fromLatin1(R"re(<link\b|@import|url\()re"))));
+
+    const QRegularExpression shot(
+        QString::fromLatin1(R"re(<img data-shot="(form[123])"[^>]*width="(\d+)" height="(\d+)" )re"
+                            R"re(src="data:image/png;base64,([^"]*)")re"));
+    QStringList windows;
+    for (auto it = shot.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        SCOPED_TRACE(match.captured(1).toStdString());
+        windows << match.captured(1);
+        QImage picture;
+        ASSERT_TRUE(
+            picture.loadFromData(QByteArray::fromBase64(match.captured(4).toLatin1()), "PNG"));
+        EXPECT_EQ(picture.size(), QSize(match.captured(2).toInt(), match.captured(3).toInt()));
+    }
+    EXPECT_EQ(windows, (QStringList{"form1", "form2", "form3"}));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         QString folder;
         ~Cleanup() { QDir(folder).removeRecursively(); }
     } cleanup{sample};
-    const QString photos = QDir(sample).filePath(QStringLiteral("Фотографии"));
+    const QString photos = QDir(sample).filePath(QStringLiteral("Фото"));
     for (const char* name : {"Дача", "Море", "Новый год"}) {
         QDir().mkpath(QDir(photos).filePath(QString::fromUtf8(name)));
     }
