@@ -259,36 +259,7 @@ void TDirectoryListBox::SetItemHeight(int height) {
 }
 
 std::string TDirectoryListBox::NormalPath(const std::string& path) {
-    std::string absolute = path;
-    if (absolute.empty() || absolute.front() != '/') {
-        absolute = QFile::encodeName(QDir::currentPath()).toStdString() + "/" + absolute;
-    }
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= absolute.size()) {
-        std::size_t end = absolute.find('/', start);
-        if (end == std::string::npos) {
-            end = absolute.size();
-        }
-        const std::string part = absolute.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) {
-                parts.pop_back();
-            }
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    if (parts.empty()) {
-        return "/";
-    }
-    std::string normal;
-    for (const std::string& part : parts) {
-        normal += '/';
-        normal += part;
-    }
-    return normal;
+    return NormalFolderPath(path);
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* list) {

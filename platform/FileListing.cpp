@@ -1,6 +1,7 @@
 #include "platform/FileListing.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
+#include <unistd.h>
 
 namespace vernisel {
 namespace {
@@ -79,6 +81,44 @@ std::vector<std::string> ListSourceFiles(const std::string& folder) {
 
 std::vector<std::string> ListSubfolders(const std::string& folder) {
     return List(folder, Want::Folders);
+}
+
+std::string NormalFolderPath(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute.front() != '/') {
+        std::string cwd(256, '\0');
+        while (getcwd(cwd.data(), cwd.size()) == nullptr && errno == ERANGE) {
+            cwd.resize(cwd.size() * 2);
+        }
+        cwd.resize(std::strlen(cwd.c_str()));
+        absolute = cwd + "/" + absolute;
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= absolute.size()) {
+        std::size_t end = absolute.find('/', start);
+        if (end == std::string::npos) {
+            end = absolute.size();
+        }
+        const std::string part = absolute.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    if (parts.empty()) {
+        return "/";
+    }
+    std::string normal;
+    for (const std::string& part : parts) {
+        normal += '/';
+        normal += part;
+    }
+    return normal;
 }
 
 std::string CollationLocaleId() {

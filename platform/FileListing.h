@@ -18,6 +18,12 @@ std::vector<std::string> ListSourceFiles(const std::string& folder);
 // out, in the order of SortNames. A folder that cannot be read gives an empty list.
 std::vector<std::string> ListSubfolders(const std::string& folder);
 
+// The form in which the folder lists report a folder: absolute (a relative path is
+// taken from the working folder), "." and ".." worked out as names, repeated separators
+// merged, no final "/" except for the root itself. Nothing is looked up on disk: a
+// symlinked folder keeps the name it was given.
+std::string NormalFolderPath(const std::string& path);
+
 // The same order for any names (used by the file list and by tests).
 void SortNames(std::vector<std::string>& names);
 
