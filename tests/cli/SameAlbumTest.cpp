@@ -1,0 +1,321 @@
+// One table of inputs, each made into an album twice: through the windows, driven as a
+// user drives them, and through vernisel-album. Both albums must be the same tree with
+// the same bytes in every file, and an error the windows show must be the error the
+// companion prints, with the status that says so.
+#include "WindowsFixture.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace vernisel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Files = std::vector<std::pair<std::string, std::string>>; // relative path, bytes
+
+enum class Half { Both, ImportOnly, PagesOnly };
+
+struct Case {
+    std::string name;
+    Files source{};           // the photographs folder
+    Files existing{};         // already in the collection folder before the run
+    std::string typedCount{}; // what the user types; the companion's default without cliCount
+    std::optional<std::string> cliCount{}; // --count, when given
+    bool pictures = false;
+    Half half = Half::Both;
+    bool sameFolder = false;   // the collection is made inside the photographs folder
+    bool relativeArgs = false; // the companion is given relative paths with final "/"
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Files kThree = {{"b.png", std::string("\x89PNG\r\n\x1a\n\0 second", 16)},
+                      {"A.jpg", "\xFF\xD8\xFF\xE0 first"},
+                      {"notes.txt", "not a picture\n"}};
+
+// Every entry under a folder: relative path to its bytes, or to "<folder>" for a folder.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        if (entry.is_directory()) {
+            tree[relative] = "<folder>";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            tree[relative] = bytes.str();
+        }
+    }
+    return tree;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// Runs the companion in folder cwd; standard output and error are pipes, so no
+// progress is drawn.
+Outcome RunAlbum(const std::string& cwd, const std::vector<std::string>& args) {
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "no pipes";
+        return {};
+    }
+    std::vector<std::string> all = {VERNISEL_ALBUM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        close(out[0]);
+        close(err[0]);
+        if (chdir(cwd.c_str()) == 0) {
+            execv(argv[0], argv.data());
+        }
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    Outcome outcome;
+    // Small outputs: one pipe at a time cannot fill the other's buffer.
+    outcome.out = ReadAll(out[0]);
+    outcome.err = ReadAll(err[0]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+}
+
+class SameAlbum : public WindowsTest, public ::testing::WithParamInterface<Case> {
+protected:
+    // A path that ends with "/" is made a folder.
+    void Fill(const std::string& folder, const Files& files) {
+        for (const auto& [path, bytes] : files) {
+            const fs::path full = fs::path(folder) / path;
+            if (path.back() == '/') {
+                fs::create_directories(full);
+                continue;
+            }
+            fs::create_directories(full.parent_path());
+            WriteFile(full.string(), QByteArray::fromStdString(bytes));
+        }
+    }
+
+    // The road through the windows; returns the texts the error display showed.
+    std::vector<std::string> ThroughTheWindows(const Case& c, const std::string& source,
+                                               const std::string& dest) {
+        // The collection window is reached only through an import: for its half alone
+        // the import is given a folder with nothing to copy.
+        ChooseFolders(c.half == Half::PagesOnly ? MakeFolder("nothing") : source, dest);
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        if (c.half != Half::ImportOnly) {
+            QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+            // Emptied first, so that even the field's own "0" counts as a change.
+            PasteCount(QString());
+            PasteCount(QString::fromStdString(c.typedCount));
+            if (c.pictures) {
+                QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
+            }
+            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+            if (Form2->Button1->isEnabled()) {
+                QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+            }
+        }
+        std::vector<std::string> texts;
+        for (const ShownError& shown : shown_) {
+            texts.push_back(shown.text.toStdString());
+        }
+        return texts;
+    }
+
+    Outcome ThroughTheCompanion(const Case& c, const std::string& source, const std::string& dest,
+                                const std::string& cwd) {
+        std::vector<std::string> args;
+        if (c.cliCount) {
+            args.insert(args.end(), {"--count", *c.cliCount});
+        }
+        if (c.pictures) {
+            args.push_back("--pictures");
+        }
+        if (c.half == Half::ImportOnly) {
+            args.push_back("--import-only");
+        } else if (c.half == Half::PagesOnly) {
+            args.push_back("--pages-only");
+        }
+        if (c.relativeArgs) {
+            args.push_back(fs::relative(source, cwd).string() + "/");
+            args.push_back("./" + fs::relative(dest, cwd).string() + "/../" +
+                           fs::path(dest).filename().string() + "/");
+        } else {
+            args.insert(args.end(), {source, dest});
+        }
+        return RunAlbum(cwd, args);
+    }
+};
+
+TEST_P(SameAlbum, WritesWhatTheWindowsWrite) {
+    const Case& c = GetParam();
+    const std::string windowsRoot = MakeFolder("windows");
+    const std::string companionRoot = MakeFolder("companion");
+    const std::string sourceW = MakeFolder("windows/photos");
+    const std::string sourceC = MakeFolder("companion/photos");
+    Fill(sourceW, c.source);
+    Fill(sourceC, c.source);
+    const std::string destW = c.sameFolder ? sourceW : MakeFolder("windows/album");
+    const std::string destC = c.sameFolder ? sourceC : MakeFolder("companion/album");
+    Fill(destW, c.existing);
+    Fill(destC, c.existing);
+
+    const std::vector<std::string> shown = ThroughTheWindows(c, sourceW, destW);
+    const Outcome cli = ThroughTheCompanion(c, sourceC, destC, companionRoot);
+
+    // The trees under each root, photographs folder included, since the collection may
+    // lie inside it.
+    const auto windowsTree = Tree(windowsRoot);
+    const auto companionTree = Tree(companionRoot);
+    for (const auto& [path, bytes] : windowsTree) {
+        const auto other = companionTree.find(path);
+        if (other == companionTree.end()) {
+            ADD_FAILURE() << path << " is written by the windows only";
+        } else {
+            EXPECT_TRUE(other->second == bytes) << path << " differs";
+        }
+    }
+    for (const auto& [path, bytes] : companionTree) {
+        EXPECT_TRUE(windowsTree.count(path)) << path << " is written by the companion only";
+    }
+    // Two empty trees would be equal too: the windows must have made their collection.
+    EXPECT_TRUE(windowsTree.count(fs::relative(destW, windowsRoot).string() + "/wwws"));
+
+    // The windows' error display adds a closing period to the builder's text; a path
+    // in it names the windows' folder where the companion names its own.
+    std::string expected;
+    for (std::string text : shown) {
+        if (!text.empty() && text.back() == '.') {
+            text.pop_back();
+        }
+        if (const auto at = text.find(windowsRoot); at != std::string::npos) {
+            text.replace(at, windowsRoot.size(), companionRoot);
+        }
+        expected += "vernisel-album: " + text + "\n";
+    }
+    EXPECT_EQ(cli.err, expected);
+    EXPECT_EQ(cli.out, "");
+    EXPECT_EQ(cli.status, shown.empty() ? 0 : 1);
+}
+
+std::vector<Case> Cases() {
+    const Files names = {{"IMG10.JPG", "ten"},  {"img2.jpg", "two"}, {"b.png", "bee"},
+                         {"A.jpg", "a"},        {".hidden", "hid"},  {"sub/inner.jpg", "in"},
+                         {"Ёлка.jpg", "yo"},    {"ель.jpg", "ye"},   {"Élan.jpg", "elan"},
+                         {"eland.jpg", "eland"}};
+    const Files earlier = {{"wwws/images/1.jpg", "kept one"},
+                           {"wwws/images/2.jpg", "kept two"},
+                           {"wwws/7.html", "an old page"},
+                           {"index.html", "an old start page"}};
+    std::vector<Case> cases;
+    cases.push_back(
+        {.name = "ListOrderHiddenFilesAndFoldersDefaultCount", .source = names, .typedCount = "8"});
+    cases.push_back({.name = "PicturesEveryHundredth",
+                     .source = kThree,
+                     .typedCount = "120",
+                     .cliCount = "120",
+                     .pictures = true});
+    cases.push_back({.name = "HexCountWithBlanks",
+                     .source = kThree,
+                     .typedCount = "  $C8",
+                     .cliCount = "  $C8",
+                     .pictures = true});
+    cases.push_back({.name = "CountOfLettersWithoutPictures",
+                     .source = kThree,
+                     .typedCount = "двенадцать",
+                     .cliCount = "двенадцать"});
+    cases.push_back({.name = "CountThatDoesNotConvertWithPictures",
+                     .source = kThree,
+                     .typedCount = "12abc",
+                     .cliCount = "12abc",
+                     .pictures = true});
+    cases.push_back({.name = "CountOutOfRange",
+                     .source = kThree,
+                     .typedCount = "2147483648",
+                     .cliCount = "2147483648"});
+    cases.push_back({.name = "ZeroCount", .source = kThree, .typedCount = "0", .cliCount = "0"});
+    cases.push_back({.name = "NegativeCount",
+                     .source = kThree,
+                     .typedCount = "-5",
+                     .cliCount = "-5",
+                     .pictures = true});
+    cases.push_back({.name = "SecondImportKeepsEveryImage",
+                     .source = names,
+                     .existing = earlier,
+                     .typedCount = "8"});
+    cases.push_back({.name = "CollectionInsideThePhotographs",
+                     .source = kThree,
+                     .typedCount = "3",
+                     .sameFolder = true});
+    cases.push_back({.name = "RelativePathsWithFinalSeparator",
+                     .source = kThree,
+                     .typedCount = "3",
+                     .relativeArgs = true});
+    cases.push_back({.name = "PageThatCannotBeCreatedNamedAsTheFolderListWould",
+                     .source = kThree,
+                     .existing = {{"wwws/2.html/", ""}},
+                     .typedCount = "3",
+                     .relativeArgs = true});
+    cases.push_back({.name = "EmptySourceFolder", .source = {}, .typedCount = "0"});
+    cases.push_back(
+        {.name = "ImportOnly", .source = names, .existing = earlier, .half = Half::ImportOnly});
+    cases.push_back({.name = "PagesOnlyCountsTheSource",
+                     .source = kThree,
+                     .existing = earlier,
+                     .typedCount = "3",
+                     .pictures = true,
+                     .half = Half::PagesOnly});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SameAlbum, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace vernisel::test
