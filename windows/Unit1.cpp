@@ -2,8 +2,9 @@
 
 #include "builder/ImageImport.h"
 #include "platform/Application.h"
-#include "platform/BusyCursor.h"
 #include "platform/Controls.h"
+#include "windows/ImportSummary.h"
+#include "windows/LongWork.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
 
@@ -92,16 +93,23 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
-    {
-        BusyCursor busy;
-        // Files added to or removed from the source folder since it was chosen count.
-        FileListBox1->Update();
-        ImportImages(DirectoryListBox1->DirectoryBytes(), DirectoryListBox2->DirectoryBytes(),
-                     FileListBox1->Names());
-        FileListBox2->Update();
-    }
+    // Files added to or removed from the source folder since it was chosen count.
+    FileListBox1->Update();
+    const std::string source = DirectoryListBox1->DirectoryBytes();
+    const std::string dest = DirectoryListBox2->DirectoryBytes();
+    // A copy: the list may be re-read while the import runs.
+    const std::vector<std::string> files = FileListBox1->Names();
+    ImportReport report;
+    // A stopped import goes on as a full one: the images copied so far stay, and a
+    // later import fills in the rest.
+    RunLongWork(
+        WorkKind::Import,
+        [&](WorkObserver& observer) { report = ImportImages(source, dest, files, &observer); },
+        SourceFileSizes(source, files));
+    FileListBox2->Update();
     stage_ = Stage::Imported;
     UpdateButtons();
+    ShowImportFailures(report);
 }
 
 void TForm1::Button2Click() {

@@ -3,8 +3,8 @@
 #include "builder/CountConversion.h"
 #include "builder/ImagePages.h"
 #include "builder/StartPage.h"
-#include "platform/BusyCursor.h"
 #include "platform/Controls.h"
+#include "windows/LongWork.h"
 #include "windows/Unit1.h"
 
 namespace vernisel {
@@ -78,10 +78,14 @@ void TForm2::Edit1Change() {
 }
 
 void TForm2::Button2Click() {
-    {
-        BusyCursor busy;
-        WriteStartPage(Form1->DirectoryListBox2->DirectoryBytes(),
-                       Edit1->Text().toUtf8().toStdString(), RadioButton1->isChecked());
+    const std::string dest = Form1->DirectoryListBox2->DirectoryBytes();
+    const std::string countText = Edit1->Text().toUtf8().toStdString();
+    const bool withPictures = RadioButton1->isChecked();
+    // Stopped, the earlier start page stays whole and the buttons stay as they were.
+    if (!RunLongWork(WorkKind::StartPage, [&](WorkObserver& observer) {
+            WriteStartPage(dest, countText, withPictures, &observer);
+        })) {
+        return;
     }
     state_ = {.countChanged = false, .startPageWritten = true};
     UpdateButtons();
@@ -90,9 +94,12 @@ void TForm2::Button2Click() {
 void TForm2::Button1Click() {
     // A count that does not convert stops here, before any page is written.
     const std::int32_t count = StrToInt(Edit1->Text().toUtf8().toStdString());
-    {
-        BusyCursor busy;
-        GenerateImagePages(Form1->DirectoryListBox2->DirectoryBytes(), count);
+    const std::string dest = Form1->DirectoryListBox2->DirectoryBytes();
+    // Stopped, the pages written so far stay and the program goes on, so that
+    // "Готово" can be pressed again.
+    if (!RunLongWork(WorkKind::ImagePages,
+                     [&](WorkObserver& observer) { GenerateImagePages(dest, count, &observer); })) {
+        return;
     }
     Form1->Close();
 }
