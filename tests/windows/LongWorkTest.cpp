@@ -1,0 +1,498 @@
+// Long work as the user sees it: the progress window shows only when the work lasts,
+// says how far it has got, stops the work on request, and the windows stay painted
+// but take no input meanwhile. Cancelling each of the three operations half-way leaves
+// on disk what was whole before.
+#include "windows/LongWork.h"
+
+#include "UrlCatcher.h"
+#include "WindowsFixture.h"
+#include "builder/Errors.h"
+#include "builder/ImagePages.h"
+#include "copy_gate.h"
+#include "platform/ProgressWindow.h"
+#include "windows/Unit1.h"
+#include "windows/Unit2.h"
+
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <thread>
+
+namespace vernisel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Only guards against a hang: a test that waits longer has failed.
+constexpr auto kGiveUp = 60s;
+
+ProgressWindow* ShownProgressWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<ProgressWindow*>(widget);
+        if (window != nullptr && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// Counts how often a progress window is shown.
+class ShowCounter : public QObject {
+public:
+    ShowCounter() { qApp->installEventFilter(this); }
+    ~ShowCounter() override { qApp->removeEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<ProgressWindow*>(target) != nullptr) {
+            ++shows;
+        }
+        return false;
+    }
+};
+
+// While the test waits in a handler, runs `act` once, as soon as a progress window is
+// shown and `ready` holds for it. Gives up after kGiveUp: then it stops the work
+// itself, so that the test ends, and the test fails on `acted`.
+class WhenProgressShows : public QObject {
+public:
+    WhenProgressShows(std::function<bool(ProgressWindow&)> ready,
+                      std::function<void(ProgressWindow&)> act)
+        : ready_(std::move(ready)), act_(std::move(act)) {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start();
+        clock_.start();
+    }
+    ~WhenProgressShows() override { copy_gate_open(); }
+
+    bool acted = false;
+
+private:
+    void Poll() {
+        ProgressWindow* window = ShownProgressWindow();
+        if (!acted && window != nullptr && ready_(*window)) {
+            acted = true;
+            timer_.stop();
+            act_(*window);
+            return;
+        }
+        if (std::chrono::milliseconds(clock_.elapsed()) > kGiveUp) {
+            timer_.stop();
+            copy_gate_open();
+            if (window != nullptr) {
+                emit window->StopRequested();
+            }
+        }
+    }
+
+    std::function<bool(ProgressWindow&)> ready_;
+    std::function<void(ProgressWindow&)> act_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+bool Always(ProgressWindow&) {
+    return true;
+}
+
+void Cancel(ProgressWindow& window) {
+    QTest::mouseClick(window.CancelButton, Qt::LeftButton);
+}
+
+// Stands for a builder call that goes on until it is asked to stop.
+void WaitForStop(WorkObserver& observer) {
+    const auto end = std::chrono::steady_clock::now() + kGiveUp;
+    while (!observer.StopRequested() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    for (const QString& name :
+         QDir(QString::fromStdString(folder))
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        names.insert(name.toStdString());
+    }
+    return names;
+}
+
+class LongWorkTest : public WindowsTest {
+protected:
+    void TearDown() override {
+        copy_gate_watch("");
+        copy_gate_open();
+        WindowsTest::TearDown();
+    }
+
+    // A source of three photos, the middle one big enough to take many slices.
+    void MakePhotos() {
+        source_ = MakeFolder("photos");
+        dest_ = MakeFolder("album");
+        WriteFile(source_ + "/a.jpg", "photo a");
+        WriteFile(source_ + "/b.jpg", Big());
+        WriteFile(source_ + "/c.jpg", "photo c");
+        ChooseFolders(source_, dest_);
+    }
+    static QByteArray Big() {
+        QByteArray bytes(16 << 20, 'b');
+        bytes.replace(0, 4, "HEAD");
+        return bytes;
+    }
+
+    std::string source_;
+    std::string dest_;
+};
+
+TEST_F(LongWorkTest, QuickWorkShowsNoProgressWindow) {
+    const ShowCounter counter;
+    MakePhotos();
+    WriteFile(source_ + "/b.jpg", "photo b");
+    ImportAndGoOn();
+    TypeCount("3");
+    QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+
+    EXPECT_EQ(ReadFile(dest_ + "/wwws/images/3.jpg"), "photo c");
+    EXPECT_TRUE(Exists(dest_ + "/index.html"));
+    EXPECT_TRUE(Exists(dest_ + "/wwws/3.html"));
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(counter.shows, 0);
+}
+
+TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
+    const QString nbsp(QChar(0x00A0));
+    struct Case {
+        const char* name;
+        WorkKind kind;
+        std::function<void(WorkObserver&)> report; // what the work has told so far
+        QString operation;
+        QString count;
+        QString item;   // empty: no item line
+        QString amount; // empty: no amount line
+        std::function<void(ProgressWindow&)> stop;
+    };
+    const Case cases[] = {
+        {"import, stopped by the button", WorkKind::Import,
+         [](WorkObserver& o) {
+             o.Begin(4, 0);
+             o.BeginItem(0, "a.jpg");
+             o.Copied(3 << 20);
+             o.EndItem(0);
+             o.BeginItem(1, "Фото с моря.jpg");
+             o.Copied(1536 << 10);
+         },
+         "Копирование изображений…", "Обработано файлов: 1 из 4", "Фото с моря.jpg",
+         "Скопировано: 4,5 МБ", Cancel},
+        {"image pages, stopped by Esc", WorkKind::ImagePages,
+         [](WorkObserver& o) {
+             o.Begin(1000000, 0);
+             for (std::uint64_t i = 0; i < 1234; ++i) {
+                 o.BeginItem(i, {});
+                 o.EndItem(i);
+             }
+         },
+         "Создание страниц…",
+         "Создано страниц: 1" + nbsp + "234 из 1" + nbsp + "000" + nbsp + "000", "", "",
+         [](ProgressWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"start page, stopped by the close box", WorkKind::StartPage,
+         [](WorkObserver& o) {
+             o.Begin(12, 0);
+             o.BeginItem(0, {});
+             o.EndItem(0);
+         },
+         "Создание стартовой страницы…", "Записано строк: 1 из 12", "", "",
+         [](ProgressWindow& w) { w.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::chrono::steady_clock::time_point started;
+        std::chrono::steady_clock::duration shownAfter{};
+        const WhenProgressShows check(Always, [&](ProgressWindow& w) {
+            shownAfter = std::chrono::steady_clock::now() - started;
+            // The figures show after the next refresh.
+            static_cast<void>(QTest::qWaitFor([&] { return w.Count->text() == c.count; }, 5000));
+            EXPECT_EQ(w.windowTitle(), "Vernisel");
+            EXPECT_EQ(w.windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(w.Operation->text(), c.operation);
+            EXPECT_EQ(w.Count->text(), c.count);
+            EXPECT_EQ(w.Item->isVisible(), !c.item.isEmpty());
+            if (!c.item.isEmpty()) {
+                EXPECT_EQ(w.Item->text(), c.item);
+            }
+            EXPECT_EQ(w.Amount->isVisible(), !c.amount.isEmpty());
+            if (!c.amount.isEmpty()) {
+                EXPECT_EQ(w.Amount->text(), c.amount);
+            }
+            EXPECT_EQ(w.CancelButton->text(), "Отмена");
+            EXPECT_TRUE(w.CancelButton->isEnabled());
+            c.stop(w);
+        });
+        bool stopSeen = false;
+        started = std::chrono::steady_clock::now();
+        const bool ended = RunLongWork(c.kind, [&](WorkObserver& o) {
+            c.report(o);
+            WaitForStop(o);
+            stopSeen = o.StopRequested();
+            if (c.kind != WorkKind::Import) {
+                throw WorkCancelled();
+            }
+        });
+        EXPECT_TRUE(check.acted);
+        EXPECT_TRUE(stopSeen);
+        EXPECT_GE(shownAfter, kProgressDelay);
+        // The import reports a stop in its result; the others end with WorkCancelled.
+        EXPECT_EQ(ended, c.kind == WorkKind::Import);
+        EXPECT_EQ(ShownProgressWindow(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(shown_.empty());
+    }
+}
+
+TEST_F(LongWorkTest, TheWindowsTakeNoInputWhileTheWorkRuns) {
+    MakePhotos();
+    UrlCatcher desktop({"file"});
+    const auto tryEverything = [] {
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTest::keyClick(Form1, Qt::Key_F1);
+        Form1->DriveComboBox2->setFocus();
+        QTest::keyClick(Form1->DriveComboBox2, Qt::Key_Down);
+        Form1->close();
+    };
+    bool triedBeforeTheWindow = false;
+    QTimer early;
+    early.setSingleShot(true);
+    QObject::connect(&early, &QTimer::timeout, [&] {
+        // Before the progress window shows.
+        triedBeforeTheWindow = ShownProgressWindow() == nullptr;
+        tryEverything();
+    });
+    const WhenProgressShows late(Always, [&](ProgressWindow& w) {
+        tryEverything();
+        Cancel(w);
+    });
+    RunHandler([&] {
+        early.start(0);
+        RunLongWork(WorkKind::Import, WaitForStop);
+    });
+
+    EXPECT_TRUE(triedBeforeTheWindow);
+    EXPECT_TRUE(late.acted);
+    EXPECT_TRUE(Form1->Button1->isEnabled());
+    EXPECT_FALSE(Form1->Button2->isEnabled());
+    EXPECT_FALSE(Exists(dest_ + "/wwws"));
+    EXPECT_EQ(Form1->DirectoryListBox2->DirectoryBytes(), dest_);
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_FALSE(Application->Terminated());
+    // And afterwards they do again.
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(ReadFile(dest_ + "/wwws/images/1.jpg"), "photo a");
+    EXPECT_TRUE(Form1->Button2->isEnabled());
+}
+
+TEST_F(LongWorkTest, AnErrorOfTheWorkIsShownOnceTheProgressWindowHasGone) {
+    bool windowGoneAtTheMessage = false;
+    Application->MessageBoxHook = [&](const QString& caption, const QString& text) {
+        windowGoneAtTheMessage = ShownProgressWindow() == nullptr;
+        shown_.push_back({caption, text, QApplication::overrideCursor() != nullptr});
+    };
+    std::atomic<bool> seen{false};
+    const WhenProgressShows check(Always, [&](ProgressWindow&) { seen = true; });
+    RunHandler([&] {
+        RunLongWork(WorkKind::StartPage, [&](WorkObserver&) {
+            const auto end = std::chrono::steady_clock::now() + kGiveUp;
+            while (!seen && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(1ms);
+            }
+            throw CreateFileError("/nowhere/index.html");
+        });
+    });
+    EXPECT_TRUE(check.acted);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].caption, "Vernisel");
+    EXPECT_EQ(shown_[0].text, "Cannot create file /nowhere/index.html.");
+    EXPECT_FALSE(shown_[0].busyCursorStillShown);
+    EXPECT_TRUE(windowGoneAtTheMessage);
+}
+
+TEST_F(LongWorkTest, TheWindowsRepaintWhileOneLargeFileIsCopied) {
+    MakePhotos();
+    copy_gate_watch((source_ + "/b.jpg").c_str());
+    copy_gate_hold();
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* event) override {
+            *count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    counter.count = &paints;
+    QString amountBefore;
+    QString amountAfter;
+    const WhenProgressShows check(
+        [](ProgressWindow& w) { return w.Item->text() == "b.jpg"; },
+        [&](ProgressWindow& w) {
+            // The copy of b.jpg waits in the kernel call; the windows go on.
+            EXPECT_GE(copy_gate_waiting(), 1);
+            Form1->DirectoryListBox1->installEventFilter(&counter);
+            Form1->DirectoryListBox1->update();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
+            Form1->DirectoryListBox1->removeEventFilter(&counter);
+            amountBefore = w.Amount->text();
+            copy_gate_allow(3);
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return w.Amount->text() == "Скопировано: 3,0 МБ из 16,0 МБ"; }, 5000));
+            amountAfter = w.Amount->text();
+            Cancel(w);
+            copy_gate_open();
+        });
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_TRUE(check.acted);
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(amountBefore, "Скопировано: 7 Б из 16,0 МБ");
+    EXPECT_EQ(amountAfter, "Скопировано: 3,0 МБ из 16,0 МБ");
+}
+
+TEST_F(LongWorkTest, AStoppedImportGoesOnAsAFullOneAndALaterImportFillsInTheRest) {
+    MakePhotos();
+    copy_gate_watch((source_ + "/b.jpg").c_str());
+    copy_gate_hold();
+    const WhenProgressShows check([](ProgressWindow& w) { return w.Item->text() == "b.jpg"; },
+                                  [](ProgressWindow& w) {
+                                      copy_gate_allow(2); // part of b.jpg is copied
+                                      Cancel(w);
+                                      copy_gate_open();
+                                  });
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+
+    EXPECT_TRUE(check.acted);
+    // Never part of a file: b.jpg and what comes after it have no image yet.
+    EXPECT_EQ(Entries(dest_ + "/wwws/images"), std::set<std::string>{"1.jpg"});
+    EXPECT_EQ(ReadFile(dest_ + "/wwws/images/1.jpg"), "photo a");
+    EXPECT_FALSE(Form1->Button1->isEnabled());
+    EXPECT_TRUE(Form1->Button2->isEnabled());
+    EXPECT_TRUE(shown_.empty());
+
+    // The next run of the program.
+    copy_gate_watch("");
+    const std::string source = source_;
+    const std::string dest = dest_;
+    const std::unique_ptr<QTemporaryDir> keep(temp_.release()); // outlives the first program
+    TearDown();
+    SetUp();
+    ChooseFolders(source, dest);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(Entries(dest + "/wwws/images"), (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg"}));
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), "photo a");
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/2.jpg"), Big());
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/3.jpg"), "photo c");
+    EXPECT_TRUE(shown_.empty()); // numbers already there are no failure
+}
+
+QByteArray PageBytes(std::int32_t k, std::int32_t n) {
+    const PageLinks links = LinksOf(k, n);
+    return QByteArray::fromStdString(BuildImagePage(k, links.left, links.right) + "\r\n");
+}
+
+TEST_F(LongWorkTest, StoppedDoneKeepsThePagesWrittenAndTheProgramRunning) {
+    constexpr std::int32_t kMany = 1000000;
+    MakePhotos();
+    WriteFile(source_ + "/b.jpg", "photo b");
+    ImportAndGoOn();
+    TypeCount(QString::number(kMany));
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    const QByteArray startPage = ReadFile(dest_ + "/index.html");
+    const WhenProgressShows check(
+        [](ProgressWindow& w) {
+            return !w.Count->text().isEmpty() && !w.Count->text().startsWith("Создано страниц: 0 ");
+        },
+        Cancel);
+    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+
+    EXPECT_TRUE(check.acted);
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_FALSE(Form2->Button2->isEnabled());
+    EXPECT_TRUE(Form2->Button1->isEnabled());
+    EXPECT_TRUE(shown_.empty());
+    // Pages 1 .. k, each whole, and nothing else.
+    std::set<std::string> entries = Entries(dest_ + "/wwws");
+    ASSERT_EQ(entries.erase("images"), 1u);
+    const auto written = static_cast<std::int32_t>(entries.size());
+    ASSERT_GT(written, 0);
+    ASSERT_LT(written, kMany);
+    for (std::int32_t k = 1; k <= written; ++k) {
+        ASSERT_EQ(entries.count(std::to_string(k) + ".html"), 1u) << k;
+    }
+    for (std::int32_t k : {1, written}) {
+        EXPECT_EQ(ReadFile(dest_ + "/wwws/" + std::to_string(k) + ".html"), PageBytes(k, kMany))
+            << k;
+    }
+    EXPECT_EQ(ReadFile(dest_ + "/index.html"), startPage);
+
+    // "Готово" can be pressed again, and then ends the program.
+    TypeCount("3");
+    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(ReadFile(dest_ + "/wwws/3.html"), PageBytes(3, 3));
+}
+
+TEST_F(LongWorkTest, AStoppedStartPageLeavesTheEarlierOneWhole) {
+    MakePhotos();
+    ImportAndGoOn();
+    TypeCount("250");
+    QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    const QByteArray earlier = ReadFile(dest_ + "/index.html");
+    ASSERT_FALSE(earlier.isEmpty());
+    const std::set<std::string> before = Entries(dest_);
+
+    // Twenty-one million thumbnail lines.
+    PasteCount("2147483647");
+    const WhenProgressShows check(Always, Cancel);
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+
+    EXPECT_TRUE(check.acted);
+    EXPECT_EQ(ReadFile(dest_ + "/index.html"), earlier);
+    EXPECT_EQ(Entries(dest_), before);
+    EXPECT_TRUE(Form2->Button2->isEnabled());
+    EXPECT_TRUE(Form2->Button1->isEnabled());
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_FALSE(Application->Terminated());
+}
+
+TEST(LongWorkTexts, AmountsAndTimesLeft) {
+    const std::pair<std::uint64_t, QString> amounts[] = {
+        {0, "0 Б"},
+        {999, "999 Б"},
+        {1000, "1,0 КБ"},
+        {1536, "1,5 КБ"},
+        {std::uint64_t{100} << 20, "100 МБ"},
+        {(std::uint64_t{999} << 20) + (std::uint64_t{400} << 10), "999 МБ"},
+        {(std::uint64_t{1} << 30) - 1, "1,0 ГБ"},
+        {std::uint64_t{3} << 40, "3,0 ТБ"},
+    };
+    for (const auto& [bytes, text] : amounts) {
+        EXPECT_EQ(ByteAmountText(bytes), text) << bytes;
+    }
+    const std::pair<std::chrono::seconds, QString> times[] = {
+        {0s, "Осталось около 5 с"},           {12s, "Осталось около 15 с"},
+        {54s, "Осталось около 55 с"},         {55s, "Осталось около 1 мин"},
+        {61s, "Осталось около 2 мин"},        {3599s, "Осталось около 1 ч"},
+        {9000s, "Осталось около 2 ч 30 мин"},
+    };
+    for (const auto& [left, text] : times) {
+        EXPECT_EQ(TimeLeftText(left), text) << left.count();
+    }
+}
+
+} // namespace
+} // namespace vernisel::test

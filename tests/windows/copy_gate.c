@@ -1,0 +1,113 @@
+/* A gate in the kernel copy calls of the test process, so that a test can hold the
+ * copy of one chosen source file half-way, as a slow disk would, and watch the program
+ * while it waits. The test executable's own copy_file_range and sendfile stand in for
+ * the C library's (an executable's symbols come first), pass every other copy through
+ * unchanged, and copy the chosen file in slices of at most one MiB, each of which waits
+ * for a permit while the gate is held. */
+#define _GNU_SOURCE
+#include "copy_gate.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+enum { SLICE = 1 << 20 };
+
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+static char watched[PATH_MAX];
+static long long permits = -1; /* -1: open */
+static long long waiting;
+
+typedef ssize_t (*copy_file_range_fn)(int, loff_t*, int, loff_t*, size_t, unsigned int);
+typedef ssize_t (*sendfile_fn)(int, int, off_t*, size_t);
+static copy_file_range_fn real_copy_file_range;
+static sendfile_fn real_sendfile;
+
+/* Found before main, while there is one thread. Copied through memcpy: ISO C has no
+ * cast from an object pointer to a function one. */
+__attribute__((constructor)) static void find_real_calls(void) {
+    void* symbol = dlsym(RTLD_NEXT, "copy_file_range");
+    memcpy(&real_copy_file_range, &symbol, sizeof symbol);
+    symbol = dlsym(RTLD_NEXT, "sendfile");
+    memcpy(&real_sendfile, &symbol, sizeof symbol);
+}
+
+void copy_gate_watch(const char* path) {
+    pthread_mutex_lock(&lock);
+    snprintf(watched, sizeof watched, "%s", path != NULL ? path : "");
+    pthread_mutex_unlock(&lock);
+}
+
+void copy_gate_hold(void) {
+    pthread_mutex_lock(&lock);
+    permits = 0;
+    pthread_mutex_unlock(&lock);
+}
+
+void copy_gate_allow(long long slices) {
+    pthread_mutex_lock(&lock);
+    if (permits >= 0)
+        permits += slices;
+    pthread_cond_broadcast(&changed);
+    pthread_mutex_unlock(&lock);
+}
+
+void copy_gate_open(void) {
+    pthread_mutex_lock(&lock);
+    permits = -1;
+    pthread_cond_broadcast(&changed);
+    pthread_mutex_unlock(&lock);
+}
+
+long long copy_gate_waiting(void) {
+    pthread_mutex_lock(&lock);
+    const long long n = waiting;
+    pthread_mutex_unlock(&lock);
+    return n;
+}
+
+/* Whether fd is the watched file; when it is, waits for a permit. */
+static int pass_gate(int fd) {
+    char link[64];
+    char path[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    pthread_mutex_lock(&lock);
+    int watch = watched[0] != '\0';
+    pthread_mutex_unlock(&lock);
+    if (!watch)
+        return 0;
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n < 0)
+        return 0;
+    path[n] = '\0';
+    pthread_mutex_lock(&lock);
+    watch = strcmp(path, watched) == 0;
+    if (watch) {
+        ++waiting;
+        while (permits == 0)
+            pthread_cond_wait(&changed, &lock);
+        if (permits > 0)
+            --permits;
+        --waiting;
+    }
+    pthread_mutex_unlock(&lock);
+    return watch;
+}
+
+ssize_t copy_file_range(int in, loff_t* in_off, int out, loff_t* out_off, size_t length,
+                        unsigned int flags) {
+    if (pass_gate(in) && length > SLICE)
+        length = SLICE;
+    return real_copy_file_range(in, in_off, out, out_off, length, flags);
+}
+
+ssize_t sendfile(int out, int in, off_t* offset, size_t count) {
+    if (pass_gate(in) && count > SLICE)
+        count = SLICE;
+    return real_sendfile(out, in, offset, count);
+}
