@@ -1,7 +1,7 @@
 #include "windows/LongWork.h"
 
-#include "platform/ProgressWindow.h"
 #include "platform/BusyCursor.h"
+#include "platform/ProgressWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -263,33 +263,35 @@ void ShowFigures(ProgressWindow& window, WorkKind kind, const SharedProgress::Sn
 
 QString ByteAmountText(std::uint64_t bytes) {
     static const char* const kUnits[] = {"КБ", "МБ", "ГБ", "ТБ", "ПБ"};
-    if (bytes < 1024) {
+    if (bytes < 1000) {
         return QStringLiteral("%1 Б").arg(bytes);
     }
+    // Under a thousand of each unit, so that "1 023 МБ" shows as "1,0 ГБ".
     double amount = static_cast<double>(bytes) / 1024;
     std::size_t unit = 0;
-    while (amount >= 1024 && unit + 1 < std::size(kUnits)) {
+    while (amount >= 999.5 && unit + 1 < std::size(kUnits)) {
         amount /= 1024;
         ++unit;
     }
-    return QStringLiteral("%1 %2").arg(Russian().toString(amount, 'f', amount < 100 ? 1 : 0),
+    return QStringLiteral("%1 %2").arg(Russian().toString(amount, 'f', amount < 99.95 ? 1 : 0),
                                        QString::fromUtf8(kUnits[unit]));
 }
 
 QString TimeLeftText(std::chrono::seconds left) {
-    using namespace std::chrono;
-    if (left < minutes(1)) {
-        // In steps of five seconds: the last digit would only flicker.
+    // Seconds in steps of five, then whole minutes rounded up: the last digit would
+    // only flicker.
+    if (left < std::chrono::seconds(55)) {
         const auto rounded = std::max<std::int64_t>(5, (left.count() + 4) / 5 * 5);
         return QStringLiteral("Осталось около %1 с").arg(rounded);
     }
-    const auto wholeMinutes = (left.count() + 59) / 60;
-    if (wholeMinutes < 60) {
-        return QStringLiteral("Осталось около %1 мин").arg(wholeMinutes);
+    const auto minutes = (left.count() + 59) / 60;
+    if (minutes < 60) {
+        return QStringLiteral("Осталось около %1 мин").arg(minutes);
     }
-    return QStringLiteral("Осталось около %1 ч %2 мин")
-        .arg(wholeMinutes / 60)
-        .arg(wholeMinutes % 60);
+    if (minutes % 60 == 0) {
+        return QStringLiteral("Осталось около %1 ч").arg(minutes / 60);
+    }
+    return QStringLiteral("Осталось около %1 ч %2 мин").arg(minutes / 60).arg(minutes % 60);
 }
 
 ItemSizes SourceFileSizes(const std::string& folder, const std::vector<std::string>& names) {

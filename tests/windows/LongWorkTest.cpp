@@ -13,7 +13,6 @@
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -110,16 +109,6 @@ void WaitForStop(WorkObserver& observer) {
     while (!observer.StopRequested() && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(1ms);
     }
-}
-
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    for (const QString& name :
-         QDir(QString::fromStdString(folder))
-             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        names.insert(name.toStdString());
-    }
-    return names;
 }
 
 class LongWorkTest : public WindowsTest {
@@ -385,7 +374,7 @@ TEST_F(LongWorkTest, AStoppedImportGoesOnAsAFullOneAndALaterImportFillsInTheRest
     copy_gate_watch("");
     const std::string source = source_;
     const std::string dest = dest_;
-    const std::unique_ptr<QTemporaryDir> keep(temp_.release()); // outlives the first program
+    const std::unique_ptr<TempFolder> keep(temp_.release()); // outlives the first program
     TearDown();
     SetUp();
     ChooseFolders(source, dest);
@@ -420,8 +409,7 @@ TEST_F(LongWorkTest, StoppedDoneKeepsThePagesWrittenAndTheProgramRunning) {
     EXPECT_TRUE(check.acted);
     EXPECT_FALSE(Application->Terminated());
     EXPECT_TRUE(Form2->isVisible());
-    EXPECT_FALSE(Form2->Button2->isEnabled());
-    EXPECT_TRUE(Form2->Button1->isEnabled());
+    ExpectCollectionButtons(false, true);
     EXPECT_TRUE(shown_.empty());
     // Pages 1 .. k, each whole, and nothing else.
     std::set<std::string> entries = Entries(dest_ + "/wwws");
@@ -463,8 +451,7 @@ TEST_F(LongWorkTest, AStoppedStartPageLeavesTheEarlierOneWhole) {
     EXPECT_TRUE(check.acted);
     EXPECT_EQ(ReadFile(dest_ + "/index.html"), earlier);
     EXPECT_EQ(Entries(dest_), before);
-    EXPECT_TRUE(Form2->Button2->isEnabled());
-    EXPECT_TRUE(Form2->Button1->isEnabled());
+    ExpectCollectionButtons(true, true);
     EXPECT_TRUE(shown_.empty());
     EXPECT_FALSE(Application->Terminated());
 }

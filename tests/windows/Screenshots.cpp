@@ -1,9 +1,12 @@
 // Renders each of the program's windows for the documentation:
 //   windows_screenshots --screenshot DIR
-// writes DIR/form1.png, DIR/form2.png and DIR/form3.png (client areas only). The folder
-// lists show a small sample tree made for the purpose, so the pictures do not depend on
-// what the root folder of the machine holds.
+// writes DIR/form1.png, DIR/form2.png and DIR/form3.png (client areas only), and
+// DIR/progress.png, the progress window of an import under way. The folder lists show
+// a small sample tree made for the purpose, so the pictures do not depend on what the
+// root folder of the machine holds; the import is a stand-in that reports figures.
 #include "platform/Application.h"
+#include "platform/ProgressWindow.h"
+#include "windows/LongWork.h"
 #include "windows/Program.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
@@ -11,8 +14,59 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr std::uint64_t kPhotos = 1250;
+constexpr std::uint64_t kPhotoBytes = 3'300'000;
+
+// The progress window of an import a third of the way through 1,250 photos, grabbed
+// once the time left shows; false when it could not be written.
+bool GrabProgressWindow(const QString& path) {
+    using namespace std::chrono_literals;
+    bool saved = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<vernisel::ProgressWindow*>(widget);
+            if (window != nullptr && window->isVisible() && !window->TimeLeft->text().isEmpty()) {
+                poll.stop();
+                saved = window->grab().save(path);
+                emit window->StopRequested();
+            }
+        }
+    });
+    poll.start();
+    const vernisel::ItemSizes sizes = [](const std::stop_token&) {
+        return std::vector<std::uint64_t>(kPhotos, kPhotoBytes);
+    };
+    vernisel::RunLongWork(
+        vernisel::WorkKind::Import,
+        [](vernisel::WorkObserver& observer) {
+            observer.Begin(kPhotos, 0);
+            for (std::uint64_t i = 0; i < 417; ++i) {
+                observer.BeginItem(i, "IMG_0000.jpg");
+                observer.Copied(kPhotoBytes);
+                observer.EndItem(i);
+            }
+            observer.BeginItem(417, "Отпуск 2024 — закат над морем.jpg");
+            observer.Copied(kPhotoBytes / 3);
+            while (!observer.StopRequested()) {
+                std::this_thread::sleep_for(10ms);
+            }
+        },
+        sizes);
+    return saved;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3 || std::strcmp(argv[1], "--screenshot") != 0) {
@@ -64,5 +118,11 @@ int main(int argc, char** argv) {
         }
         std::printf("%s\n", qPrintable(path));
     }
+    const QString progress = QDir(folder).filePath(QStringLiteral("progress.png"));
+    if (!GrabProgressWindow(progress)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(progress));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(progress));
     return 0;
 }
