@@ -1,6 +1,9 @@
 """The program in a real X server: started under xvfb-run, its main window maps
 with the right title, size and colour, the About window opens from the context
-menu and shows its photograph, and "Выход" ends the program with status 0.
+menu and shows its photograph, and "Выход" ends the program with status 0. An
+import of a large file from a slow disk (a preloaded shim) shows the progress
+window, which moves while the folder window stays painted, and it can be
+stopped; a second run of the program then completes the album.
 
 The program tried is, in this order: $VERNISEL_PROGRAM, --program (the CMake
 setting VERNISEL_E2E_PROGRAM), the installed /usr/bin/vernisel, and the build
@@ -41,7 +44,10 @@ TREE_LINE = re.compile(
 
 program = None
 screenshots = None
+slow_copy = None  # the slow disk shim
 running = None  # the program's process while a test runs
+
+PROGRESS_SIZE = (340, 156)
 
 
 class Window:
@@ -157,20 +163,31 @@ class ProgramInX(unittest.TestCase):
         runtime = tempfile.TemporaryDirectory(prefix="vernisel-xdg-")
         self.addCleanup(runtime.cleanup)
         os.chmod(runtime.name, 0o700)
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime.name)
+        self.env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime.name)
+        self.process = None
+
+    def start(self, **env):
+        """Starts the program with these additions to its environment."""
         global running
+        self.stop()
         self.process = running = subprocess.Popen(
-            [program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT
+            [program], env=dict(self.env, **env), stdout=subprocess.PIPE, stderr=subprocess.STDOUT
         )
 
-    def tearDown(self):
+    def stop(self):
         global running
         running = None
+        if self.process is None:
+            return
         if self.process.poll() is None:
             self.process.kill()
         output = self.process.communicate()[0].decode(errors="replace")
         if output.strip():
             print(f"--- output of {program}:\n{output}")
+        self.process = None
+
+    def tearDown(self):
+        self.stop()
 
     def open_context_menu(self, window, x, y):
         """Right-clicks the client point (x, y) of window; gives the menu's window."""
@@ -188,8 +205,24 @@ class ProgramInX(unittest.TestCase):
         """Clicks the middle of item (0-based) of a menu of `items` equal items."""
         click(menu.x + menu.width // 2, menu.y + menu.height * (2 * item + 1) // (2 * items))
 
+    def exit_by_menu(self, main):
+        menu = self.open_context_menu(main, 180, 120)
+        self.choose(menu, 1)  # "Выход"
+        status = self.process.wait(timeout=WAIT_SECONDS)
+        self.assertEqual(status, 0, "the program's exit status after Выход")
+
+    def choose_home_on_both_sides(self, main):
+        """Picks the second entry of both drive selectors, the home folder, which
+        moves both folder lists there."""
+        for left in (16, 200):
+            click(main.x + left + 72, main.y + 48 + 9)
+            time.sleep(0.5)  # the selector's list opens
+            xdotool("key", "Down", "Return")
+            time.sleep(0.5)
+
     def test_main_window_about_window_and_exit(self):
         print(f"program: {program}")
+        self.start()
         main = wait_for_window(MAIN_TITLE)
         self.assertEqual((main.width, main.height), (365, 244), main)
 
@@ -219,10 +252,104 @@ class ProgramInX(unittest.TestCase):
         wait_for("the About window to close", lambda: not is_viewable(about))
         self.assertTrue(is_viewable(main))
 
-        menu = self.open_context_menu(main, 180, 120)
-        self.choose(menu, 1)  # "Выход"
-        status = self.process.wait(timeout=WAIT_SECONDS)
-        self.assertEqual(status, 0, "the program's exit status after Выход")
+        self.exit_by_menu(main)
+
+    def test_long_import_is_watched_stopped_and_completed_by_a_second_run(self):
+        folder = tempfile.TemporaryDirectory(prefix="vernisel-e2e-")
+        self.addCleanup(folder.cleanup)
+        # The photographs and the collection both in the home folder of the program.
+        home = os.path.join(folder.name, "home")
+        os.mkdir(home)
+        with open(os.path.join(home, "a.jpg"), "wb") as f:
+            f.write(b"photo a")
+        big = os.path.realpath(os.path.join(home, "b.jpg"))
+        big_size = 256 << 20  # almost all hole
+        with open(big, "wb") as f:
+            f.truncate(big_size)
+            f.write(b"HEAD")
+            f.seek(big_size - 4)
+            f.write(b"TAIL")
+        with open(os.path.join(home, "c.jpg"), "wb") as f:
+            f.write(b"photo c")
+        images = os.path.join(home, "wwws", "images")
+
+        self.start(HOME=home, LD_PRELOAD=slow_copy, SLOWCOPY_PATH_SUBSTR=big, SLOWCOPY_PAUSE_MS="100")
+        main = wait_for_window(MAIN_TITLE)
+        settled_screenshot("before-import", main)
+        self.choose_home_on_both_sides(main)
+        click(main.x + 88, main.y + 196)  # "Преобразовать картинки"
+        pressed = time.monotonic()
+
+        def progress_window():
+            shown = [
+                w
+                for w in top_level_windows()
+                if w.name == MAIN_TITLE and (w.width, w.height) == PROGRESS_SIZE and is_viewable(w)
+            ]
+            return shown[0] if shown else None
+
+        progress = wait_for("the progress window", progress_window)
+        print(f"the progress window mapped {time.monotonic() - pressed:.2f} s after the press")
+        area = (progress.x, progress.y, progress.x + progress.width, progress.y + progress.height)
+        first = Screenshot("progress-1")
+        self.assertGreater(len(first.colours(*area)), 2, "the progress window is not painted")
+
+        def moved():
+            shot = Screenshot("progress-2")
+            return shot if shot.colours(*area) and region(shot, area) != region(first, area) else None
+
+        wait_for("the progress window to show the copy moving on", moved)
+
+        # The folder window, unmapped and mapped again, must paint itself anew while
+        # the copy goes on: the parts outside the progress window show its colour.
+        xdotool("windowunmap", "--sync", int(main.id, 16))
+        xdotool("windowmap", "--sync", int(main.id, 16))
+        points = [(4, 120), (180, 230), (300, 236)]
+
+        def repainted():
+            shot = Screenshot("folder-window-during-the-copy")
+            return all(shot.pixel(main.x + x, main.y + y) == WINDOW_COLOUR for x, y in points)
+
+        wait_for("the folder window to repaint during the copy", repainted)
+        self.assertIsNone(self.process.poll(), "the program ended during the copy")
+
+        click(progress.x + 290, progress.y + 136)  # "Отмена"
+        wait_for("the progress window to close", lambda: not is_viewable(progress))
+        # Never a part of a file: b.jpg and what follows it have no image yet.
+        self.assertEqual(sorted(os.listdir(images)), ["1.jpg"])
+        with open(os.path.join(images, "1.jpg"), "rb") as f:
+            self.assertEqual(f.read(), b"photo a")
+        self.exit_by_menu(main)
+
+        # A second run, from a disk at full speed, fills in the rest.
+        self.start(HOME=home)
+        main = wait_for_window(MAIN_TITLE)
+        settled_screenshot("second-run", main)
+        self.choose_home_on_both_sides(main)
+        click(main.x + 88, main.y + 196)
+
+        def completed():
+            return (
+                os.path.exists(os.path.join(images, "3.jpg"))
+                and progress_window() is None
+                and os.path.getsize(os.path.join(images, "2.jpg")) == big_size
+            )
+
+        wait_for("the second import to complete the album", completed)
+        self.assertEqual(sorted(os.listdir(images)), ["1.jpg", "2.jpg", "3.jpg"])
+        with open(os.path.join(images, "2.jpg"), "rb") as f:
+            self.assertEqual(f.read(4), b"HEAD")
+            f.seek(big_size - 4)
+            self.assertEqual(f.read(), b"TAIL")
+        with open(os.path.join(images, "3.jpg"), "rb") as f:
+            self.assertEqual(f.read(), b"photo c")
+        self.exit_by_menu(main)
+
+
+def region(shot, area):
+    """The pixels of the rectangle, row by row."""
+    left, top, right, bottom = area
+    return [shot.pixels[(y * shot.width + left) * 3 : (y * shot.width + right) * 3] for y in range(top, bottom)]
 
 
 def choose_program(args):
@@ -245,6 +372,7 @@ def main():
     parser.add_argument("--build-program", required=True, help="the program in the build tree")
     parser.add_argument("--program", default="", help="the program to test instead")
     parser.add_argument("--screenshots", required=True, help="folder for the screenshots")
+    parser.add_argument("--slow-copy", required=True, help="the slow disk shim to preload")
     parser.add_argument("--inside-x", action="store_true", help="(set when run under xvfb-run)")
     args, rest = parser.parse_known_args()
 
@@ -264,12 +392,12 @@ def main():
             "xvfb-run", "-a", "-s", SCREEN,
             sys.executable, os.path.abspath(__file__), "--inside-x",
             "--build-program", args.build_program, "--program", chosen,
-            "--screenshots", args.screenshots, *rest,
+            "--screenshots", args.screenshots, "--slow-copy", args.slow_copy, *rest,
         ]  # fmt: skip
         return subprocess.run(command).returncode
 
-    global program, screenshots
-    program, screenshots = args.program, args.screenshots
+    global program, screenshots, slow_copy
+    program, screenshots, slow_copy = args.program, args.screenshots, args.slow_copy
     os.makedirs(screenshots, exist_ok=True)
     result = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False).result
     return 0 if result.wasSuccessful() else 1
