@@ -1,9 +1,13 @@
 # Everything `cmake --install` and the Debian package put in place, in one list:
-# the program, its help page (at the path compiled into the program: resources/),
-# the desktop entry, the AppStream metainfo and the icon in the hicolor theme.
+# the program and its command-line companion, their manual pages, the help page (at
+# the path compiled into the program: resources/), the desktop entry, the AppStream
+# metainfo, the icon in the hicolor theme, and the package's copyright and changelog.
 set(resources "${PROJECT_SOURCE_DIR}/resources")
 
-install(TARGETS vernisel RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS vernisel vernisel-album RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${PROJECT_BINARY_DIR}/resources/man/vernisel.1.gz"
+    "${PROJECT_BINARY_DIR}/resources/man/vernisel-album.1.gz"
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${resources}/help.html" DESTINATION "${CMAKE_INSTALL_DATADIR}/vernisel")
 install(FILES "${resources}/vernisel.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${PROJECT_BINARY_DIR}/resources/org.example.Vernisel.metainfo.xml"
@@ -14,3 +18,6 @@ foreach(size 16 32 48 64 128 256)
     install(FILES "${resources}/icons/${size}/vernisel.png"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright"
+    "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/vernisel")

@@ -27,6 +27,7 @@ CI set, as scripts/test does) it fails instead.
 import argparse
 import configparser
 import contextlib
+import gzip
 import os
 import re
 import shutil
@@ -74,9 +75,44 @@ def expected_files(with_program):
         "share/icons/hicolor/scalable/apps/vernisel.svg",
     }
     files |= {f"share/icons/hicolor/{n}x{n}/apps/vernisel.png" for n in ICON_SIZES}
+    files |= {"bin/vernisel-album", "share/man/man1/vernisel.1.gz",
+              "share/man/man1/vernisel-album.1.gz", "share/doc/vernisel/copyright",
+              "share/doc/vernisel/changelog.gz"}
     if with_program:
         files.add("bin/vernisel")
     return files
+
+
+def gunzip_reproducible(path):
+    """The text of a gzip file, after checking that it was made the way Debian wants:
+    best compression, and no name or time stamp that would make two builds differ."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:2] == b"\x1f\x8b", f"{path} is not gzip")
+    check(not data[3] & 0x08, f"{path} carries a file name (gzip without -n)")
+    check(data[4:8] == b"\0\0\0\0", f"{path} carries a time stamp (gzip without -n)")
+    check(data[8] == 2, f"{path} is not compressed with -9")
+    return gzip.decompress(data).decode("utf-8")
+
+
+def check_docs(root, version):
+    """The manual pages, the companion's version, the copyright and the changelog."""
+    for page in ("vernisel", "vernisel-album"):
+        text = gunzip_reproducible(os.path.join(root, f"share/man/man1/{page}.1.gz"))
+        head = text.splitlines()[0]
+        check(head.startswith(f".TH {page.upper()} 1 ") and f'"Vernisel {version}"' in head,
+              f"{page}.1 begins with {head!r}")
+        check("@" not in head, f"{page}.1 has a setting left unfilled: {head!r}")
+    album = run([os.path.join(root, "bin/vernisel-album"), "--version"])
+    check(album.returncode == 0 and album.stdout == f"vernisel-album (Vernisel) {version}\n",
+          f"vernisel-album --version says {album.stdout!r}{album.stderr!r}")
+    with open(os.path.join(root, "share/doc/vernisel/copyright"), encoding="utf-8") as f:
+        first = f.readline().rstrip("\n")
+    check(first == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+          f"copyright is not in the machine-readable format: {first!r}")
+    changelog = gunzip_reproducible(os.path.join(root, "share/doc/vernisel/changelog.gz"))
+    check(changelog.startswith(f"vernisel ({version}) "),
+          f"changelog begins with {changelog.splitlines()[:1]}")
 
 
 def header_string(header_path, name):
@@ -199,6 +235,9 @@ def check_install(args):
         def installed_file(rel):
             return os.path.join(root, rel) if rel in installed else None
 
+        if not wanted - installed:
+            check_docs(root, args.version)
+
         if path := installed_file("share/applications/vernisel.desktop"):
             check_desktop_entry(path)
         if path := installed_file("share/metainfo/org.example.Vernisel.metainfo.xml"):
@@ -246,9 +285,10 @@ def check_deb(args):
         wanted = {os.path.join(args.prefix, f) for f in expected_files(True)}
         check(files == wanted, f"package files differ: missing {sorted(wanted - files)}, "
                                f"extra {sorted(files - wanted)}")
-        mode = next((line.split()[0] for line in listing.splitlines()
-                     if line.endswith(os.path.join(args.prefix, "bin/vernisel"))), "")
-        check(mode == "-rwxr-xr-x", f"bin/vernisel in the package has mode {mode!r}")
+        for program in ("bin/vernisel", "bin/vernisel-album"):
+            mode = next((line.split()[0] for line in listing.splitlines()
+                         if line.endswith(os.path.join(args.prefix, program))), "")
+            check(mode == "-rwxr-xr-x", f"{program} in the package has mode {mode!r}")
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
