@@ -18,7 +18,7 @@ class ProgressWindow : public TForm {
 public:
     ProgressWindow();
 
-    QLabel* Operation; // "Copying…"
+    QLabel* Operation; // what is being done
     QProgressBar* Bar; // 0 .. 1000
     QLabel* Count;     // how many of how many
     QLabel* Item;      // the current item's name, shortened in the middle to fit

@@ -46,7 +46,7 @@ public:
         begun_ = true;
     }
     void BeginItem(std::uint64_t index, std::string_view name) override {
-        current_ = index;
+        static_cast<void>(index);
         itemCopied_ = 0;
         if (!name.empty()) {
             const std::lock_guard lock(nameMutex_);
@@ -100,7 +100,6 @@ private:
     std::atomic<bool> begun_{false};
     std::atomic<std::uint64_t> items_{0};
     std::atomic<std::uint64_t> builderBytes_{0};
-    std::atomic<std::uint64_t> current_{0};
     std::atomic<std::uint64_t> done_{0};
     std::atomic<std::uint64_t> copied_{0};
     std::atomic<std::uint64_t> itemCopied_{0};

@@ -30,6 +30,9 @@ using ItemSizes = std::function<std::vector<std::uint64_t>(std::stop_token)>;
 // ended. An error the work raises is raised here again, on this thread, so it reaches
 // the error display as before; WorkCancelled (the user stopped it) is not an error and
 // makes the call return false. Returns true when the work returned by itself.
+// A thread of its own rather than events handled between the slices of a copy: one
+// read from a slow or failing disk can block for seconds, and the windows must not
+// wait for it.
 bool RunLongWork(WorkKind kind, const std::function<void(WorkObserver&)>& work,
                  const ItemSizes& sizes = {});
 

@@ -244,6 +244,45 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
     }
 }
 
+TEST_F(LongWorkTest, TheSizesGiveTheBarAndTheTimeLeftOnceThePaceIsKnown) {
+    QString timeLeftAtFirst;
+    QString timeLeftLater;
+    QString amount;
+    int bar = -1;
+    const WhenProgressShows check(
+        [](ProgressWindow& w) { return !w.Amount->text().isEmpty(); },
+        [&](ProgressWindow& w) {
+            timeLeftAtFirst = w.TimeLeft->text();
+            amount = w.Amount->text();
+            bar = w.Bar->value();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w.TimeLeft->text().isEmpty(); }, 20000));
+            timeLeftLater = w.TimeLeft->text();
+            Cancel(w);
+        });
+    const ItemSizes sizes = [](const std::stop_token&) {
+        return std::vector<std::uint64_t>{std::uint64_t{100} << 20, std::uint64_t{300} << 20};
+    };
+    RunLongWork(
+        WorkKind::Import,
+        [](WorkObserver& o) {
+            o.Begin(2, 0);
+            o.BeginItem(0, "a.jpg");
+            o.Copied(std::uint64_t{100} << 20);
+            o.EndItem(0);
+            o.BeginItem(1, "b.jpg");
+            WaitForStop(o);
+        },
+        sizes);
+
+    EXPECT_TRUE(check.acted);
+    EXPECT_EQ(amount, "Скопировано: 100 МБ из 400 МБ");
+    EXPECT_EQ(bar, 250);
+    // The first seconds say little about the pace.
+    EXPECT_EQ(timeLeftAtFirst, "");
+    // Then three times the time so far, for three times the bytes copied.
+    EXPECT_TRUE(timeLeftLater.startsWith("Осталось около ")) << timeLeftLater.toStdString();
+}
+
 TEST_F(LongWorkTest, TheWindowsTakeNoInputWhileTheWorkRuns) {
     MakePhotos();
     UrlCatcher desktop({"file"});
