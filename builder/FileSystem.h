@@ -3,6 +3,7 @@
 #include "builder/Progress.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,8 +54,31 @@ bool WriteAll(int fd, std::string_view data);
 bool MakeFolder(const std::string& path);
 
 // A folder held open so that files are named relative to it, without walking the whole
-// path for each one.
+// path for each one. Where the folder may be searched but not read, the Fd serves for
+// naming only: listing and syncing it then fail.
 Fd OpenFolder(const std::string& path);
+
+// Calls found with the name of every entry of folder ("." and ".." left out); false
+// when the folder cannot be listed.
+bool ListNames(const Fd& folder, const std::function<void(std::string_view)>& found);
+
+// Makes the folder's entries (names created, renamed or removed in it) durable.
+bool SyncFolder(const Fd& folder);
+
+// Writes everything the file system holding folder has in memory to the disk and
+// waits for it: one round for any number of files.
+bool SyncFileSystem(const Fd& folder);
+
+// Writes the file's data to the disk and waits for it.
+bool SyncData(int fd);
+
+// Asks the system to start writing the file's data to the disk now, without waiting,
+// so that a later sync finds little left to do.
+void StartWriteBack(int fd);
+
+// How many descriptors this process may hold open at once; raises its own soft limit
+// towards the hard one (up to want) first, as far as the system allows.
+std::size_t OpenFileLimit(std::size_t want);
 
 // Whether folder holds an entry of that name (of any kind; a symlink is not followed).
 bool Exists(const Fd& folder, const std::string& name);
@@ -72,6 +96,30 @@ struct Source {
 // the system to start reading its data in the background.
 Source OpenSource(const Fd& folder, const std::string& name);
 
+// What the file system says of an open file, enough to tell whether it changed.
+struct FileState {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t accessSeconds = 0;
+    std::int64_t accessNanoseconds = 0;
+    std::int64_t modifySeconds = 0;
+    std::int64_t modifyNanoseconds = 0;
+    std::int64_t changeSeconds = 0;
+    std::int64_t changeNanoseconds = 0;
+};
+bool StateOf(int fd, FileState& state);
+
+// Whether the file is the same, with the same size and contents as far as the file
+// system can tell: same file, size, modification and change time (access time aside).
+bool Unchanged(const FileState& before, const FileState& after);
+
+// Gives the file at fd the access and modification time of from.
+bool KeepTimes(int fd, const FileState& from);
+
+// Puts both files back to their start and empties out, to copy in again from scratch.
+bool Restart(int in, int out);
+
 // Creates name in folder for writing, failing when anything of that name exists;
 // mode 0666 less the umask.
 Fd CreateNew(const Fd& folder, const std::string& name);
@@ -88,6 +136,44 @@ Fd CreateTemporaryBeside(const std::string& path, std::string& temp);
 // Puts the file at from in place of the file at to, in one step.
 bool Replace(const std::string& from, const std::string& to);
 
+// A file being made in a folder that shows under a name only once it is published.
+// Made unnamed where the file system allows (O_TMPFILE), and otherwise as a hidden
+// ".vernisel-<random>.tmp" locked (flock) for as long as it lives, so that
+// RemoveStaleTemporaries can tell a leftover of a killed run from the file of a run
+// still at work.
+struct Unpublished {
+    Fd fd;
+    std::string temp; // the hidden name, or empty for an unnamed file
+};
+
+enum class PublishResult { Published, NameTaken, Failed };
+
+// Makes files in one folder and publishes them under their names, never replacing a
+// file that is already there; remembers what the folder's file system supports.
+class FileMaker {
+public:
+    explicit FileMaker(const Fd& folder);
+
+    // A new empty file, 0666 less the umask, open for writing.
+    bool Create(Unpublished& file);
+    // Gives the file its name, unless something of that name exists (NameTaken). On
+    // anything but Published the file stays unpublished, for Discard.
+    PublishResult Publish(Unpublished& file, const std::string& name);
+    // Closes the file and removes what it had written.
+    void Discard(Unpublished& file);
+
+private:
+    bool CreateNamed(Unpublished& file);
+
+    const Fd& folder_;
+    bool unnamed_;
+    bool noReplaceRename_ = true;
+};
+
+// Removes the hidden temporary files that killed runs left in folder: those whose lock
+// can be taken, so never the file of a run still at work.
+void RemoveStaleTemporaries(const Fd& folder);
+
 // How a copy ended. On Failed, error is the system's error number and reading tells
 // whether it came from reading the source (otherwise from writing the copy).
 struct CopyResult {
@@ -95,6 +181,7 @@ struct CopyResult {
     End end = End::Done;
     int error = 0;
     bool reading = false;
+    std::uint64_t bytes = 0; // copied
 };
 
 // Copies file contents, in the kernel where the file systems allow it (copy_file_range,
@@ -107,7 +194,9 @@ public:
     Copier(const Copier&) = delete;
     Copier& operator=(const Copier&) = delete;
 
-    // Copies from in (read from its position) to out, expecting size bytes. Works in
+    // Copies from in (read from its position) to out, up to the end of in, whatever
+    // size it had when it was opened; size, its size then, only tells whether the
+    // kernel's ways are worth trying (an empty file may still give bytes). Works in
     // slices of 8 MiB so that the observer hears of progress (Copied) and may stop a
     // large copy between slices (StopRequested).
     CopyResult Copy(int in, int out, std::uint64_t size, WorkObserver& observer);

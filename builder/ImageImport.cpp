@@ -4,6 +4,7 @@
 #include "builder/FileSystem.h"
 #include "builder/Paths.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <utility>
@@ -16,11 +17,225 @@ CopyFailure WriteFailure(int error) {
     return error == ENOSPC || error == EDQUOT ? CopyFailure::DiskFull : CopyFailure::WriteFailed;
 }
 
+CopyFailure CreateFailure(int error) {
+    return error == ENOSPC || error == EDQUOT ? CopyFailure::DiskFull : CopyFailure::NoRoomForName;
+}
+
 // How many listed files are opened ahead of the one being copied. Read one after
 // another, a folder of photographs that is not in memory yet costs a full wait on the
 // disk per file; with the next files already asked for, the disk serves several at
-// once, and the copy of each finds its data in memory.
+// once, and the copy of each finds its data in memory. Only files that will really be
+// copied are opened.
 constexpr std::size_t kReadAhead = 16;
+
+// How often a source that changes while it is copied is copied again before its
+// number is left empty.
+constexpr int kTries = 3;
+
+// Finished copies wait unpublished until a batch of them has been made durable with
+// one sync of the file system: a sync per file would cost a disk round trip each. The
+// batch is bounded in files (each holds a descriptor) and in bytes (all of it is
+// copied again after a crash).
+constexpr std::size_t kBatchFiles = 1024;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{512} << 20;
+
+std::string ImageName(std::size_t index) {
+    std::string name(Decimal(static_cast<std::int64_t>(index + 1)));
+    return name.append(".jpg");
+}
+
+// The collection number an entry of the images folder is the image of, or 0 when its
+// name is not k.jpg as the import writes it.
+std::uint64_t NumberOf(std::string_view name) {
+    constexpr std::string_view kSuffix = ".jpg";
+    if (name.size() <= kSuffix.size() || name.size() > 10 + kSuffix.size() ||
+        name.substr(name.size() - kSuffix.size()) != kSuffix || name.front() == '0')
+        return 0;
+    std::uint64_t k = 0;
+    for (const char c : name.substr(0, name.size() - kSuffix.size())) {
+        if (c < '0' || c > '9')
+            return 0;
+        k = k * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return k;
+}
+
+// One run of ImportImages over a source folder and an images folder that are open.
+class Import {
+public:
+    Import(const std::vector<std::string>& files, WorkObserver& watch, const fs::Fd& sourceDir,
+           const fs::Fd& imagesDir)
+        : files_(files), watch_(watch), sourceDir_(sourceDir), imagesDir_(imagesDir),
+          maker_(imagesDir) {
+        const std::size_t open = fs::OpenFileLimit(2 * kBatchFiles + 256);
+        batchFiles_ = open > 512 ? std::min(kBatchFiles, (open - 256) / 2) : 64;
+    }
+
+    ImportReport Run() {
+        FindExistingImages();
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            if (watch_.StopRequested()) {
+                report_.cancelled = true;
+                break;
+            }
+            watch_.BeginItem(i, files_[i]);
+            if (present_[i]) {
+                // An image already there is never touched, and its source is not opened.
+                ++report_.skipped;
+            } else if (!CopyNext(i)) {
+                report_.cancelled = true;
+                break;
+            }
+            watch_.EndItem(i);
+        }
+        PublishBatch();
+        std::stable_sort(
+            report_.failed.begin(), report_.failed.end(),
+            [](const ImportProblem& a, const ImportProblem& b) { return a.number < b.number; });
+        return std::move(report_);
+    }
+
+private:
+    struct Finished {
+        std::size_t index;
+        fs::Unpublished file;
+    };
+
+    void Fail(std::size_t i, CopyFailure reason) {
+        report_.failed.push_back({files_[i], static_cast<std::int32_t>(i + 1), reason});
+    }
+
+    // Numbers that have an image, from one listing of the images folder; where it
+    // cannot be listed, from a look at each number.
+    void FindExistingImages() {
+        const std::size_t n = files_.size();
+        present_.assign(n, false);
+        const bool listed = fs::ListNames(imagesDir_, [&](std::string_view name) {
+            const std::uint64_t k = NumberOf(name);
+            if (k >= 1 && k <= n)
+                present_[k - 1] = true;
+        });
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!listed)
+                present_[i] = fs::Exists(imagesDir_, ImageName(i));
+            if (!present_[i])
+                todo_.push_back(i);
+        }
+        OpenAhead();
+    }
+
+    // Keeps the next kReadAhead files to copy open, their data asked for.
+    void OpenAhead() {
+        for (; opened_ < todo_.size() && opened_ < next_ + kReadAhead; ++opened_)
+            ahead_[opened_ % kReadAhead] = fs::OpenSource(sourceDir_, files_[todo_[opened_]]);
+    }
+
+    // Copies file i, the next of todo_, into an unpublished file of the batch. False
+    // when the observer stopped the copy; the part copied is gone then.
+    bool CopyNext(std::size_t i) {
+        const fs::Source in = std::move(ahead_[next_ % kReadAhead]);
+        ++next_;
+        OpenAhead();
+        if (!in.fd) {
+            Fail(i, in.error == ENOENT ? CopyFailure::Vanished : CopyFailure::Unreadable);
+            return true;
+        }
+        fs::Unpublished out;
+        if (!maker_.Create(out)) {
+            Fail(i, CreateFailure(errno));
+            return true;
+        }
+        std::uint64_t bytes = 0;
+        const fs::CopyResult::End end = CopyWhole(i, in.fd.get(), out.fd.get(), bytes);
+        if (end != fs::CopyResult::End::Done) {
+            maker_.Discard(out);
+            return end != fs::CopyResult::End::Stopped;
+        }
+        fs::StartWriteBack(out.fd.get());
+        batch_.push_back({i, std::move(out)});
+        batchBytes_ += bytes;
+        if (batch_.size() >= batchFiles_ || batchBytes_ >= kBatchBytes)
+            PublishBatch();
+        return true;
+    }
+
+    // Copies the source as it is from one moment: to its end, and again when its size
+    // or times changed meanwhile. The copy gets the source's access and modification
+    // time.
+    fs::CopyResult::End CopyWhole(std::size_t i, int in, int out, std::uint64_t& bytes) {
+        for (int attempt = 1;; ++attempt) {
+            fs::FileState before;
+            if (!fs::StateOf(in, before)) {
+                Fail(i, CopyFailure::Unreadable);
+                return fs::CopyResult::End::Failed;
+            }
+            const fs::CopyResult copied = copier_.Copy(in, out, before.size, watch_);
+            if (copied.end == fs::CopyResult::End::Failed)
+                Fail(i, copied.reading ? CopyFailure::Unreadable : WriteFailure(copied.error));
+            if (copied.end != fs::CopyResult::End::Done)
+                return copied.end;
+            fs::FileState after;
+            // A file that reports no size (a virtual one) gives what it gives.
+            if (fs::StateOf(in, after) && fs::Unchanged(before, after) &&
+                (after.size == 0 || copied.bytes == after.size)) {
+                fs::KeepTimes(out, before);
+                bytes = copied.bytes;
+                return fs::CopyResult::End::Done;
+            }
+            if (attempt == kTries || !fs::Restart(in, out)) {
+                Fail(i, CopyFailure::Changed);
+                return fs::CopyResult::End::Failed;
+            }
+        }
+    }
+
+    // Makes the finished copies durable, then gives each its name: after a power cut,
+    // an image is there whole or not at all. A number that got an image meanwhile (from
+    // another run into the same collection) keeps it.
+    void PublishBatch() {
+        if (batch_.empty())
+            return;
+        const bool synced = fs::SyncFileSystem(imagesDir_);
+        for (Finished& done : batch_) {
+            if (!synced && !fs::SyncData(done.file.fd.get())) {
+                Fail(done.index, WriteFailure(errno));
+                maker_.Discard(done.file);
+                continue;
+            }
+            switch (maker_.Publish(done.file, ImageName(done.index))) {
+            case fs::PublishResult::Published:
+                ++report_.copied;
+                break;
+            case fs::PublishResult::NameTaken:
+                ++report_.skipped;
+                maker_.Discard(done.file);
+                break;
+            case fs::PublishResult::Failed:
+                Fail(done.index, CreateFailure(errno));
+                maker_.Discard(done.file);
+                break;
+            }
+        }
+        batch_.clear();
+        batchBytes_ = 0;
+    }
+
+    const std::vector<std::string>& files_;
+    WorkObserver& watch_;
+    const fs::Fd& sourceDir_;
+    const fs::Fd& imagesDir_;
+    fs::FileMaker maker_;
+    fs::Copier copier_;
+    ImportReport report_;
+    std::vector<bool> present_;
+    std::vector<std::size_t> todo_; // indices of the files to copy, in order
+    std::array<fs::Source, kReadAhead> ahead_;
+    std::size_t next_ = 0;   // position in todo_ of the next file to copy
+    std::size_t opened_ = 0; // positions of todo_ opened so far
+    std::vector<Finished> batch_;
+    std::size_t batchFiles_ = kBatchFiles;
+    std::uint64_t batchBytes_ = 0;
+};
 
 } // namespace
 
@@ -46,15 +261,12 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
                           const std::vector<std::string>& files, WorkObserver* observer) {
     WorkObserver quiet;
     WorkObserver& watch = observer ? *observer : quiet;
-    ImportReport report;
-    const auto fail = [&](std::size_t i, CopyFailure reason) {
-        report.failed.push_back({files[i], static_cast<std::int32_t>(i + 1), reason});
-    };
 
     // Failures are ignored: an existing folder is reused, and a missing one only
     // means that no copy below succeeds.
-    fs::MakeFolder(CollectionFolderPath(dest));
+    const std::string collectionFolder = CollectionFolderPath(dest);
     const std::string imagesFolder = ImagesFolderPath(dest);
+    fs::MakeFolder(collectionFolder);
     fs::MakeFolder(imagesFolder);
 
     watch.Begin(files.size(), 0);
@@ -63,70 +275,21 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     const fs::Fd sourceDir = fs::OpenFolder(SourcePath(source, ""));
     const fs::Fd imagesDir = fs::OpenFolder(imagesFolder);
     if (!sourceDir || !imagesDir) {
+        ImportReport report;
         const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoRoomForName;
         for (std::size_t i = 0; i < files.size(); ++i)
-            fail(i, reason);
+            report.failed.push_back({files[i], static_cast<std::int32_t>(i + 1), reason});
         return report;
     }
+    // Temporary files that a killed run left behind; those of a run at work stay.
+    fs::RemoveStaleTemporaries(imagesDir);
 
-    fs::Copier copier;
-    std::string target;
-    std::array<fs::Source, kReadAhead> ahead;
-    for (std::size_t i = 0; i < files.size() && i < kReadAhead; ++i)
-        ahead[i] = fs::OpenSource(sourceDir, files[i]);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (watch.StopRequested()) {
-            report.cancelled = true;
-            break;
-        }
-        watch.BeginItem(i, files[i]);
-        fs::Source& slot = ahead[i % kReadAhead];
-        const fs::Fd in = std::move(slot.fd);
-        const std::uint64_t size = slot.size;
-        const int openError = slot.error;
-        if (i + kReadAhead < files.size())
-            slot = fs::OpenSource(sourceDir, files[i + kReadAhead]);
+    ImportReport report = Import(files, watch, sourceDir, imagesDir).Run();
 
-        target.assign(Decimal(static_cast<std::int64_t>(i + 1))).append(".jpg");
-        if (!in) {
-            // An image already there is never touched, whatever its source does now.
-            if (fs::Exists(imagesDir, target))
-                ++report.skipped;
-            else
-                fail(i, openError == ENOENT ? CopyFailure::Vanished : CopyFailure::Unreadable);
-            watch.EndItem(i);
-            continue;
-        }
-        // Created exclusively: an image that an earlier import put there is never touched.
-        fs::Fd out = fs::CreateNew(imagesDir, target);
-        if (!out) {
-            if (errno == EEXIST)
-                ++report.skipped;
-            else
-                fail(i, errno == ENOSPC || errno == EDQUOT ? CopyFailure::DiskFull
-                                                           : CopyFailure::NoRoomForName);
-            watch.EndItem(i);
-            continue;
-        }
-        const fs::CopyResult copied = copier.Copy(in.get(), out.get(), size, watch);
-        const bool closed = out.Close();
-        const int closeError = errno;
-        // A copy that fails part-way must not leave a truncated image that a
-        // later import would then keep.
-        if (!closed || copied.end != fs::CopyResult::End::Done)
-            fs::Remove(imagesDir, target);
-        if (copied.end == fs::CopyResult::End::Stopped) {
-            report.cancelled = true;
-            break;
-        }
-        if (copied.end == fs::CopyResult::End::Failed)
-            fail(i, copied.reading ? CopyFailure::Unreadable : WriteFailure(copied.error));
-        else if (!closed)
-            fail(i, WriteFailure(closeError));
-        else
-            ++report.copied;
-        watch.EndItem(i);
-    }
+    // The names given and the folders made are durable before the import says it is done.
+    fs::SyncFolder(imagesDir);
+    fs::SyncFolder(fs::OpenFolder(collectionFolder));
+    fs::SyncFolder(fs::OpenFolder(dest));
     return report;
 }
 

@@ -40,8 +40,15 @@ std::string_view DescribeFailure(CopyFailure reason);
 // Creates D/wwws/ and D/wwws/images/ and copies S/L[i] byte for byte to
 // D/wwws/images/(i+1).jpg, in list order. Raises nothing: a folder that cannot be
 // created, a source that cannot be read or a copy that fails leaves that number
-// without an image, is noted in the report, and the import goes on. An existing image
-// is never touched, and a copy that fails part-way removes its own partial target.
+// without an image, is noted in the report, and the import goes on.
+// A number that already has an image is skipped without its source being opened, and
+// an existing image is never touched, not even by another run filling the same
+// collection at the same time. Each copy is written into a file without a name, has
+// the source's modification and access time, and gets its name k.jpg only once its
+// data is on the disk; a source that changes while it is copied is copied again, and
+// when it keeps changing its number stays empty. When ImportImages returns, every
+// image it made is durable: after a crash or a power cut an image is whole or absent,
+// never in part. Temporary files that a killed run left are removed.
 // The observer, when given, hears of every file and may stop the import between
 // files; a copy under way is finished or removed, never left in part.
 ImportReport ImportImages(const std::string& source, const std::string& dest,

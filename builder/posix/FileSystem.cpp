@@ -4,17 +4,26 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vernisel::fs {
 
 namespace {
 
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+
+// Hidden temporary files: ".vernisel-<random hex>.tmp".
+constexpr std::string_view kTempPrefix = ".vernisel-";
+constexpr std::string_view kTempSuffix = ".tmp";
 
 // Errors after which the next, plainer way of copying may still work.
 bool FallBack(int error) {
@@ -56,7 +65,99 @@ bool MakeFolder(const std::string& path) {
 }
 
 Fd OpenFolder(const std::string& path) {
-    return Fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder && errno == EACCES)
+        folder = Fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return folder;
+}
+
+bool ListNames(const Fd& folder, const std::function<void(std::string_view)>& found) {
+    // The listing gets its own descriptor, so that it neither moves nor closes folder's.
+    const int fd = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            found(name);
+        errno = 0;
+    }
+    const bool complete = errno == 0;
+    ::closedir(dir);
+    return complete;
+}
+
+bool SyncFolder(const Fd& folder) {
+    return ::fsync(folder.get()) == 0;
+}
+
+bool SyncFileSystem(const Fd& folder) {
+    return ::syncfs(folder.get()) == 0;
+}
+
+bool SyncData(int fd) {
+    return ::fdatasync(fd) == 0;
+}
+
+void StartWriteBack(int fd) {
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+std::size_t OpenFileLimit(std::size_t want) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < want &&
+        limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? want : std::min<rlim_t>(want, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? want : static_cast<std::size_t>(limit.rlim_cur);
+}
+
+bool StateOf(int fd, FileState& state) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = static_cast<std::uint64_t>(st.st_size);
+    state.accessSeconds = st.st_atim.tv_sec;
+    state.accessNanoseconds = st.st_atim.tv_nsec;
+    state.modifySeconds = st.st_mtim.tv_sec;
+    state.modifyNanoseconds = st.st_mtim.tv_nsec;
+    state.changeSeconds = st.st_ctim.tv_sec;
+    state.changeNanoseconds = st.st_ctim.tv_nsec;
+    return true;
+}
+
+bool Unchanged(const FileState& before, const FileState& after) {
+    return before.device == after.device && before.inode == after.inode &&
+           before.size == after.size && before.modifySeconds == after.modifySeconds &&
+           before.modifyNanoseconds == after.modifyNanoseconds &&
+           before.changeSeconds == after.changeSeconds &&
+           before.changeNanoseconds == after.changeNanoseconds;
+}
+
+bool KeepTimes(int fd, const FileState& from) {
+    const timespec times[2] = {
+        {static_cast<time_t>(from.accessSeconds), static_cast<long>(from.accessNanoseconds)},
+        {static_cast<time_t>(from.modifySeconds), static_cast<long>(from.modifyNanoseconds)}};
+    return ::futimens(fd, times) == 0;
+}
+
+bool Restart(int in, int out) {
+    return ::lseek(in, 0, SEEK_SET) == 0 && ::lseek(out, 0, SEEK_SET) == 0 &&
+           ::ftruncate(out, 0) == 0;
 }
 
 bool Exists(const Fd& folder, const std::string& name) {
@@ -110,7 +211,7 @@ Fd CreateTemporaryBeside(const std::string& path, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::array<char, 16> hex{};
         const auto r = std::to_chars(hex.data(), hex.data() + hex.size(), random(), 16);
-        temp = folder + ".vernisel-" + std::string(hex.data(), r.ptr) + ".tmp";
+        temp.assign(folder).append(kTempPrefix).append(hex.data(), r.ptr).append(kTempSuffix);
         Fd fd = CreateNew(temp);
         if (fd || errno != EEXIST)
             return fd;
@@ -122,6 +223,140 @@ bool Replace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+namespace {
+
+bool IsTemporaryName(std::string_view name) {
+    return name.size() > kTempPrefix.size() + kTempSuffix.size() &&
+           name.substr(0, kTempPrefix.size()) == kTempPrefix &&
+           name.substr(name.size() - kTempSuffix.size()) == kTempSuffix;
+}
+
+// Whether name in folder still is the file open at fd.
+bool StillNamed(const Fd& folder, const std::string& name, int fd) {
+    struct stat named {};
+    struct stat open {};
+    return ::fstatat(folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Unnamed files are published through their /proc/self/fd entry, which needs no
+// privilege (linkat's AT_EMPTY_PATH does).
+bool CanLinkUnnamed() {
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+} // namespace
+
+FileMaker::FileMaker(const Fd& folder) : folder_(folder), unnamed_(CanLinkUnnamed()) {}
+
+bool FileMaker::Create(Unpublished& file) {
+    file.temp.clear();
+    if (unnamed_) {
+        file.fd = Fd(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (file.fd)
+            return true;
+        // A file system without unnamed files says so in one of these ways.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return false;
+        unnamed_ = false;
+    }
+    return CreateNamed(file);
+}
+
+bool FileMaker::CreateNamed(Unpublished& file) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::array<char, 16> hex{};
+        const auto r = std::to_chars(hex.data(), hex.data() + hex.size(), random(), 16);
+        file.temp.assign(kTempPrefix).append(hex.data(), r.ptr).append(kTempSuffix);
+        file.fd = CreateNew(folder_, file.temp);
+        if (!file.fd) {
+            if (errno == EEXIST)
+                continue;
+            file.temp.clear();
+            return false;
+        }
+        // Between its creation and the lock, a cleaner of another run may have taken the
+        // new file for a leftover and removed it: then it is made again.
+        if (::flock(file.fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+            StillNamed(folder_, file.temp, file.fd.get()))
+            return true;
+        file.fd = Fd();
+    }
+    file.temp.clear();
+    errno = EEXIST;
+    return false;
+}
+
+PublishResult FileMaker::Publish(Unpublished& file, const std::string& name) {
+    const auto failed = [] {
+        return errno == EEXIST ? PublishResult::NameTaken : PublishResult::Failed;
+    };
+    if (file.temp.empty()) {
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd.get());
+        if (::linkat(AT_FDCWD, self, folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return failed();
+        file.fd = Fd();
+        return PublishResult::Published;
+    }
+    const char* temp = file.temp.c_str();
+    if (noReplaceRename_) {
+        if (::renameat2(folder_.get(), temp, folder_.get(), name.c_str(), RENAME_NOREPLACE) == 0) {
+            file.fd = Fd();
+            file.temp.clear();
+            return PublishResult::Published;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return failed();
+        noReplaceRename_ = false;
+    }
+    // A second name and the temporary one removed: a link, too, never replaces.
+    if (::linkat(folder_.get(), temp, folder_.get(), name.c_str(), 0) == 0) {
+        ::unlinkat(folder_.get(), temp, 0);
+        file.fd = Fd();
+        file.temp.clear();
+        return PublishResult::Published;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+        return failed();
+    // A file system with neither (some FAT and network ones): look, then rename. Only
+    // another program writing the same name between the two could lose its file.
+    struct stat st {};
+    if (::fstatat(folder_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return PublishResult::NameTaken;
+    }
+    if (::renameat(folder_.get(), temp, folder_.get(), name.c_str()) != 0)
+        return PublishResult::Failed;
+    file.fd = Fd();
+    file.temp.clear();
+    return PublishResult::Published;
+}
+
+void FileMaker::Discard(Unpublished& file) {
+    // Removed while still locked, so that no cleaner can mistake it for a leftover.
+    if (!file.temp.empty())
+        ::unlinkat(folder_.get(), file.temp.c_str(), 0);
+    file.fd = Fd();
+    file.temp.clear();
+}
+
+void RemoveStaleTemporaries(const Fd& folder) {
+    std::vector<std::string> found;
+    ListNames(folder, [&](std::string_view name) {
+        if (IsTemporaryName(name))
+            found.emplace_back(name);
+    });
+    for (const std::string& name : found) {
+        const Fd fd(
+            ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        // A run at work holds the lock of its file until the file is published or gone.
+        if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd.get()))
+            ::unlinkat(folder.get(), name.c_str(), 0);
+    }
+}
+
 Copier::Copier() = default;
 Copier::~Copier() = default;
 
@@ -130,13 +365,12 @@ CopyResult Copier::Copy(int in, int out, std::uint64_t size, WorkObserver& obser
     // size): only reading to the end tells.
     Method use = size == 0 ? Method::ReadWrite : method_;
     std::uint64_t done = 0;
-    while (use != Method::ReadWrite && done < size) {
+    while (use != Method::ReadWrite) {
         if (observer.StopRequested())
-            return {CopyResult::End::Stopped};
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kSlice));
+            return {CopyResult::End::Stopped, 0, false, done};
         const ssize_t n = use == Method::CopyFileRange
-                              ? ::copy_file_range(in, nullptr, out, nullptr, want, 0)
-                              : ::sendfile(out, in, nullptr, want);
+                              ? ::copy_file_range(in, nullptr, out, nullptr, kSlice, 0)
+                              : ::sendfile(out, in, nullptr, kSlice);
         if (n > 0) {
             done += static_cast<std::uint64_t>(n);
             observer.Copied(static_cast<std::uint64_t>(n));
@@ -149,35 +383,37 @@ CopyResult Copier::Copy(int in, int out, std::uint64_t size, WorkObserver& obser
         } else if (n == 0 && done == 0) {
             use = Method::ReadWrite; // a virtual file that reports a size it does not give
         } else if (n == 0) {
-            return {}; // the file shrank since it was opened: its end is reached
+            return {CopyResult::End::Done, 0, false, done}; // the end of the file
         } else {
-            return {CopyResult::End::Failed, errno, errno == EIO};
+            return {CopyResult::End::Failed, errno, errno == EIO, done};
         }
     }
-    if (use != Method::ReadWrite)
-        return {};
-    return ReadWrite(in, out, observer);
+    CopyResult result = ReadWrite(in, out, observer);
+    result.bytes += done;
+    return result;
 }
 
 CopyResult Copier::ReadWrite(int in, int out, WorkObserver& observer) {
     if (!buffer_)
         buffer_ = std::make_unique<char[]>(kBufferSize);
+    std::uint64_t done = 0;
     for (std::size_t sinceCheck = 0;;) {
         if (sinceCheck >= kSlice) {
             if (observer.StopRequested())
-                return {CopyResult::End::Stopped};
+                return {CopyResult::End::Stopped, 0, false, done};
             sinceCheck = 0;
         }
         const ssize_t n = ::read(in, buffer_.get(), kBufferSize);
         if (n == 0)
-            return {};
+            return {CopyResult::End::Done, 0, false, done};
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return {CopyResult::End::Failed, errno, true};
+            return {CopyResult::End::Failed, errno, true, done};
         }
         if (!WriteAll(out, {buffer_.get(), static_cast<std::size_t>(n)}))
-            return {CopyResult::End::Failed, errno, false};
+            return {CopyResult::End::Failed, errno, false, done};
+        done += static_cast<std::uint64_t>(n);
         sinceCheck += static_cast<std::size_t>(n);
         observer.Copied(static_cast<std::uint64_t>(n));
     }

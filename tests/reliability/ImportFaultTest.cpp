@@ -160,7 +160,10 @@ TEST_P(ImportWithFailingWrites, FailedCopyLeavesNoFileAndTheImportGoesOn) {
         args.push_back(f.name);
     }
     std::vector<std::string> env = GetParam().env;
-    env.push_back("FAILSHIM_PATH_SUBSTR=/wwws/images/2.jpg");
+    // The copy is written into a file without a name until it is whole: the shim picks
+    // it out by what is copied into it.
+    env.push_back("FAILSHIM_PATH_SUBSTR=/wwws/images/");
+    env.push_back("FAILSHIM_SOURCE_SUBSTR=/src/2.png");
 
     const DriverRun run = RunDriver(args, env, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -171,8 +174,9 @@ TEST_P(ImportWithFailingWrites, FailedCopyLeavesNoFileAndTheImportGoesOn) {
 }
 
 // Each way the import copies (in the kernel by copy_file_range or sendfile, or by
-// read and write), failing part-way with a full disk or an I/O error, and a close
-// that reports the error of a write the file system had accepted (as NFS does).
+// read and write), failing part-way with a full disk or an I/O error, and a sync
+// that reports the error of a write the file system had accepted (as NFS does, and a
+// failing disk): an image is published only once its sync succeeded.
 INSTANTIATE_TEST_SUITE_P(
     Faults, ImportWithFailingWrites,
     ::testing::Values(
@@ -190,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"FAILSHIM_NOSYS=copy_file_range,sendfile", "FAILSHIM_AFTER_BYTES=131072",
                         "FAILSHIM_ERRNO=EIO"}},
         ShimImportCase{"NothingWritableAtAll", {"FAILSHIM_AFTER_BYTES=0"}},
-        ShimImportCase{"CloseReportsIoError", {"FAILSHIM_CLOSE_ERRNO=EIO"}}),
+        ShimImportCase{"SyncReportsIoError", {"FAILSHIM_SYNC_ERRNO=EIO"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

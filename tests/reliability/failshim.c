@@ -13,9 +13,18 @@
  *   FAILSHIM_CLOSE_ERRNO   when set, close() of a matching descriptor closes it and
  *                          then reports this error, as NFS does for a write that
  *                          failed after it was accepted
+ *   FAILSHIM_SYNC_ERRNO    when set, fsync() and fdatasync() of a matching descriptor,
+ *                          and syncfs() while one is open, report this error, as a
+ *                          disk does whose writes failed after they were accepted
+ *   FAILSHIM_SOURCE_SUBSTR when set, a descriptor whose path matches is touched only
+ *                          once it has received bytes copied from a file whose path
+ *                          contains this text (the input of copy_file_range or sendfile,
+ *                          or for the write calls the file read last), until it is
+ *                          closed: this picks out the copy of one file where the copy
+ *                          is written into an unnamed or temporary file
  *   FAILSHIM_NOSYS         comma-separated calls among copy_file_range and sendfile
- *                          that report ENOSYS on matching descriptors, to drive the
- *                          caller down its slower copy paths
+ *                          that report ENOSYS on descriptors whose path matches, to
+ *                          drive the caller down its slower copy paths
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -38,11 +47,18 @@ typedef ssize_t (*pwritev_fn)(int, const struct iovec*, int, off_t);
 typedef ssize_t (*sendfile_fn)(int, int, off_t*, size_t);
 typedef ssize_t (*copy_file_range_fn)(int, loff_t*, int, loff_t*, size_t, unsigned int);
 typedef int (*close_fn)(int);
+typedef ssize_t (*read_fn)(int, void*, size_t);
+typedef int (*sync_fn)(int);
 
 static const char* path_substr;
 static long long budget = -1; /* bytes left; -1: unlimited */
 static int write_errno = ENOSPC;
 static int close_errno;
+static int sync_errno;
+static const char* source_substr;
+static int last_read_from_source;
+#define MAX_TAINTED 4096
+static unsigned char tainted[MAX_TAINTED]; /* received bytes of the chosen source */
 static int nosys_copy_file_range;
 static int nosys_sendfile;
 static atomic_int configured;
@@ -68,6 +84,10 @@ static void configure(void) {
         budget = atoll(after);
     write_errno = parse_errno(getenv("FAILSHIM_ERRNO"), ENOSPC);
     close_errno = parse_errno(getenv("FAILSHIM_CLOSE_ERRNO"), 0);
+    sync_errno = parse_errno(getenv("FAILSHIM_SYNC_ERRNO"), 0);
+    source_substr = getenv("FAILSHIM_SOURCE_SUBSTR");
+    if (source_substr != NULL && *source_substr == '\0')
+        source_substr = NULL;
     const char* nosys = getenv("FAILSHIM_NOSYS");
     if (nosys != NULL) {
         nosys_copy_file_range = strstr(nosys, "copy_file_range") != NULL;
@@ -96,9 +116,8 @@ static void* next_symbol(const char* name) {
 
 /* Looked up at each call: descriptors are few in the programs this shim serves, and
  * a lookup by number cannot go stale when a number is reused. */
-static int matches(int fd) {
-    configure();
-    if (path_substr == NULL || *path_substr == '\0' || fd < 0)
+static int path_contains(int fd, const char* substr) {
+    if (substr == NULL || *substr == '\0' || fd < 0)
         return 0;
     char link[64];
     char target[PATH_MAX];
@@ -107,11 +126,48 @@ static int matches(int fd) {
     if (n < 0)
         return 0;
     target[n] = '\0';
-    return strstr(target, path_substr) != NULL;
+    return strstr(target, substr) != NULL;
+}
+
+/* Whether fd's path matches, whatever was copied into it. */
+static int named(int fd) {
+    configure();
+    return path_contains(fd, path_substr);
+}
+
+static int matches(int fd) {
+    if (!named(fd))
+        return 0;
+    return source_substr == NULL || (fd < MAX_TAINTED && tainted[fd]);
+}
+
+/* Bytes from the chosen source are about to reach out. */
+static void note_copy(int out, int from_source) {
+    configure();
+    if (source_substr != NULL && from_source && out >= 0 && out < MAX_TAINTED && named(out))
+        tainted[out] = 1;
+}
+
+static int any_open_match(void) {
+    for (int fd = 0; fd < MAX_TAINTED; ++fd) {
+        if ((source_substr == NULL || tainted[fd]) && matches(fd))
+            return 1;
+    }
+    return 0;
+}
+
+ssize_t read(int fd, void* buf, size_t count) {
+    NEXT(read_fn, read);
+    configure();
+    const ssize_t n = real_read(fd, buf, count);
+    if (source_substr != NULL && n > 0)
+        last_read_from_source = path_contains(fd, source_substr);
+    return n;
 }
 
 /* How many of want bytes a write to fd may pass on; -1 with errno set when none. */
 static ssize_t allowance(int fd, size_t want) {
+    note_copy(fd, last_read_from_source);
     if (!matches(fd) || budget < 0)
         return (ssize_t)want;
     if (want == 0)
@@ -222,10 +278,11 @@ ssize_t pwritev64(int fd, const struct iovec* iov, int iovcnt, off_t offset) {
 }
 
 static ssize_t do_sendfile(sendfile_fn real, int out_fd, int in_fd, off_t* offset, size_t count) {
-    if (nosys_sendfile && matches(out_fd)) {
+    if (nosys_sendfile && named(out_fd)) {
         errno = ENOSYS;
         return -1;
     }
+    last_read_from_source = path_contains(in_fd, source_substr);
     const ssize_t allowed = allowance(out_fd, count);
     if (allowed < 0)
         return -1;
@@ -247,10 +304,11 @@ ssize_t sendfile64(int out_fd, int in_fd, off_t* offset, size_t count) {
 ssize_t copy_file_range(int fd_in, loff_t* off_in, int fd_out, loff_t* off_out, size_t len,
                         unsigned int flags) {
     NEXT(copy_file_range_fn, copy_file_range);
-    if (nosys_copy_file_range && matches(fd_out)) {
+    if (nosys_copy_file_range && named(fd_out)) {
         errno = ENOSYS;
         return -1;
     }
+    last_read_from_source = path_contains(fd_in, source_substr);
     const ssize_t allowed = allowance(fd_out, len);
     if (allowed < 0)
         return -1;
@@ -263,9 +321,43 @@ int close(int fd) {
     NEXT(close_fn, close);
     configure();
     const int fail = close_errno != 0 && matches(fd);
+    if (fd >= 0 && fd < MAX_TAINTED)
+        tainted[fd] = 0;
     const int result = real_close(fd);
     if (result == 0 && fail) {
         errno = close_errno;
+        return -1;
+    }
+    return result;
+}
+
+static int do_sync(sync_fn real, int fd) {
+    configure();
+    const int fail = sync_errno != 0 && matches(fd);
+    const int result = real(fd);
+    if (result == 0 && fail) {
+        errno = sync_errno;
+        return -1;
+    }
+    return result;
+}
+
+int fsync(int fd) {
+    NEXT(sync_fn, fsync);
+    return do_sync(real_fsync, fd);
+}
+
+int fdatasync(int fd) {
+    NEXT(sync_fn, fdatasync);
+    return do_sync(real_fdatasync, fd);
+}
+
+int syncfs(int fd) {
+    NEXT(sync_fn, syncfs);
+    configure();
+    const int result = real_syncfs(fd);
+    if (result == 0 && sync_errno != 0 && any_open_match()) {
+        errno = sync_errno;
         return -1;
     }
     return result;
