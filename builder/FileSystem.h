@@ -170,9 +170,12 @@ private:
     bool noReplaceRename_ = true;
 };
 
-// Removes the hidden temporary files that killed runs left in folder: those whose lock
-// can be taken, so never the file of a run still at work.
-void RemoveStaleTemporaries(const Fd& folder);
+// Whether name is that of a hidden temporary file the builder makes.
+bool IsTemporaryName(std::string_view name);
+
+// Removes the hidden temporary file name from folder if a killed run left it there:
+// when its lock can be taken, so never the file of a run still at work.
+void RemoveIfStale(const Fd& folder, const std::string& name);
 
 // How a copy ended. On Failed, error is the system's error number and reading tells
 // whether it came from reading the source (otherwise from writing the copy).

@@ -106,15 +106,21 @@ private:
     }
 
     // Numbers that have an image, from one listing of the images folder; where it
-    // cannot be listed, from a look at each number.
+    // cannot be listed, from a look at each number. The listing also finds the hidden
+    // temporary files that killed runs left, and removes them.
     void FindExistingImages() {
         const std::size_t n = files_.size();
         present_.assign(n, false);
+        std::vector<std::string> temporaries;
         const bool listed = fs::ListNames(imagesDir_, [&](std::string_view name) {
             const std::uint64_t k = NumberOf(name);
             if (k >= 1 && k <= n)
                 present_[k - 1] = true;
+            else if (fs::IsTemporaryName(name))
+                temporaries.emplace_back(name);
         });
+        for (const std::string& name : temporaries)
+            fs::RemoveIfStale(imagesDir_, name);
         for (std::size_t i = 0; i < n; ++i) {
             if (!listed)
                 present_[i] = fs::Exists(imagesDir_, ImageName(i));
@@ -281,9 +287,6 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
             report.failed.push_back({files[i], static_cast<std::int32_t>(i + 1), reason});
         return report;
     }
-    // Temporary files that a killed run left behind; those of a run at work stay.
-    fs::RemoveStaleTemporaries(imagesDir);
-
     ImportReport report = Import(files, watch, sourceDir, imagesDir).Run();
 
     // The names given and the folders made are durable before the import says it is done.

@@ -13,7 +13,6 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace vernisel::fs {
 
@@ -223,13 +222,13 @@ bool Replace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-namespace {
-
 bool IsTemporaryName(std::string_view name) {
     return name.size() > kTempPrefix.size() + kTempSuffix.size() &&
            name.substr(0, kTempPrefix.size()) == kTempPrefix &&
            name.substr(name.size() - kTempSuffix.size()) == kTempSuffix;
 }
+
+namespace {
 
 // Whether name in folder still is the file open at fd.
 bool StillNamed(const Fd& folder, const std::string& name, int fd) {
@@ -342,19 +341,12 @@ void FileMaker::Discard(Unpublished& file) {
     file.temp.clear();
 }
 
-void RemoveStaleTemporaries(const Fd& folder) {
-    std::vector<std::string> found;
-    ListNames(folder, [&](std::string_view name) {
-        if (IsTemporaryName(name))
-            found.emplace_back(name);
-    });
-    for (const std::string& name : found) {
-        const Fd fd(
-            ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        // A run at work holds the lock of its file until the file is published or gone.
-        if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd.get()))
-            ::unlinkat(folder.get(), name.c_str(), 0);
-    }
+void RemoveIfStale(const Fd& folder, const std::string& name) {
+    const Fd fd(
+        ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // A run at work holds the lock of its file until the file is published or gone.
+    if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd.get()))
+        ::unlinkat(folder.get(), name.c_str(), 0);
 }
 
 Copier::Copier() = default;

@@ -6,14 +6,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
 #include <sched.h>
 #include <set>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vernisel {
@@ -38,6 +42,67 @@ protected:
         WriteFile(Src() + "/" + name, bytes);
     }
 };
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Calls a function when the import begins a chosen file, as another program would act
+// while the import runs.
+class OnBeginItem : public WorkObserver {
+public:
+    OnBeginItem(std::uint64_t index, std::function<void()> act)
+        : index_(index), act_(std::move(act)) {}
+    void BeginItem(std::uint64_t index, std::string_view) override {
+        if (index == index_)
+            act_();
+    }
+
+private:
+    std::uint64_t index_;
+    std::function<void()> act_;
+};
+
+// Rewrites a source the first few times bytes of it are copied, as a camera or a sync
+// tool still writing the file would: each time with another length and other bytes.
+class RewriteWhileCopied : public WorkObserver {
+public:
+    RewriteWhileCopied(std::string path, int times) : path_(std::move(path)), left_(times) {}
+    void Copied(std::uint64_t) override {
+        if (left_ > 0)
+            WriteFile(path_, Version(left_--));
+    }
+    static std::string Version(int n) {
+        return "version " + std::string(static_cast<std::size_t>(n), '+');
+    }
+
+private:
+    std::string path_;
+    int left_;
+};
+
+// The names of the files in folder that were opened while call ran.
+std::multiset<std::string> OpenedDuring(const std::string& folder,
+                                        const std::function<void()>& call) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(::inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
+    call();
+    std::multiset<std::string> opened;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len > 0 && !(event->mask & IN_ISDIR))
+                opened.insert(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    return opened;
+}
 
 TEST_F(ImageImportTest, CopiesInListOrderAsNumberedImages) {
     Put("b.png", "png bytes");
@@ -383,6 +448,104 @@ TEST_F(ImageImportTest, FailedCopyRemovesItsPartialImage) {
 
     ImportImages(Src(), Dst(), {"small1", "big", "small3"});
     EXPECT_EQ(ReadFile(Image(2)), std::string(256 * 1024, 'b'));
+}
+
+TEST_F(ImageImportTest, CopyKeepsTheSourcesModificationAndAccessTime) {
+    Put("a", "photo");
+    const timespec times[2] = {{1000000000, 123456789}, {1300000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (Src() + "/a").c_str(), times, 0), 0);
+    ImportImages(Src(), Dst(), {"a"});
+    const struct stat st = StatOf(Image(1));
+    EXPECT_EQ(st.st_mtim.tv_sec, 1300000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+    EXPECT_EQ(st.st_atim.tv_nsec, 123456789);
+}
+
+// The next files are opened ahead of their copy; one that grows after that, or is
+// finished by its writer only then, is still copied to its end.
+TEST_F(ImageImportTest, FileThatGrewAfterItWasOpenedAheadIsCopiedWhole) {
+    Put("a", "a");
+    Put("b", "start");
+    const std::string whole = "start" + std::string(200000, 'b');
+    OnBeginItem grow(0, [&] { Put("b", whole); });
+    const ImportReport report = ImportImages(Src(), Dst(), {"a", "b"}, &grow);
+    EXPECT_EQ(ReadFile(Image(2)), whole);
+    EXPECT_EQ(report.copied, 2u);
+}
+
+TEST_F(ImageImportTest, SourceChangedDuringItsCopyIsCopiedAgain) {
+    Put("a", "first");
+    RewriteWhileCopied rewrite(Src() + "/a", 2);
+    const ImportReport report = ImportImages(Src(), Dst(), {"a"}, &rewrite);
+    EXPECT_EQ(ReadFile(Image(1)), RewriteWhileCopied::Version(1));
+    EXPECT_EQ(report.copied, 1u);
+    EXPECT_TRUE(report.failed.empty());
+}
+
+TEST_F(ImageImportTest, SourceThatKeepsChangingLeavesItsNumberEmptyAndNoFileBehind) {
+    Put("a", "a");
+    Put("b", "first");
+    Put("c", "c");
+    RewriteWhileCopied rewrite(Src() + "/b", 1000);
+    const ImportReport report = ImportImages(Src(), Dst(), {"a", "b", "c"}, &rewrite);
+    ASSERT_EQ(report.failed.size(), 1u);
+    EXPECT_EQ(report.failed[0].name, "b");
+    EXPECT_EQ(report.failed[0].number, 2);
+    EXPECT_EQ(report.failed[0].reason, CopyFailure::Changed);
+    EXPECT_EQ(Images(), (std::set<std::string>{"1.jpg", "3.jpg"}));
+}
+
+// A hidden temporary file in the images folder is a leftover of a killed run unless a
+// run at work holds its lock.
+TEST_F(ImageImportTest, LeftoverTemporaryIsRemovedOneInUseStays) {
+    const std::string images = Dst() + "/wwws/images";
+    std::filesystem::create_directories(images);
+    WriteFile(images + "/.vernisel-5e1f.tmp", "left by a killed run");
+    WriteFile(images + "/.vernisel-a0b1.tmp", "being written");
+    WriteFile(images + "/.other.tmp", "not ours");
+    const int inUse = ::open((images + "/.vernisel-a0b1.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(inUse, 0);
+    ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
+    Put("a", "a");
+    ImportImages(Src(), Dst(), {"a"});
+    ::close(inUse);
+    EXPECT_EQ(Images(), (std::set<std::string>{".other.tmp", ".vernisel-a0b1.tmp", "1.jpg"}));
+    EXPECT_EQ(ReadFile(images + "/.vernisel-a0b1.tmp"), "being written");
+}
+
+// Resuming costs a listing: the sources of numbers that have an image are not opened.
+TEST_F(ImageImportTest, SecondImportOpensOnlyTheSourcesOfMissingNumbers) {
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+    for (const std::string& name : names)
+        Put(name, "photo " + name);
+    ImportImages(Src(), Dst(), names);
+    std::filesystem::remove(Image(2));
+    std::filesystem::remove(Image(5));
+
+    ImportReport report;
+    EXPECT_EQ(OpenedDuring(Src(), [&] { report = ImportImages(Src(), Dst(), names); }),
+              (std::multiset<std::string>{"b", "e"}));
+    EXPECT_EQ(report.copied, 2u);
+    EXPECT_EQ(report.skipped, 4u);
+    EXPECT_EQ(ReadFile(Image(5)), "photo e");
+
+    EXPECT_TRUE(OpenedDuring(Src(), [&] { report = ImportImages(Src(), Dst(), names); }).empty());
+    EXPECT_EQ(report.skipped, 6u);
+}
+
+// Two runs filling one collection: a number the other run fills first keeps its image.
+TEST_F(ImageImportTest, NumberFilledByAnotherRunMeanwhileKeepsItsImage) {
+    Put("a", "a");
+    Put("b", "b");
+    Put("c", "c");
+    OnBeginItem other(0, [&] { WriteFile(Image(2), "from the other run"); });
+    const ImportReport report = ImportImages(Src(), Dst(), {"a", "b", "c"}, &other);
+    EXPECT_EQ(ReadFile(Image(2)), "from the other run");
+    EXPECT_EQ(ReadFile(Image(3)), "c");
+    EXPECT_EQ(report.copied, 2u);
+    EXPECT_EQ(report.skipped, 1u);
+    EXPECT_EQ(Images(), (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg"}));
 }
 
 TEST_F(ImageImportTest, UnusableDestinationRaisesNothing) {

@@ -194,7 +194,13 @@ INSTANTIATE_TEST_SUITE_P(
                        {"FAILSHIM_NOSYS=copy_file_range,sendfile", "FAILSHIM_AFTER_BYTES=131072",
                         "FAILSHIM_ERRNO=EIO"}},
         ShimImportCase{"NothingWritableAtAll", {"FAILSHIM_AFTER_BYTES=0"}},
-        ShimImportCase{"SyncReportsIoError", {"FAILSHIM_SYNC_ERRNO=EIO"}}),
+        ShimImportCase{"SyncReportsIoError", {"FAILSHIM_SYNC_ERRNO=EIO"}},
+        // Where the file system has no unnamed files, each copy is a locked hidden file
+        // until it is published; a failed one is removed with its name.
+        ShimImportCase{"HiddenTemporaryNoSpace",
+                       {"FAILSHIM_NO_TMPFILE=1", "FAILSHIM_AFTER_BYTES=1000"}},
+        ShimImportCase{"HiddenTemporarySyncReportsIoError",
+                       {"FAILSHIM_NO_TMPFILE=1", "FAILSHIM_SYNC_ERRNO=EIO"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -22,6 +22,8 @@
  *                          or for the write calls the file read last), until it is
  *                          closed: this picks out the copy of one file where the copy
  *                          is written into an unnamed or temporary file
+ *   FAILSHIM_NO_TMPFILE    when set, opening an unnamed file (O_TMPFILE) fails with
+ *                          EOPNOTSUPP, as on a file system that has none
  *   FAILSHIM_NOSYS         comma-separated calls among copy_file_range and sendfile
  *                          that report ENOSYS on descriptors whose path matches, to
  *                          drive the caller down its slower copy paths
@@ -29,7 +31,9 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <stdarg.h>
 #include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,6 +52,7 @@ typedef ssize_t (*sendfile_fn)(int, int, off_t*, size_t);
 typedef ssize_t (*copy_file_range_fn)(int, loff_t*, int, loff_t*, size_t, unsigned int);
 typedef int (*close_fn)(int);
 typedef ssize_t (*read_fn)(int, void*, size_t);
+typedef int (*openat_fn)(int, const char*, int, ...);
 typedef int (*sync_fn)(int);
 
 static const char* path_substr;
@@ -55,6 +60,7 @@ static long long budget = -1; /* bytes left; -1: unlimited */
 static int write_errno = ENOSPC;
 static int close_errno;
 static int sync_errno;
+static int no_tmpfile;
 static const char* source_substr;
 static int last_read_from_source;
 #define MAX_TAINTED 4096
@@ -85,6 +91,7 @@ static void configure(void) {
     write_errno = parse_errno(getenv("FAILSHIM_ERRNO"), ENOSPC);
     close_errno = parse_errno(getenv("FAILSHIM_CLOSE_ERRNO"), 0);
     sync_errno = parse_errno(getenv("FAILSHIM_SYNC_ERRNO"), 0);
+    no_tmpfile = getenv("FAILSHIM_NO_TMPFILE") != NULL;
     source_substr = getenv("FAILSHIM_SOURCE_SUBSTR");
     if (source_substr != NULL && *source_substr == '\0')
         source_substr = NULL;
@@ -361,4 +368,33 @@ int syncfs(int fd) {
         return -1;
     }
     return result;
+}
+
+static int do_openat(openat_fn real, int dirfd, const char* path, int flags, va_list args) {
+    configure();
+    if (no_tmpfile && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const mode_t mode =
+        (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+    return real(dirfd, path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+    NEXT(openat_fn, openat);
+    va_list args;
+    va_start(args, flags);
+    const int fd = do_openat(real_openat, dirfd, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+    NEXT(openat_fn, openat64);
+    va_list args;
+    va_start(args, flags);
+    const int fd = do_openat(real_openat64, dirfd, path, flags, args);
+    va_end(args);
+    return fd;
 }
