@@ -197,11 +197,11 @@ public:
     Copier(const Copier&) = delete;
     Copier& operator=(const Copier&) = delete;
 
-    // Copies from in (read from its position) to out, up to the end of in, whatever
-    // size it had when it was opened; size, its size then, only tells whether the
-    // kernel's ways are worth trying (an empty file may still give bytes). Works in
-    // slices of 8 MiB so that the observer hears of progress (Copied) and may stop a
-    // large copy between slices (StopRequested).
+    // Copies size bytes from in (read from its position) to out; size is the size the
+    // caller found just before. A file that gives less (a virtual one) is copied to its
+    // end, and one that reports no size is read to its end, since some virtual files
+    // do. Works in slices of 8 MiB so that the observer hears of progress (Copied) and
+    // may stop a large copy between slices (StopRequested).
     CopyResult Copy(int in, int out, std::uint64_t size, WorkObserver& observer);
 
 private:

@@ -36,8 +36,10 @@ constexpr int kTries = 3;
 // one sync of the file system: a sync per file would cost a disk round trip each. The
 // batch is bounded in files (each holds a descriptor) and in bytes (all of it is
 // copied again after a crash).
-constexpr std::size_t kBatchFiles = 1024;
+constexpr std::size_t kBatchFiles = 4096;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{512} << 20;
+
+constexpr std::uint64_t kWriteBackFrom = std::uint64_t{1} << 20;
 
 std::string ImageName(std::size_t index) {
     std::string name(Decimal(static_cast<std::int64_t>(index + 1)));
@@ -157,7 +159,10 @@ private:
             maker_.Discard(out);
             return end != fs::CopyResult::End::Stopped;
         }
-        fs::StartWriteBack(out.fd.get());
+        // A large copy starts on its way to the disk now, so that the batch's sync
+        // finds little left; for a small one the call would cost more than it saves.
+        if (bytes >= kWriteBackFrom)
+            fs::StartWriteBack(out.fd.get());
         batch_.push_back({i, std::move(out)});
         batchBytes_ += bytes;
         if (batch_.size() >= batchFiles_ || batchBytes_ >= kBatchBytes)
@@ -165,7 +170,8 @@ private:
         return true;
     }
 
-    // Copies the source as it is from one moment: to its end, and again when its size
+    // Copies the source as it is at one moment: all of it as it is when its copy
+    // begins (not at the size it had when it was opened ahead), and again when its size
     // or times changed meanwhile. The copy gets the source's access and modification
     // time.
     fs::CopyResult::End CopyWhole(std::size_t i, int in, int out, std::uint64_t& bytes) {
@@ -180,10 +186,11 @@ private:
                 Fail(i, copied.reading ? CopyFailure::Unreadable : WriteFailure(copied.error));
             if (copied.end != fs::CopyResult::End::Done)
                 return copied.end;
+            // The size and times after the copy tell whether the copy is of one version
+            // of the file: a writer that appended, cut or rewrote it meanwhile changed
+            // them.
             fs::FileState after;
-            // A file that reports no size (a virtual one) gives what it gives.
-            if (fs::StateOf(in, after) && fs::Unchanged(before, after) &&
-                (after.size == 0 || copied.bytes == after.size)) {
+            if (fs::StateOf(in, after) && fs::Unchanged(before, after)) {
                 fs::KeepTimes(out, before);
                 bytes = copied.bytes;
                 return fs::CopyResult::End::Done;

@@ -357,12 +357,13 @@ CopyResult Copier::Copy(int in, int out, std::uint64_t size, WorkObserver& obser
     // size): only reading to the end tells.
     Method use = size == 0 ? Method::ReadWrite : method_;
     std::uint64_t done = 0;
-    while (use != Method::ReadWrite) {
+    while (use != Method::ReadWrite && done < size) {
         if (observer.StopRequested())
             return {CopyResult::End::Stopped, 0, false, done};
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kSlice));
         const ssize_t n = use == Method::CopyFileRange
-                              ? ::copy_file_range(in, nullptr, out, nullptr, kSlice, 0)
-                              : ::sendfile(out, in, nullptr, kSlice);
+                              ? ::copy_file_range(in, nullptr, out, nullptr, want, 0)
+                              : ::sendfile(out, in, nullptr, want);
         if (n > 0) {
             done += static_cast<std::uint64_t>(n);
             observer.Copied(static_cast<std::uint64_t>(n));
@@ -375,11 +376,13 @@ CopyResult Copier::Copy(int in, int out, std::uint64_t size, WorkObserver& obser
         } else if (n == 0 && done == 0) {
             use = Method::ReadWrite; // a virtual file that reports a size it does not give
         } else if (n == 0) {
-            return {CopyResult::End::Done, 0, false, done}; // the end of the file
+            return {CopyResult::End::Done, 0, false, done}; // a file that gives less
         } else {
             return {CopyResult::End::Failed, errno, errno == EIO, done};
         }
     }
+    if (use != Method::ReadWrite)
+        return {CopyResult::End::Done, 0, false, done};
     CopyResult result = ReadWrite(in, out, observer);
     result.bytes += done;
     return result;
