@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 namespace vernisel {
@@ -34,10 +35,12 @@ constexpr int kTries = 3;
 
 // Finished copies wait unpublished until a batch of them has been made durable with
 // one sync of the file system: a sync per file would cost a disk round trip each. The
-// batch is bounded in files (each holds a descriptor) and in bytes (all of it is
-// copied again after a crash).
+// batch is bounded in files (each holds a descriptor), in bytes and in time (what a
+// crash or a kill loses is copied again by the next run, and the images should show
+// up while the import goes on).
 constexpr std::size_t kBatchFiles = 4096;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{512} << 20;
+constexpr std::chrono::milliseconds kBatchTime{1000};
 
 constexpr std::uint64_t kWriteBackFrom = std::uint64_t{1} << 20;
 
@@ -163,9 +166,12 @@ private:
         // finds little left; for a small one the call would cost more than it saves.
         if (bytes >= kWriteBackFrom)
             fs::StartWriteBack(out.fd.get());
+        if (batch_.empty())
+            batchStart_ = std::chrono::steady_clock::now();
         batch_.push_back({i, std::move(out)});
         batchBytes_ += bytes;
-        if (batch_.size() >= batchFiles_ || batchBytes_ >= kBatchBytes)
+        if (batch_.size() >= batchFiles_ || batchBytes_ >= kBatchBytes ||
+            std::chrono::steady_clock::now() - batchStart_ >= kBatchTime)
             PublishBatch();
         return true;
     }
@@ -248,6 +254,7 @@ private:
     std::vector<Finished> batch_;
     std::size_t batchFiles_ = kBatchFiles;
     std::uint64_t batchBytes_ = 0;
+    std::chrono::steady_clock::time_point batchStart_;
 };
 
 } // namespace
