@@ -212,4 +212,67 @@ private:
     std::unique_ptr<char[]> buffer_;
 };
 
+// --- Text files: what stands at a name, and putting a new file in its place -----------
+
+// What stands at a name in a folder that a text file is about to be written to.
+struct Existing {
+    enum class Kind {
+        Absent, // nothing of that name
+        File,   // a plain file
+        Link,   // a symlink (not followed)
+        Folder,
+        Other,  // a FIFO, socket or device
+        Unknown // could not be looked at; error says why
+    };
+    Kind kind = Kind::Absent;
+    Fd fd; // the plain file, open for reading; empty when it may not be read
+    std::uint64_t size = 0;
+    unsigned mode = 0; // permission bits
+    unsigned owner = 0;
+    unsigned group = 0;
+    // Whether this process may write the file: its permission bits give the running user
+    // write permission, and for root at least one write bit is set (a file nobody may
+    // write is read-only for root too).
+    bool writable = false;
+    int error = 0;
+};
+
+// Looks at name in folder without following a symlink there and without blocking on a
+// FIFO put there.
+Existing LookAt(const Fd& folder, const std::string& name);
+
+// The path of the file that the symlink at path leads to, through a chain of links, a
+// relative link taken from the folder it stands in; false for a loop or a link that
+// cannot be read.
+bool FollowLink(const std::string& path, std::string& target);
+
+// Reads exactly size bytes at offset; false on an error or a file that ends before.
+bool ReadAt(int fd, std::uint64_t offset, char* into, std::size_t size);
+
+// Gives a file that is to replace another one that file's owner and group (as far as
+// this process may) and its permission bits.
+void TakeOwnerAndMode(int fd, const Existing& from);
+
+// Copies the first bytes of from (from its start) to to, at to's position.
+bool CopyStart(int from, int to, std::uint64_t bytes);
+
+// Puts a file of FileMaker in place of whatever stands at name in folder, in one step:
+// an unnamed file first gets a hidden name, locked, as FileMaker's named files have.
+// On failure the file stays unpublished, for FileMaker::Discard.
+bool PublishReplacing(const Fd& folder, Unpublished& file, const std::string& name);
+
+// Opens the plain file name in folder for writing over its contents (emptied first
+// when truncate is set): the way left for a file whose folder takes no new file.
+Fd OpenForRewrite(const Fd& folder, const std::string& name, bool truncate);
+
+// Cuts or extends the file to size bytes.
+bool SetSize(int fd, std::uint64_t size);
+
+// Moves the file's position to offset, where the next write goes.
+bool SeekTo(int fd, std::uint64_t offset);
+
+// Removes the hidden temporary files that killed runs left in folder; those of a run
+// at work (locked) stay.
+void RemoveStaleTemporaries(const Fd& folder);
+
 } // namespace vernisel::fs

@@ -80,14 +80,19 @@ void GenerateImagePages(const std::string& dest, std::int32_t n, WorkObserver* o
     WorkObserver& watch = observer ? *observer : quiet;
     watch.Begin(n > 0 ? static_cast<std::uint64_t>(n) : 0, 0);
     // One page buffer and one path buffer for the whole run: a collection can have
-    // a hundred thousand pages, each written with a single write().
+    // a hundred thousand pages, each written with a single write(). A page that is
+    // already right is left alone; the others are made durable in batches (see
+    // TextFileBatch), and all of them are on the disk before this returns.
+    detail::TextFileBatch pages;
     std::string page;
     std::string path = CollectionFolderPath(dest);
     const std::size_t folderLength = path.size();
     for (std::int64_t k64 = 1; k64 <= n; ++k64) {
         const auto k = static_cast<std::int32_t>(k64);
-        if (watch.StopRequested())
+        if (watch.StopRequested()) {
+            pages.Finish(); // the pages written so far stay
             throw WorkCancelled();
+        }
         watch.BeginItem(static_cast<std::uint64_t>(k64 - 1), {});
         const PageLinks links = LinksOf(k, n);
         page.clear();
@@ -95,9 +100,10 @@ void GenerateImagePages(const std::string& dest, std::int32_t n, WorkObserver* o
         page.append("\r\n");
         path.resize(folderLength);
         path.append(Decimal(k)).append(".html");
-        detail::WriteWholeFile(path, page);
+        pages.Write(path, page);
         watch.EndItem(static_cast<std::uint64_t>(k64 - 1));
     }
+    pages.Finish();
 }
 
 } // namespace vernisel

@@ -1,14 +1,9 @@
 #include "builder/TextFile.h"
 
-#include "builder/Errors.h"
-#include "builder/FileSystem.h"
 #include "builder/TextFileWriter.h"
 
 #include <array>
-#include <cerrno>
 
-// No fsync anywhere: a collection is 100,000 small files written once, and syncing
-// each would multiply the time many times over for no gain the user could see.
 namespace vernisel {
 
 namespace {
@@ -32,35 +27,6 @@ char ToWindows1251(char32_t cp) {
             return static_cast<char>(0x80 + i);
     }
     return '?';
-}
-
-// Opens the file that will hold the new contents of path: path itself when it
-// does not exist yet (nothing there to protect), otherwise a temporary file that
-// is renamed over it once complete. temp is left empty in the first case.
-fs::Fd OpenTarget(const std::string& path, std::string& temp) {
-    temp.clear();
-    fs::Fd fd = fs::CreateNew(path);
-    if (!fd && errno == EEXIST) {
-        fd = fs::CreateTemporaryBeside(path, temp);
-        if (!fd)
-            temp.clear();
-    }
-    return fd;
-}
-
-// Closes fd and puts the file in place; on failure removes what was written.
-bool FinishTarget(fs::Fd& fd, const std::string& path, const std::string& temp) {
-    const std::string& written = temp.empty() ? path : temp;
-    if (!fd.Close() || (!temp.empty() && !fs::Replace(temp, path))) {
-        fs::Remove(written);
-        return false;
-    }
-    return true;
-}
-
-void DiscardTarget(fs::Fd& fd, const std::string& path, const std::string& temp) {
-    fd = fs::Fd();
-    fs::Remove(temp.empty() ? path : temp);
 }
 
 } // namespace
@@ -116,55 +82,6 @@ void AppendWindows1251(std::string& out, std::string_view utf8) {
         out.push_back(complete ? ToWindows1251(cp) : '?');
         i = next;
     }
-}
-
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-    std::string temp;
-    fs::Fd fd = OpenTarget(path, temp);
-    if (!fd)
-        throw CreateFileError(path);
-    if (!fs::WriteAll(fd.get(), bytes)) {
-        DiscardTarget(fd, path, temp);
-        throw CreateFileError(path);
-    }
-    if (!FinishTarget(fd, path, temp))
-        throw CreateFileError(path);
-}
-
-TextFileWriter::TextFileWriter(std::string path) : path_(std::move(path)) {
-    fd_ = OpenTarget(path_, temp_);
-    if (!fd_)
-        throw CreateFileError(path_);
-}
-
-TextFileWriter::~TextFileWriter() {
-    if (fd_)
-        DiscardTarget(fd_, path_, temp_);
-}
-
-void TextFileWriter::AppendLine(std::string_view utf8) {
-    AppendWindows1251(buffer_, utf8);
-    buffer_.append("\r\n");
-    constexpr std::size_t kFlushSize = std::size_t{1} << 20;
-    if (buffer_.size() >= kFlushSize)
-        Flush();
-}
-
-void TextFileWriter::Flush() {
-    if (!fs::WriteAll(fd_.get(), buffer_))
-        Fail();
-    buffer_.clear();
-}
-
-void TextFileWriter::Fail() {
-    DiscardTarget(fd_, path_, temp_);
-    throw CreateFileError(path_);
-}
-
-void TextFileWriter::Commit() {
-    Flush();
-    if (!FinishTarget(fd_, path_, temp_))
-        throw CreateFileError(path_);
 }
 
 } // namespace detail

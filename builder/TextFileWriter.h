@@ -1,25 +1,65 @@
 #pragma once
 
-#include "builder/FileSystem.h"
-
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
-// The machinery behind SaveLines, shared with the page writers that build many
-// files in a row and want to reuse their buffers.
+// The machinery behind SaveLines, shared with the page writers: the start page, written
+// line by line, and the image pages, written by the thousand.
+//
+// How a text file reaches the disk:
+// - A file that already holds exactly the bytes to be written is left alone: same file,
+//   same modification time.
+// - Otherwise the new contents go into a file without a name in the target's folder
+//   (O_TMPFILE; a locked hidden ".vernisel-*.tmp" where the file system has none), and
+//   only once they are on the disk does that file take the target's name, replacing an
+//   earlier file in one rename. A kill or power cut at any moment leaves the earlier file
+//   or the new one, whole, and at worst a hidden temporary that the next writer in that
+//   folder removes.
+// - A replacement keeps what the file system said of the earlier file: its permission
+//   bits and, where this process may, its owner and group. A symlink is followed and the
+//   file it leads to is replaced; the link stays.
+// - A file that may not be written (see fs::Existing::writable) is left untouched and
+//   raises CreateFileError, even when it already holds the right bytes.
+// - In a folder that takes no new file, a file that may be written is written in place,
+//   as a plain program would: then a crash can leave it part written.
 namespace vernisel::detail {
 
 // Appends the Windows-1251 bytes of utf8 to out (see EncodeWindows1251).
 void AppendWindows1251(std::string& out, std::string_view utf8);
 
-// Creates or replaces the file at path with exactly bytes, as SaveLines does: one
-// write() for a new file, a temporary file and a rename for an existing one.
-// Throws CreateFileError(path).
-void WriteWholeFile(const std::string& path, std::string_view bytes);
+// Writes many whole files in a row: the image pages of a collection, a hundred thousand
+// of them. A sync of the disk per file would cost a disk round trip each, so finished
+// files wait, unnamed, until a batch of them has been made durable with one sync of the
+// file system; then each gets its name. Finish (or the next batch) gives the names.
+class TextFileBatch {
+public:
+    TextFileBatch();
+    // Gives the finished files their names where it can, but reports nothing: call
+    // Finish to know.
+    ~TextFileBatch();
+    TextFileBatch(const TextFileBatch&) = delete;
+    TextFileBatch& operator=(const TextFileBatch&) = delete;
 
-// A text file written line by line without holding all of it in memory (a start
-// page for a huge count has millions of lines). Opened by the constructor, which
-// throws CreateFileError(path); nothing is kept unless Commit() succeeds.
+    // Creates or replaces the file at path with exactly bytes. Throws
+    // CreateFileError(path), after every file written before has got its name (or
+    // CreateFileError for the first of those that could not).
+    void Write(const std::string& path, std::string_view bytes);
+    // Gives every finished file its name and makes all of it durable; throws
+    // CreateFileError for the first file that did not make it.
+    void Finish();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// A text file written line by line without holding all of it in memory (a start page
+// for a huge count has millions of lines). Opened by the constructor, which throws
+// CreateFileError(path); nothing changes on disk unless Commit() succeeds. While the
+// lines match the file already there, nothing is written at all.
 class TextFileWriter {
 public:
     explicit TextFileWriter(std::string path);
@@ -29,17 +69,14 @@ public:
 
     // Adds the line in Windows-1251 and CR LF.
     void AppendLine(std::string_view utf8);
-    // Writes what is left and puts the file in place; throws CreateFileError(path).
+    // Writes what is left, puts the file in place and makes it durable; throws
+    // CreateFileError(path).
     void Commit();
 
-private:
-    void Flush();
-    [[noreturn]] void Fail();
+    struct Impl;
 
-    std::string path_;
-    std::string temp_; // empty when writing the new file in place
-    std::string buffer_;
-    fs::Fd fd_;
+private:
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace vernisel::detail

@@ -13,6 +13,7 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vernisel::fs {
 
@@ -412,6 +413,212 @@ CopyResult Copier::ReadWrite(int in, int out, WorkObserver& observer) {
         sinceCheck += static_cast<std::size_t>(n);
         observer.Copied(static_cast<std::uint64_t>(n));
     }
+}
+
+// --- Text files -------------------------------------------------------------------------
+
+namespace {
+
+bool InGroup(gid_t group) {
+    if (group == ::getegid())
+        return true;
+    static const std::vector<gid_t> groups = [] {
+        std::vector<gid_t> all(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+        const int n = ::getgroups(static_cast<int>(all.size()), all.data());
+        all.resize(static_cast<std::size_t>(std::max(n, 0)));
+        return all;
+    }();
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// Root may write any file, but a file without a single write bit is read-only to
+// everybody here, as a read-only attribute is.
+bool MayWrite(const struct stat& st) {
+    const uid_t user = ::geteuid();
+    if (user == 0)
+        return (st.st_mode & 0222) != 0;
+    if (st.st_uid == user)
+        return (st.st_mode & S_IWUSR) != 0;
+    if (InGroup(st.st_gid))
+        return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
+}
+
+void Describe(const struct stat& st, Existing& e) {
+    using Kind = Existing::Kind;
+    e.kind = S_ISREG(st.st_mode)   ? Kind::File
+             : S_ISLNK(st.st_mode) ? Kind::Link
+             : S_ISDIR(st.st_mode) ? Kind::Folder
+                                   : Kind::Other;
+    e.size = static_cast<std::uint64_t>(st.st_size);
+    e.mode = st.st_mode & 07777;
+    e.owner = st.st_uid;
+    e.group = st.st_gid;
+    e.writable = MayWrite(st);
+}
+
+std::string RandomTemporaryName() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::array<char, 16> hex{};
+    const auto r = std::to_chars(hex.data(), hex.data() + hex.size(), random(), 16);
+    std::string name(kTempPrefix);
+    return name.append(hex.data(), r.ptr).append(kTempSuffix);
+}
+
+} // namespace
+
+Existing LookAt(const Fd& folder, const std::string& name) {
+    Existing e;
+    struct stat st {};
+    e.fd = Fd(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (e.fd) {
+        if (::fstat(e.fd.get(), &st) != 0) {
+            e.kind = Existing::Kind::Unknown;
+            e.error = errno;
+            e.fd = Fd();
+            return e;
+        }
+        Describe(st, e);
+        if (e.kind != Existing::Kind::File)
+            e.fd = Fd();
+        return e;
+    }
+    if (errno == ENOENT)
+        return e;
+    // A symlink (O_NOFOLLOW refuses it), or an entry that may not be read: what its
+    // entry says.
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        e.kind = errno == ENOENT ? Existing::Kind::Absent : Existing::Kind::Unknown;
+        e.error = errno;
+        return e;
+    }
+    Describe(st, e);
+    return e;
+}
+
+bool FollowLink(const std::string& path, std::string& target) {
+    target = path;
+    std::string link(256, '\0');
+    for (int hops = 0; hops < 40; ++hops) {
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0)
+            // Not a link (any more), or a link to nothing yet: that is the file.
+            return errno == EINVAL || errno == ENOENT;
+        if (static_cast<std::size_t>(n) == link.size()) {
+            link.resize(link.size() * 2); // maybe cut off: read again
+            --hops;
+            continue;
+        }
+        const std::string_view to(link.data(), static_cast<std::size_t>(n));
+        if (!to.starts_with('/')) {
+            const std::size_t slash = target.rfind('/');
+            target.resize(slash == std::string::npos ? 0 : slash + 1);
+            target.append(to);
+        } else {
+            target.assign(to);
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+bool ReadAt(int fd, std::uint64_t offset, char* into, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, into, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        into += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+void TakeOwnerAndMode(int fd, const Existing& from) {
+    // The owner first: a change of owner clears the set-user and set-group bits, which
+    // the mode then gives back. Whatever this process may not change stays its own.
+    if (::fchown(fd, from.owner, from.group) != 0)
+        ::fchown(fd, static_cast<uid_t>(-1), from.group);
+    ::fchmod(fd, from.mode);
+}
+
+bool CopyStart(int from, int to, std::uint64_t bytes) {
+    off_t at = 0;
+    while (static_cast<std::uint64_t>(at) < bytes) {
+        const ssize_t n =
+            ::copy_file_range(from, &at, to, nullptr,
+                              static_cast<std::size_t>(bytes - static_cast<std::uint64_t>(at)), 0);
+        if (n > 0 || (n < 0 && errno == EINTR))
+            continue;
+        if (n == 0) {
+            errno = EIO; // the file is shorter than it was a moment ago
+            return false;
+        }
+        if (!FallBack(errno))
+            return false;
+        // Read and write what the kernel would not copy.
+        std::vector<char> buffer(kBufferSize);
+        while (static_cast<std::uint64_t>(at) < bytes) {
+            const std::size_t chunk = static_cast<std::size_t>(
+                std::min<std::uint64_t>(buffer.size(), bytes - static_cast<std::uint64_t>(at)));
+            if (!ReadAt(from, static_cast<std::uint64_t>(at), buffer.data(), chunk) ||
+                !WriteAll(to, {buffer.data(), chunk}))
+                return false;
+            at += static_cast<off_t>(chunk);
+        }
+    }
+    return true;
+}
+
+bool PublishReplacing(const Fd& folder, Unpublished& file, const std::string& name) {
+    if (file.temp.empty()) {
+        // An unnamed file gets a hidden name first, since only a rename replaces in one
+        // step. Locked before the name shows, so that no cleaner of another run takes it
+        // for a leftover.
+        if (::flock(file.fd.get(), LOCK_EX) != 0)
+            return false;
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd.get());
+        for (int attempt = 0; attempt < 100 && file.temp.empty(); ++attempt) {
+            const std::string temp = RandomTemporaryName();
+            if (::linkat(AT_FDCWD, self, folder.get(), temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                file.temp = temp;
+            else if (errno != EEXIST)
+                return false;
+        }
+        if (file.temp.empty())
+            return false;
+    }
+    if (::renameat(folder.get(), file.temp.c_str(), folder.get(), name.c_str()) != 0)
+        return false;
+    file.fd = Fd();
+    file.temp.clear();
+    return true;
+}
+
+Fd OpenForRewrite(const Fd& folder, const std::string& name, bool truncate) {
+    return Fd(::openat(folder.get(), name.c_str(),
+                       O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : 0)));
+}
+
+bool SetSize(int fd, std::uint64_t size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+bool SeekTo(int fd, std::uint64_t offset) {
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+void RemoveStaleTemporaries(const Fd& folder) {
+    std::vector<std::string> temporaries;
+    ListNames(folder, [&](std::string_view name) {
+        if (IsTemporaryName(name))
+            temporaries.emplace_back(name);
+    });
+    for (const std::string& name : temporaries)
+        RemoveIfStale(folder, name);
 }
 
 } // namespace vernisel::fs

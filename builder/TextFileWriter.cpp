@@ -1,0 +1,411 @@
+#include "builder/TextFileWriter.h"
+
+#include "builder/Errors.h"
+#include "builder/FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace vernisel::detail {
+
+namespace {
+
+using Kind = fs::Existing::Kind;
+
+// Finished files of a batch wait with a descriptor each until one sync of the file
+// system makes them all durable; then they get their names. A sync per file would
+// cost a disk round trip each: for 100,000 pages that is most of the time. Bounded in
+// files (descriptors) and in bytes (what a crash costs to write again).
+constexpr std::size_t kBatchFiles = 1024;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{64} << 20;
+
+// The start page is compared and written in pieces of about this size.
+constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+// A folder that text files are written to, opened once for all of them.
+struct Folder {
+    Folder(std::string p, fs::Fd f) : path(std::move(p)), fd(std::move(f)), maker(fd) {}
+    std::string path; // as formed, up to and with its last "/"; empty for the current one
+    fs::Fd fd;
+    fs::FileMaker maker;
+    // The first file (its path as formed) that got its name here since the folder was
+    // last synced; empty when none did.
+    std::string named;
+};
+
+// The folders one writer writes to: usually one, more when symlinks lead elsewhere.
+// When a folder is opened, the hidden temporary files that killed runs left there are
+// removed.
+class Folders {
+public:
+    Folder* Open(const std::string& path) {
+        for (const auto& folder : folders_) {
+            if (folder->path == path)
+                return folder.get();
+        }
+        fs::Fd fd = fs::OpenFolder(path.empty() ? "." : path);
+        if (!fd)
+            return nullptr;
+        fs::RemoveStaleTemporaries(fd);
+        folders_.push_back(std::make_unique<Folder>(path, std::move(fd)));
+        return folders_.back().get();
+    }
+
+    // Makes the names given in every folder durable; throws CreateFileError for the
+    // first file named in a folder that could not be synced.
+    void SyncNames() {
+        for (const auto& folder : folders_) {
+            if (folder->named.empty())
+                continue;
+            const std::string path = std::exchange(folder->named, {});
+            // A folder that may only be searched cannot be synced (EBADF): its names
+            // reach the disk with the file system's next commit.
+            if (!fs::SyncFolder(folder->fd) && errno != EBADF)
+                throw CreateFileError(path);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<Folder>> folders_;
+};
+
+// Where a text file goes: the folder and name its path stands for, a symlink there
+// followed to the file it leads to, and what stands there now.
+struct Target {
+    Folder* folder = nullptr;
+    std::string name;
+    fs::Existing existing;
+};
+
+void Split(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t slash = path.rfind('/');
+    folder.assign(path, 0, slash == std::string::npos ? 0 : slash + 1);
+    name.assign(path, slash == std::string::npos ? 0 : slash + 1);
+}
+
+// False when no file may be written at path: its folder is missing or cannot be
+// opened, a folder stands there, or a file that may not be written.
+bool Locate(Folders& folders, const std::string& path, Target& target) {
+    std::string folder;
+    Split(path, folder, target.name);
+    target.folder = folders.Open(folder);
+    if (!target.folder)
+        return false;
+    target.existing = fs::LookAt(target.folder->fd, target.name);
+    if (target.existing.kind == Kind::Link) {
+        std::string file;
+        if (!fs::FollowLink(path, file))
+            return false;
+        Split(file, folder, target.name);
+        target.folder = folders.Open(folder);
+        if (!target.folder)
+            return false;
+        target.existing = fs::LookAt(target.folder->fd, target.name);
+    }
+    switch (target.existing.kind) {
+    case Kind::Absent:
+        return true;
+    case Kind::File:
+    case Kind::Other:
+        // A read-only file stays as it is, even when it holds the right bytes: the
+        // user is told, as for any other file that cannot be written.
+        return target.existing.writable;
+    case Kind::Link:   // a link that changed while it was followed
+    case Kind::Folder: // never replaced by a file
+    case Kind::Unknown:
+        break;
+    }
+    return false;
+}
+
+// Whether the file there already holds exactly bytes: its size first, then the bytes.
+bool Holds(const fs::Existing& existing, std::string_view bytes, std::string& buffer) {
+    if (existing.kind != Kind::File || !existing.fd || existing.size != bytes.size())
+        return false;
+    buffer.resize(bytes.size());
+    return fs::ReadAt(existing.fd.get(), 0, buffer.data(), buffer.size()) &&
+           std::memcmp(buffer.data(), bytes.data(), bytes.size()) == 0;
+}
+
+// Whether making a file failed because the folder takes no new file (rather than for
+// a full disk or a read-only medium), so that a file that may be written is written in
+// place.
+bool FolderRefusesNewFiles(int error, const fs::Existing& existing) {
+    return (error == EACCES || error == EPERM) && existing.kind == Kind::File;
+}
+
+// Gives a finished, durable file its name: never over a file that appeared meanwhile
+// unless a file stood there before and is meant to be replaced.
+bool Name(Folder& folder, fs::Unpublished& file, const std::string& name, bool replaces) {
+    if (!replaces) {
+        switch (folder.maker.Publish(file, name)) {
+        case fs::PublishResult::Published:
+            return true;
+        case fs::PublishResult::Failed:
+            return false;
+        case fs::PublishResult::NameTaken:
+            break; // another run wrote it meanwhile: it is replaced like an earlier file
+        }
+    }
+    return fs::PublishReplacing(folder.fd, file, name);
+}
+
+} // namespace
+
+// --- TextFileBatch -----------------------------------------------------------------------
+
+struct TextFileBatch::Impl {
+    struct Waiting {
+        Folder* folder;
+        std::string name;
+        std::string path; // as formed, for the error
+        fs::Unpublished file;
+        bool replaces;
+    };
+
+    Impl() {
+        const std::size_t open = fs::OpenFileLimit(2 * kBatchFiles + 256);
+        batchFiles = open > 512 ? std::min(kBatchFiles, (open - 256) / 2) : 64;
+    }
+
+    ~Impl() {
+        for (Waiting& w : waiting)
+            w.folder->maker.Discard(w.file);
+    }
+
+    void Write(const std::string& path, std::string_view bytes) {
+        Target target;
+        if (!Locate(folders, path, target))
+            Fail(path);
+        if (Holds(target.existing, bytes, buffer))
+            return; // left alone: same file, same modification time
+        fs::Unpublished file;
+        if (!target.folder->maker.Create(file)) {
+            if (!FolderRefusesNewFiles(errno, target.existing))
+                Fail(path);
+            fs::Fd fd = fs::OpenForRewrite(target.folder->fd, target.name, true);
+            if (!fd || !fs::WriteAll(fd.get(), bytes) || !fs::SyncData(fd.get()) || !fd.Close())
+                Fail(path);
+            return;
+        }
+        if (target.existing.kind == Kind::File)
+            fs::TakeOwnerAndMode(file.fd.get(), target.existing);
+        if (!fs::WriteAll(file.fd.get(), bytes)) {
+            target.folder->maker.Discard(file);
+            Fail(path);
+        }
+        waiting.push_back({target.folder, std::move(target.name), path, std::move(file),
+                           target.existing.kind != Kind::Absent});
+        waitingBytes += bytes.size();
+        if (waiting.size() >= batchFiles || waitingBytes >= kBatchBytes)
+            Publish();
+    }
+
+    // The files written before stay; then the error for path.
+    [[noreturn]] void Fail(const std::string& path) {
+        Publish();
+        throw CreateFileError(path);
+    }
+
+    // Makes the waiting files durable, then gives each its name, in order. A file
+    // whose data might not be on the disk never gets its name: after a power cut a
+    // name holds the earlier file or the new one, whole.
+    void Publish() {
+        if (waiting.empty())
+            return;
+        // One sync per file system for the lot. A file alone is synced alone, which does
+        // not wait for everything else the file system holds.
+        std::vector<const Folder*> synced;
+        if (waiting.size() > 1) {
+            for (const Waiting& w : waiting) {
+                if (std::find(synced.begin(), synced.end(), w.folder) == synced.end() &&
+                    fs::SyncFileSystem(w.folder->fd))
+                    synced.push_back(w.folder);
+            }
+        }
+        std::size_t i = 0;
+        for (; i < waiting.size(); ++i) {
+            Waiting& w = waiting[i];
+            // Where the file system could not be synced as a whole (a folder that may
+            // only be searched, or a write that failed somewhere), each file on its own.
+            const bool durable =
+                std::find(synced.begin(), synced.end(), w.folder) != synced.end() ||
+                fs::SyncData(w.file.fd.get());
+            if (!durable || !Name(*w.folder, w.file, w.name, w.replaces))
+                break;
+            if (w.folder->named.empty())
+                w.folder->named = w.path;
+        }
+        std::string failed;
+        if (i < waiting.size()) {
+            failed = waiting[i].path;
+            for (; i < waiting.size(); ++i)
+                waiting[i].folder->maker.Discard(waiting[i].file);
+        }
+        waiting.clear();
+        waitingBytes = 0;
+        if (!failed.empty())
+            throw CreateFileError(failed);
+    }
+
+    void Finish() {
+        Publish();
+        folders.SyncNames();
+    }
+
+    Folders folders;
+    std::vector<Waiting> waiting;
+    std::uint64_t waitingBytes = 0;
+    std::size_t batchFiles = kBatchFiles;
+    std::string buffer; // the earlier file, to compare
+};
+
+TextFileBatch::TextFileBatch() : impl_(std::make_unique<Impl>()) {}
+
+TextFileBatch::~TextFileBatch() {
+    try {
+        impl_->Publish();
+    } catch (...) {
+        // Finish reports what fails; on the way out of an error nothing more can be done.
+    }
+}
+
+void TextFileBatch::Write(const std::string& path, std::string_view bytes) {
+    impl_->Write(path, bytes);
+}
+
+void TextFileBatch::Finish() {
+    impl_->Finish();
+}
+
+// --- TextFileWriter ----------------------------------------------------------------------
+
+struct TextFileWriter::Impl {
+    enum class Mode {
+        Comparing, // every byte so far is the same as the earlier file's
+        Writing,   // into a file of its own, not yet named
+        InPlace,   // over the earlier file, in a folder that takes no new file
+        Done,
+    };
+
+    explicit Impl(std::string p) : path(std::move(p)) {
+        if (!Locate(folders, path, target))
+            throw CreateFileError(path);
+        if (target.existing.kind == Kind::File && target.existing.fd)
+            mode = Mode::Comparing;
+        else
+            StartWriting();
+    }
+
+    ~Impl() {
+        if (mode == Mode::Writing)
+            target.folder->maker.Discard(file);
+    }
+
+    [[noreturn]] void Fail() {
+        if (mode == Mode::Writing)
+            target.folder->maker.Discard(file);
+        inPlace = fs::Fd();
+        mode = Mode::Done;
+        throw CreateFileError(path);
+    }
+
+    // From here on the text differs from the earlier file (or there is none): the new
+    // file begins with the part that matched, copied from the earlier one.
+    void StartWriting() {
+        const fs::Existing& earlier = target.existing;
+        if (!target.folder->maker.Create(file)) {
+            if (!FolderRefusesNewFiles(errno, earlier))
+                Fail();
+            inPlace = fs::OpenForRewrite(target.folder->fd, target.name, false);
+            mode = Mode::InPlace;
+            if (!inPlace || !fs::SeekTo(inPlace.get(), matched))
+                Fail();
+            return;
+        }
+        mode = Mode::Writing;
+        if (earlier.kind == Kind::File)
+            fs::TakeOwnerAndMode(file.fd.get(), earlier);
+        if (matched > 0 && !fs::CopyStart(earlier.fd.get(), file.fd.get(), matched))
+            Fail();
+    }
+
+    void Flush() {
+        if (mode == Mode::Comparing) {
+            const fs::Existing& earlier = target.existing;
+            if (matched + buffer.size() <= earlier.size) {
+                compare.resize(buffer.size());
+                if (fs::ReadAt(earlier.fd.get(), matched, compare.data(), compare.size()) &&
+                    compare == buffer) {
+                    matched += buffer.size();
+                    total += buffer.size();
+                    buffer.clear();
+                    return;
+                }
+            }
+            StartWriting();
+        }
+        const int out = mode == Mode::Writing ? file.fd.get() : inPlace.get();
+        if (!fs::WriteAll(out, buffer))
+            Fail();
+        total += buffer.size();
+        buffer.clear();
+    }
+
+    void Commit() {
+        Flush();
+        if (mode == Mode::Comparing) {
+            if (matched == target.existing.size) {
+                mode = Mode::Done; // the same bytes: left alone
+                return;
+            }
+            StartWriting(); // the earlier file is longer: the new one is its beginning
+        }
+        if (mode == Mode::InPlace) {
+            if (!fs::SetSize(inPlace.get(), total) || !fs::SyncData(inPlace.get()) ||
+                !inPlace.Close())
+                Fail();
+            mode = Mode::Done;
+            return;
+        }
+        // On the disk first, then named: after a power cut the name holds the earlier
+        // file or the new one, whole.
+        if (!fs::SyncData(file.fd.get()) ||
+            !Name(*target.folder, file, target.name, target.existing.kind != Kind::Absent))
+            Fail();
+        mode = Mode::Done;
+        target.folder->named = path;
+        folders.SyncNames();
+    }
+
+    std::string path;
+    Folders folders;
+    Target target;
+    Mode mode = Mode::Writing;
+    fs::Unpublished file;      // Writing
+    fs::Fd inPlace;            // InPlace
+    std::uint64_t matched = 0; // bytes equal to the start of the earlier file
+    std::uint64_t total = 0;   // bytes of the new text so far
+    std::string buffer;
+    std::string compare;
+};
+
+TextFileWriter::TextFileWriter(std::string path) : impl_(std::make_unique<Impl>(std::move(path))) {}
+
+TextFileWriter::~TextFileWriter() = default;
+
+void TextFileWriter::AppendLine(std::string_view utf8) {
+    AppendWindows1251(impl_->buffer, utf8);
+    impl_->buffer.append("\r\n");
+    if (impl_->buffer.size() >= kPieceSize)
+        impl_->Flush();
+}
+
+void TextFileWriter::Commit() {
+    impl_->Commit();
+}
+
+} // namespace vernisel::detail
