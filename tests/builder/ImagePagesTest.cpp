@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace vernisel {
 namespace {
@@ -114,6 +115,40 @@ TEST_F(ImagePagesTest, ReplacesEarlierPages) {
     GenerateImagePages(Dir(), 3);
     EXPECT_EQ(ReadFile(At("wwws/2.html")), ExpectedFile(2, 1, 3));
     EXPECT_EQ(Entries(At("wwws")), (std::set<std::string>{"1.html", "2.html", "3.html", "images"}));
+}
+
+// A page that already holds its bytes is not written again: the same file with the same
+// modification time, which a mirror of the album by modification time relies on. A page
+// whose bytes differ, even at the same size, is replaced and keeps its permission bits.
+TEST_F(ImagePagesTest, PagesAlreadyRightAreLeftAloneTheOthersReplaced) {
+    GenerateImagePages(Dir(), 3);
+    std::string spoilt = ExpectedFile(1, 1, 2);
+    spoilt[100] ^= 1;
+    WriteFile(At("wwws/1.html"), spoilt);
+    ASSERT_EQ(::chmod(At("wwws/3.html").c_str(), 0600), 0);
+    std::vector<test::FileIdentity> before;
+    for (int k = 1; k <= 3; ++k) {
+        test::MakeOld(At("wwws/" + std::to_string(k) + ".html"));
+        before.push_back(test::IdentityOf(At("wwws/" + std::to_string(k) + ".html")));
+    }
+
+    // Four pages now: page 2 stays as it was, page 3's right link leads to page 4.
+    GenerateImagePages(Dir(), 4);
+    const PageLinks links[] = {{1, 2}, {1, 3}, {2, 4}, {3, 1}};
+    for (std::int32_t k = 1; k <= 4; ++k) {
+        const PageLinks& l = links[k - 1];
+        EXPECT_EQ(ReadFile(At("wwws/" + std::to_string(k) + ".html")),
+                  ExpectedFile(k, l.left, l.right))
+            << k;
+    }
+    EXPECT_EQ(test::IdentityOf(At("wwws/2.html")), before[1]);
+    const test::FileIdentity page1 = test::IdentityOf(At("wwws/1.html"));
+    const test::FileIdentity page3 = test::IdentityOf(At("wwws/3.html"));
+    EXPECT_NE(page1.modified, before[0].modified);
+    EXPECT_NE(page3.modified, before[2].modified);
+    EXPECT_EQ(page3.mode, 0600u);
+    EXPECT_EQ(Entries(At("wwws")),
+              (std::set<std::string>{"1.html", "2.html", "3.html", "4.html", "images"}));
 }
 
 TEST_F(ImagePagesTest, MissingFolderNamesTheFirstPage) {

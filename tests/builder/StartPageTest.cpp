@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace vernisel {
 namespace {
@@ -150,6 +151,52 @@ TEST_F(StartPageTest, FailedReplaceKeepsTheEarlierPage) {
         EXPECT_EQ(ReadFile(path), "earlier page");
     }
     EXPECT_EQ(Entries(Dir()), std::set<std::string>{"index.html"});
+}
+
+// The start page is compared with the earlier one as it is made, piece by piece: only
+// an earlier page with exactly the same bytes is left alone (same file, same
+// modification time); any other is replaced by the new page, permission bits kept. The
+// page of a count of three million is about 2 MB, several of the writer's pieces.
+TEST_F(StartPageTest, EarlierPageOfEveryShapeEndsAsTheNewOne) {
+    const std::string path = At("index.html");
+    WriteStartPage(Dir(), "3000000", true);
+    const std::string fresh = ReadFile(path);
+    ASSERT_GT(fresh.size(), std::size_t{3} << 20 >> 1);
+    const auto flipped = [&](std::size_t at) {
+        std::string bytes = fresh;
+        bytes[at] ^= 1;
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::string earlier;
+    } cases[] = {
+        {"the same", fresh},
+        {"longer, the same start", fresh + "more\r\n"},
+        {"cut short by a byte", fresh.substr(0, fresh.size() - 1)},
+        {"cut short in the first piece", fresh.substr(0, 1000)},
+        {"the first byte differs", flipped(0)},
+        {"a byte of the second piece differs", flipped((std::size_t{3} << 20) / 2)},
+        {"the last byte differs", flipped(fresh.size() - 1)},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        WriteFile(path, c.earlier);
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        test::MakeOld(path);
+        const test::FileIdentity before = test::IdentityOf(path);
+        WriteStartPage(Dir(), "3000000", true);
+        // Not EXPECT_EQ: a difference would print megabytes.
+        EXPECT_TRUE(ReadFile(path) == fresh) << c.name;
+        const test::FileIdentity after = test::IdentityOf(path);
+        if (c.earlier == fresh) {
+            EXPECT_EQ(after, before) << c.name;
+        } else {
+            EXPECT_NE(after.modified, before.modified) << c.name;
+        }
+        EXPECT_EQ(after.mode, 0640u) << c.name;
+        EXPECT_EQ(Entries(Dir()), std::set<std::string>{"index.html"}) << c.name;
+    }
 }
 
 // A page larger than the writer's buffer is written in several pieces; it must be

@@ -1,12 +1,18 @@
 #include "builder/TextFile.h"
 
 #include "builder/Errors.h"
+#include "builder/ImagePages.h"
+#include "builder/StartPage.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vernisel {
 namespace {
@@ -167,6 +173,49 @@ TEST_F(SaveLinesTest, NewFileIsReadableByOthers) {
     ::umask(old);
     const auto perms = std::filesystem::status(path).permissions();
     EXPECT_EQ(perms, std::filesystem::perms(0644));
+}
+
+// Hidden temporary files that a killed run left are removed by the next run that writes
+// in their folder. One that a run still at work holds locked stays, and so does anything
+// that only looks like one.
+TEST_F(SaveLinesTest, LeftoverTemporariesGoThoseOfARunAtWorkStay) {
+    test::MakeFolder(At("wwws"));
+    test::MakeFolder(At("lines"));
+    const struct {
+        const char* name;
+        std::string folder;
+        std::function<void()> write;
+        std::set<std::string> written;
+    } cases[] = {
+        {"start page", Dir(), [&] { WriteStartPage(Dir(), "5", false); }, {"index.html"}},
+        {"pages", At("wwws"), [&] { GenerateImagePages(Dir(), 2); }, {"1.html", "2.html"}},
+        {"SaveLines", At("lines"), [&] { SaveLines(At("lines/a.txt"), {"a"}); }, {"a.txt"}},
+    };
+    const std::set<std::string> stay = {".vernisel-5f3a.tmp", ".vernisel-notes.txt",
+                                        "vernisel-77.tmp", ".vernisel-.tmp"};
+    for (const auto& c : cases) {
+        WriteFile(c.folder + "/.vernisel-9c1e0d.tmp", std::string(3000, 'p'));
+        WriteFile(c.folder + "/.vernisel-17.tmp", "");
+        for (const std::string& name : stay)
+            WriteFile(c.folder + "/" + name, "kept");
+        // The file of a run at work, locked as that run does.
+        const int busy = ::open((c.folder + "/.vernisel-5f3a.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(busy, 0);
+        ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+        c.write();
+        ::close(busy);
+        std::set<std::string> expected = stay;
+        expected.insert(c.written.begin(), c.written.end());
+        std::set<std::string> names = Entries(c.folder);
+        names.erase("wwws");
+        names.erase("lines");
+        EXPECT_EQ(names, expected) << c.name;
+        for (const std::string& name : stay)
+            EXPECT_EQ(ReadFile(c.folder + "/" + name), "kept") << c.name << ": " << name;
+        for (const std::string& name : stay)
+            std::filesystem::remove(c.folder + "/" + name);
+    }
 }
 
 } // namespace

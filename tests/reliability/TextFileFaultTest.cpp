@@ -7,10 +7,13 @@
 #include "builder/StartPage.h"
 #include "builder/TextFile.h"
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -134,8 +137,9 @@ std::vector<std::string> IoErrorAtTheLastWrite(const std::string&) {
     return {"FAILSHIM_AFTER_BYTES=1200000", "FAILSHIM_ERRNO=EIO"};
 }
 
-std::vector<std::string> CloseIoError(const std::string&) {
-    return {"FAILSHIM_CLOSE_ERRNO=EIO"};
+// The disk reports that what it accepted did not reach it: the page is never named.
+std::vector<std::string> SyncIoError(const std::string&) {
+    return {"FAILSHIM_SYNC_ERRNO=EIO"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,18 +148,18 @@ INSTANTIATE_TEST_SUITE_P(
                                         AllButTheLastByte},
                       StartPageShimCase{"LastByteDoesNotFitNewPage", false, AllButTheLastByte},
                       StartPageShimCase{"LastWriteIoError", true, IoErrorAtTheLastWrite},
-                      StartPageShimCase{"CloseIoErrorOverEarlierPage", true, CloseIoError},
-                      StartPageShimCase{"CloseIoErrorNewPage", false, CloseIoError}),
+                      StartPageShimCase{"SyncIoErrorOverEarlierPage", true, SyncIoError},
+                      StartPageShimCase{"SyncIoErrorNewPage", false, SyncIoError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The image pages -------------------------------------------------------------
 
 constexpr std::int32_t kPages = 6;
-constexpr std::int32_t kFailingPage = 3;
 
-// One way for page 3 of 6 to fail, and the way to make room again.
+// One way for the pages to fail, and the way to make room again.
 struct PagesFault {
     const char* name;
+    std::int32_t failing; // the page the error names: none from it on is there
     std::function<SkipReason(const std::string& dest)> strike;
     // Writes the pages, with the fault in place or not; gives the error raised, ""
     // for none. A fault on the disk itself stays until makeRoom.
@@ -174,9 +178,9 @@ TEST_P(PagesOnFaultyDisk, PagesBeforeStayNoLaterPageAndARetryWithRoomWritesAll) 
     const std::string dest = Folder("dest");
     VERNISEL_REQUIRE_FAULT(c.strike(dest));
 
-    EXPECT_EQ(c.generate(dest, true), "Cannot create file " + ImagePagePath(dest, kFailingPage));
+    EXPECT_EQ(c.generate(dest, true), "Cannot create file " + ImagePagePath(dest, c.failing));
     std::set<std::string> written;
-    for (std::int32_t k = 1; k < kFailingPage; ++k) {
+    for (std::int32_t k = 1; k < c.failing; ++k) {
         EXPECT_EQ(ReadFile(ImagePagePath(dest, k)), PageBytes(k, kPages)) << k << ".html";
         written.insert(std::to_string(k) + ".html");
     }
@@ -194,12 +198,14 @@ std::string GenerateHere(const std::string& dest, bool) {
     return ErrorOf([&] { GenerateImagePages(dest, kPages); });
 }
 
-// The driver, with the shim failing page 3 when the fault is asked for.
+// The driver, with the shim failing the pages' files when the fault is asked for. A page
+// is written into a file without a name until it is on the disk, so the shim knows the
+// pages by their folder alone.
 std::function<std::string(const std::string&, bool)>
 GenerateWithShim(std::vector<std::string> env) {
     return [env](const std::string& dest, bool fault) {
         std::vector<std::string> all = env;
-        all.push_back("FAILSHIM_PATH_SUBSTR=/wwws/" + std::to_string(kFailingPage) + ".html");
+        all.push_back("FAILSHIM_PATH_SUBSTR=/wwws/");
         const DriverRun run = RunDriver({"pages", dest, std::to_string(kPages)}, all, fault);
         if (run.exitCode == 0 && run.output == "ok\n")
             return std::string();
@@ -215,13 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, PagesOnFaultyDisk,
     ::testing::Values(
         // A full tmpfs, then room for exactly two pages (one 4 KiB page each).
-        PagesFault{"DiskFull",
+        PagesFault{"DiskFull", 3,
                    [](const std::string& d) -> SkipReason {
                        if (SkipReason r = MountTmpfs(d, "size=64k"); !r.empty())
                            return r;
                        MakeCollectionFolder(d);
                        const std::uint64_t filled = FillDisk(d + "/filler");
-                       const std::uint64_t room = std::uint64_t{4096} * (kFailingPage - 1);
+                       const std::uint64_t room = std::uint64_t{4096} * 2;
                        if (filled < room || filled % 4096 != 0 ||
                            ::truncate((d + "/filler").c_str(), static_cast<off_t>(filled - room)))
                            return "could not leave room for exactly two pages";
@@ -232,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return ::unlink((d + "/filler").c_str()) == 0 ? "" : "cannot remove filler";
                    }},
         // Inodes for the root, wwws and two pages.
-        PagesFault{"NoInodeLeft",
+        PagesFault{"NoInodeLeft", 3,
                    [](const std::string& d) -> SkipReason {
                        if (SkipReason r = MountTmpfs(d, "nr_inodes=4"); !r.empty())
                            return r;
@@ -240,11 +246,209 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    GenerateHere,
                    [](const std::string& d) { return RemountTmpfs(d, "nr_inodes=64"); }},
-        PagesFault{"WriteIoError", MakeCollectionFolder,
-                   GenerateWithShim({"FAILSHIM_AFTER_BYTES=100", "FAILSHIM_ERRNO=EIO"}), Nothing},
-        PagesFault{"CloseIoError", MakeCollectionFolder,
-                   GenerateWithShim({"FAILSHIM_CLOSE_ERRNO=EIO"}), Nothing}),
+        // Room for pages 1 and 2 and a little of page 3.
+        PagesFault{"WriteIoError", 3, MakeCollectionFolder,
+                   GenerateWithShim({"FAILSHIM_AFTER_BYTES=" +
+                                         std::to_string(PageBytes(1, kPages).size() +
+                                                        PageBytes(2, kPages).size() + 100),
+                                     "FAILSHIM_ERRNO=EIO"}),
+                   Nothing},
+        // The disk reports that the pages it accepted did not reach it: no page is named
+        // before it is on the disk, so none of them is there.
+        PagesFault{"SyncIoError", 1, MakeCollectionFolder,
+                   GenerateWithShim({"FAILSHIM_SYNC_ERRNO=EIO"}), Nothing}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- What a replacement keeps ---------------------------------------------------------
+
+// A writer of one text file: the start page or page 1 of 1.
+struct TextWriter {
+    const char* name;
+    std::string (*file)(const std::string& dest);
+    std::string (*bytes)();
+    std::string (*write)(const std::string& dest); // the error raised, "" for none
+};
+
+void PrintTo(const TextWriter& w, std::ostream* os) {
+    *os << w.name;
+}
+
+const TextWriter kStartPageWriter{
+    "StartPage", [](const std::string& d) { return d + "/index.html"; },
+    [] { return StartPageBytes("5", false); },
+    [](const std::string& d) { return ErrorOf([&] { WriteStartPage(d, "5", false); }); }};
+
+const TextWriter kPageWriter{
+    "Page", [](const std::string& d) { return d + "/wwws/1.html"; }, [] { return PageBytes(1, 1); },
+    [](const std::string& d) { return ErrorOf([&] { GenerateImagePages(d, 1); }); }};
+
+// What stands at a text file's path before it is written again, and what must come of it.
+struct ReplaceRule {
+    const char* name;
+    // Sets up the path (its folder exists) with the earlier file; fresh is what the
+    // writer is about to write. Gives a skip reason where the case cannot be made here.
+    std::function<SkipReason(const std::string& path, const std::string& fresh)> prepare;
+    // "Cannot create file <path>", and the earlier file stays as it was.
+    bool raises;
+    // Written in place or not at all: the same file as before.
+    bool sameFile;
+};
+
+void PrintTo(const ReplaceRule& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr std::string_view kEarlier = "earlier page\r\n";
+
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+struct Facts {
+    bool link = false;
+    std::string linkTarget;
+    bool exists = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+// The path itself (a symlink or not) and the file it leads to.
+Facts FactsOf(const std::string& path) {
+    Facts f;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        f.link = true;
+        f.linkTarget = std::filesystem::read_symlink(path).string();
+    }
+    if (::stat(path.c_str(), &st) == 0) {
+        f.exists = true;
+        f.mode = st.st_mode & 07777;
+        f.owner = st.st_uid;
+        f.group = st.st_gid;
+    }
+    return f;
+}
+
+SkipReason PlainWithMode(const std::string& path, mode_t mode, std::string_view bytes) {
+    WriteFile(path, bytes);
+    return ::chmod(path.c_str(), mode) == 0 ? "" : "chmod failed";
+}
+
+SkipReason RootOnly() {
+    return ::geteuid() == 0 ? "" : "needs root";
+}
+
+class ReplacingTextFile
+    : public FaultTest,
+      public ::testing::WithParamInterface<std::tuple<TextWriter, ReplaceRule>> {};
+
+// A text file written over an earlier one keeps what the file system says of it: the
+// same kind of entry at the path (a symlink stays a link to the same place), the same
+// permission bits, owner and group; a file that may not be written is left untouched.
+TEST_P(ReplacingTextFile, KeepsWhatTheFileSystemSaysOfTheFile) {
+    const auto& [writer, rule] = GetParam();
+    const std::string dest = Folder("dest");
+    ASSERT_EQ(::mkdir((dest + "/wwws").c_str(), 0777), 0);
+    const std::string path = writer.file(dest);
+    VERNISEL_REQUIRE_FAULT(rule.prepare(path, writer.bytes()));
+    const Facts before = FactsOf(path);
+    const std::string earlier = before.exists ? ReadFile(path) : "";
+    const std::uint64_t inode = InodeOf(path);
+
+    const std::string error = writer.write(dest);
+    RestoreDacCapabilities();
+    ::chmod(FolderOf(path).c_str(), 0755);
+
+    EXPECT_EQ(error, rule.raises ? "Cannot create file " + path : "");
+    EXPECT_EQ(ReadFile(path), rule.raises ? earlier : writer.bytes());
+    const Facts after = FactsOf(path);
+    EXPECT_EQ(after.link, before.link);
+    EXPECT_EQ(after.linkTarget, before.linkTarget);
+    if (before.exists) {
+        EXPECT_EQ(after.mode, before.mode) << std::oct << after.mode << " for " << before.mode;
+        EXPECT_EQ(after.owner, before.owner);
+        EXPECT_EQ(after.group, before.group);
+    }
+    if (rule.sameFile) {
+        EXPECT_EQ(InodeOf(path), inode);
+    }
+    // Nothing else was left in the folder: no temporary file.
+    std::set<std::string> names = Entries(FolderOf(path));
+    std::erase_if(names, [](const std::string& n) { return n.starts_with(".vernisel-"); });
+    EXPECT_EQ(names, Entries(FolderOf(path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ReplacingTextFile,
+    ::testing::Combine(
+        ::testing::Values(kStartPageWriter, kPageWriter),
+        ::testing::Values(
+            ReplaceRule{"PrivateModeKept",
+                        [](const std::string& p, const std::string&) {
+                            return PlainWithMode(p, 0600, kEarlier);
+                        },
+                        false, false},
+            ReplaceRule{"ReadOnlyRaisesAndStays",
+                        [](const std::string& p, const std::string&) {
+                            return PlainWithMode(p, 0444, kEarlier);
+                        },
+                        true, true},
+            // Denied access is told even when the bytes would not change.
+            ReplaceRule{"ReadOnlyWithTheSameBytesRaises",
+                        [](const std::string& p, const std::string& fresh) {
+                            return PlainWithMode(p, 0444, fresh);
+                        },
+                        true, true},
+            // Root may write a file that has any write bit at all.
+            ReplaceRule{"GroupWritableReplacedByRoot",
+                        [](const std::string& p, const std::string&) -> SkipReason {
+                            if (SkipReason r = RootOnly(); !r.empty())
+                                return r;
+                            return PlainWithMode(p, 0464, kEarlier);
+                        },
+                        false, false},
+            ReplaceRule{"OwnerAndGroupKept",
+                        [](const std::string& p, const std::string&) -> SkipReason {
+                            if (SkipReason r = RootOnly(); !r.empty())
+                                return r;
+                            PlainWithMode(p, 0640, kEarlier);
+                            return ::chown(p.c_str(), 1234, 5678) == 0 ? "" : "chown failed";
+                        },
+                        false, false},
+            ReplaceRule{"SymlinkInTheSameFolderFollowed",
+                        [](const std::string& p, const std::string&) -> SkipReason {
+                            PlainWithMode(FolderOf(p) + "/real.html", 0640, kEarlier);
+                            return ::symlink("real.html", p.c_str()) == 0 ? "" : "symlink failed";
+                        },
+                        false, false},
+            ReplaceRule{"SymlinkToAnotherFolderFollowed",
+                        [](const std::string& p, const std::string&) -> SkipReason {
+                            const std::string elsewhere = FolderOf(FolderOf(p)) + "/elsewhere";
+                            std::filesystem::create_directory(elsewhere);
+                            PlainWithMode(elsewhere + "/real.html", 0600, kEarlier);
+                            return ::symlink((elsewhere + "/real.html").c_str(), p.c_str()) == 0
+                                       ? ""
+                                       : "symlink failed";
+                        },
+                        false, false},
+            ReplaceRule{"DanglingSymlinkGetsItsFile",
+                        [](const std::string& p, const std::string&) -> SkipReason {
+                            return ::symlink("absent.html", p.c_str()) == 0 ? "" : "symlink failed";
+                        },
+                        false, false},
+            // No file can be made in the folder: the file itself is written, in place.
+            ReplaceRule{"WritableFileInAFolderThatTakesNoNewFile",
+                        [](const std::string& p, const std::string&) -> SkipReason {
+                            PlainWithMode(p, 0644, std::string(5000, 'x'));
+                            if (::chmod(FolderOf(p).c_str(), 0555) != 0)
+                                return "chmod failed";
+                            return DropDacCapabilities();
+                        },
+                        false, true})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 } // namespace
 } // namespace vernisel::test

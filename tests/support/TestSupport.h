@@ -5,6 +5,7 @@
 // size limit for one test, and glibc's converter as a reference for Windows-1251.
 // Plain C++: the builder's tests use it without Qt.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -56,6 +57,19 @@ void MakeFolder(const std::string& path);
 bool Exists(const std::string& path);
 // The names in a folder, hidden ones included.
 std::set<std::string> Entries(const std::string& folder);
+
+// What shows whether a file was written again: its inode, modification time and
+// permission bits (a symlink followed). Throws when there is no such file.
+struct FileIdentity {
+    std::uint64_t inode = 0;
+    std::int64_t modified = 0; // nanoseconds since 1970
+    unsigned mode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const std::string& path);
+// Sets the file's access and modification time to one long past, which any write would
+// change.
+void MakeOld(const std::string& path);
 
 // The message of the "Cannot create file" error the call raised, or "" when it raised
 // nothing.
