@@ -21,7 +21,8 @@ std::string BuildImagePage(std::int32_t k, std::int32_t left, std::int32_t right
 
 // Writes pages 1 .. n into D/wwws/, in ascending order; nothing for n <= 0. A page
 // that cannot be written throws CreateFileError: the pages before it stay and no
-// later page is written. A retry starts again at page 1. The observer, when given,
+// later page is written. A retry starts again at page 1; pages that are already right
+// are left alone. Every page is on the disk when this returns. The observer, when given,
 // hears of every page and may stop the work between two pages (WorkCancelled).
 void GenerateImagePages(const std::string& dest, std::int32_t n, WorkObserver* observer = nullptr);
 

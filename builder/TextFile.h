@@ -15,11 +15,11 @@ using LineList = std::vector<std::string>;
 std::string EncodeWindows1251(std::string_view utf8);
 
 // Creates or replaces the file at path with the lines, each followed by CR LF, in
-// Windows-1251. A file that does not exist yet is created exclusively and written in
-// place; an existing one is replaced atomically (a temporary file in the same folder,
-// then a rename), so a failed write always leaves the earlier file whole and never
-// leaves a partial file behind.
-// Throws CreateFileError(path) when the file cannot be created or fully written.
+// Windows-1251, and makes it durable. A file that already holds exactly those bytes is
+// left alone; any other is replaced whole or not at all, keeping its permission bits and
+// owner, and a symlink there is followed (see TextFileWriter.h for every rule).
+// Throws CreateFileError(path) when the file cannot be created or fully written, or may
+// not be written (a read-only file).
 void SaveLines(const std::string& path, const LineList& lines);
 
 } // namespace vernisel
