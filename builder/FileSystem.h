@@ -246,6 +246,9 @@ Existing LookAt(const Fd& folder, const std::string& name);
 // cannot be read.
 bool FollowLink(const std::string& path, std::string& target);
 
+// Asks the system to start reading the whole file in the background.
+void StartReading(int fd);
+
 // Reads exactly size bytes at offset; false on an error or a file that ends before.
 bool ReadAt(int fd, std::uint64_t offset, char* into, std::size_t size);
 

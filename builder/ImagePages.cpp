@@ -81,12 +81,21 @@ void GenerateImagePages(const std::string& dest, std::int32_t n, WorkObserver* o
     watch.Begin(n > 0 ? static_cast<std::uint64_t>(n) : 0, 0);
     // One page buffer and one path buffer for the whole run: a collection can have
     // a hundred thousand pages, each written with a single write(). A page that is
-    // already right is left alone; the others are made durable in batches (see
-    // TextFileBatch), and all of them are on the disk before this returns.
+    // already right is left alone, and the pages a few numbers ahead are looked at
+    // early so that their comparison does not wait for the disk one page at a time.
+    // The others are made durable in batches (see TextFileBatch), and all of them are
+    // on the disk before this returns.
     detail::TextFileBatch pages;
     std::string page;
-    std::string path = CollectionFolderPath(dest);
-    const std::size_t folderLength = path.size();
+    const std::string folder = CollectionFolderPath(dest);
+    std::string path;
+    const auto pathOf = [&](std::int64_t k) -> const std::string& {
+        path.assign(folder).append(Decimal(k)).append(".html");
+        return path;
+    };
+    constexpr std::int64_t kLookAhead = 16;
+    for (std::int64_t k64 = 1; k64 <= n && k64 <= kLookAhead; ++k64)
+        pages.LookAhead(pathOf(k64));
     for (std::int64_t k64 = 1; k64 <= n; ++k64) {
         const auto k = static_cast<std::int32_t>(k64);
         if (watch.StopRequested()) {
@@ -98,9 +107,9 @@ void GenerateImagePages(const std::string& dest, std::int32_t n, WorkObserver* o
         page.clear();
         AppendImagePage(page, k, links.left, links.right);
         page.append("\r\n");
-        path.resize(folderLength);
-        path.append(Decimal(k)).append(".html");
-        pages.Write(path, page);
+        pages.Write(pathOf(k64), page);
+        if (k64 + kLookAhead <= n)
+            pages.LookAhead(pathOf(k64 + kLookAhead));
         watch.EndItem(static_cast<std::uint64_t>(k64 - 1));
     }
     pages.Finish();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -86,17 +87,26 @@ void Split(const std::string& path, std::string& folder, std::string& name) {
     name.assign(path, slash == std::string::npos ? 0 : slash + 1);
 }
 
-// False when no file may be written at path: its folder is missing or cannot be
-// opened, a folder stands there, or a file that may not be written.
-bool Locate(Folders& folders, const std::string& path, Target& target) {
+// Finds the folder of path and looks at what stands at the name there, without following
+// a symlink; false when the folder cannot be opened.
+bool LookUp(Folders& folders, const std::string& path, Target& target) {
     std::string folder;
     Split(path, folder, target.name);
     target.folder = folders.Open(folder);
     if (!target.folder)
         return false;
     target.existing = fs::LookAt(target.folder->fd, target.name);
+    return true;
+}
+
+// False when no file may be written at path: its folder is missing or cannot be
+// opened, a folder stands there, or a file that may not be written. With looked set,
+// target already holds what LookUp found.
+bool Locate(Folders& folders, const std::string& path, Target& target, bool looked = false) {
+    if (!looked && !LookUp(folders, path, target))
+        return false;
     if (target.existing.kind == Kind::Link) {
-        std::string file;
+        std::string file, folder;
         if (!fs::FollowLink(path, file))
             return false;
         Split(file, folder, target.name);
@@ -176,9 +186,24 @@ struct TextFileBatch::Impl {
             w.folder->maker.Discard(w.file);
     }
 
+    void LookAhead(const std::string& path) {
+        Ahead next{path, {}};
+        if (!LookUp(folders, path, next.target))
+            return; // Write looks again and tells
+        if (next.target.existing.fd)
+            fs::StartReading(next.target.existing.fd.get());
+        ahead.push_back(std::move(next));
+    }
+
     void Write(const std::string& path, std::string_view bytes) {
         Target target;
-        if (!Locate(folders, path, target))
+        bool looked = false;
+        if (!ahead.empty() && ahead.front().path == path) {
+            target = std::move(ahead.front().target);
+            ahead.pop_front();
+            looked = true;
+        }
+        if (!Locate(folders, path, target, looked))
             Fail(path);
         if (Holds(target.existing, bytes, buffer))
             return; // left alone: same file, same modification time
@@ -256,7 +281,14 @@ struct TextFileBatch::Impl {
         folders.SyncNames();
     }
 
+    // A file looked at before it is written, its data asked for.
+    struct Ahead {
+        std::string path;
+        Target target;
+    };
+
     Folders folders;
+    std::deque<Ahead> ahead;
     std::vector<Waiting> waiting;
     std::uint64_t waitingBytes = 0;
     std::size_t batchFiles = kBatchFiles;
@@ -271,6 +303,10 @@ TextFileBatch::~TextFileBatch() {
     } catch (...) {
         // Finish reports what fails; on the way out of an error nothing more can be done.
     }
+}
+
+void TextFileBatch::LookAhead(const std::string& path) {
+    impl_->LookAhead(path);
 }
 
 void TextFileBatch::Write(const std::string& path, std::string_view bytes) {

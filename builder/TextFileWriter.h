@@ -42,6 +42,11 @@ public:
     TextFileBatch(const TextFileBatch&) = delete;
     TextFileBatch& operator=(const TextFileBatch&) = delete;
 
+    // Says that path is among the next files to be written, in the order they will be:
+    // what stands there is looked at now and its data asked for in the background, so
+    // that the disk serves several files at once and the comparison of each finds it in
+    // memory. A few files ahead are enough.
+    void LookAhead(const std::string& path);
     // Creates or replaces the file at path with exactly bytes. Throws
     // CreateFileError(path), after every file written before has got its name (or
     // CreateFileError for the first of those that could not).

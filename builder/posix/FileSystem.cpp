@@ -522,6 +522,10 @@ bool FollowLink(const std::string& path, std::string& target) {
     return false;
 }
 
+void StartReading(int fd) {
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+}
+
 bool ReadAt(int fd, std::uint64_t offset, char* into, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::pread(fd, into, size, static_cast<off_t>(offset));
