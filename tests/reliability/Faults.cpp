@@ -1,5 +1,10 @@
 #include "Faults.h"
 
+#include "builder/ImagePages.h"
+#include "builder/StartPage.h"
+#include "builder/TextFile.h"
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -8,14 +13,17 @@
 #include <filesystem>
 #include <fstream>
 #include <linux/capability.h>
+#include <linux/loop.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -185,8 +193,11 @@ Watchdog::~Watchdog() {
     std::signal(SIGALRM, SIG_DFL);
 }
 
-DriverRun RunDriver(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                    bool shim) {
+namespace {
+
+// This process's environment without LD_PRELOAD, with env added and the shim (after
+// the sanitizer runtime) preloaded when asked.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& env, bool shim) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0)
@@ -198,50 +209,274 @@ DriverRun RunDriver(const std::vector<std::string>& args, const std::vector<std:
         environment.push_back("LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") +
                               VERNISEL_FAILSHIM);
     }
+    return environment;
+}
 
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+DriverProcess::DriverProcess(const std::vector<std::string>& args,
+                             const std::vector<std::string>& env, bool shim) {
+    std::vector<std::string> environment = ChildEnvironment(env, shim);
     std::vector<std::string> argv{VERNISEL_BUILDER_DRIVER};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argvPtrs;
-    for (auto& a : argv)
-        argvPtrs.push_back(a.data());
-    argvPtrs.push_back(nullptr);
-    std::vector<char*> envPtrs;
-    for (auto& e : environment)
-        envPtrs.push_back(e.data());
-    envPtrs.push_back(nullptr);
+    std::vector<char*> argvPtrs = Pointers(argv);
+    std::vector<char*> envPtrs = Pointers(environment);
 
-    DriverRun run;
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return run;
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        startError_ = Why("pipe2", errno);
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    pid_t pid = -1;
     const int spawned =
-        posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
+        posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (spawned != 0) {
         ::close(pipeFds[0]);
-        run.output = Why("posix_spawn", spawned);
-        return run;
+        pid_ = -1;
+        startError_ = Why("posix_spawn", spawned);
+        return;
     }
-    char buffer[4096];
+    output_ = pipeFds[0];
+}
+
+DriverProcess::~DriverProcess() {
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
+    if (output_ >= 0)
+        ::close(output_);
+}
+
+bool DriverProcess::ReadLine(std::string& line) {
     for (;;) {
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        const auto newline = pending_.find('\n');
+        if (newline != std::string::npos) {
+            line = pending_.substr(0, newline);
+            pending_.erase(0, newline + 1);
+            return true;
+        }
+        if (output_ < 0)
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(output_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            break;
-        run.output.append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0) {
+            ::close(output_);
+            output_ = -1;
+            if (pending_.empty())
+                return false;
+            line = std::exchange(pending_, {});
+            return true;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(pipeFds[0]);
+}
+
+std::string DriverProcess::ReadRest() {
+    std::string rest = std::exchange(pending_, {});
+    char buffer[4096];
+    while (output_ >= 0) {
+        const ssize_t n = ::read(output_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(output_);
+            output_ = -1;
+            break;
+        }
+        rest.append(buffer, static_cast<std::size_t>(n));
+    }
+    return rest;
+}
+
+void DriverProcess::Signal(int signal) {
+    if (pid_ > 0 && !reaped_)
+        ::kill(pid_, signal);
+}
+
+bool DriverProcess::Ended() {
+    if (pid_ <= 0 || reaped_)
+        return true;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_)
+        reaped_ = true;
+    return reaped_;
+}
+
+int DriverProcess::Wait() {
+    if (pid_ <= 0)
+        return -1;
+    if (!reaped_) {
+        while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
+    }
+    if (WIFEXITED(status_))
+        return WEXITSTATUS(status_);
+    return WIFSIGNALED(status_) ? -WTERMSIG(status_) : -1;
+}
+
+DriverRun RunDriver(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                    bool shim) {
+    DriverProcess driver(args, env, shim);
+    DriverRun run;
+    if (!driver.StartError().empty()) {
+        run.output = driver.StartError();
+        return run;
+    }
+    run.output = driver.ReadRest();
+    const int status = driver.Wait();
+    run.exitCode = status >= 0 ? status : -1;
+    return run;
+}
+
+int RunProgram(const std::vector<std::string>& argv) {
+    std::vector<std::string> args = argv;
+    std::string program = args.at(0);
+    for (const char* folder : {"/usr/sbin/", "/sbin/"}) {
+        if (program.find('/') == std::string::npos &&
+            ::access((folder + program).c_str(), X_OK) == 0) {
+            program = folder + program;
+            break;
+        }
+    }
+    std::vector<char*> argvPtrs = Pointers(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawnp(&pid, program.c_str(), &actions, nullptr, argvPtrs.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+SkipReason MakeExt4Image(const std::string& image, std::uint64_t bytes) {
+    const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Why("creating the disk image", errno);
+    const bool sized = ::ftruncate(fd, static_cast<off_t>(bytes)) == 0;
+    ::close(fd);
+    if (!sized)
+        return Why("sizing the disk image", errno);
+    // -F: the image is a plain file, not a block device.
+    const int status = RunProgram({"mkfs.ext4", "-q", "-F", image});
+    if (status != 0)
+        return status < 0 ? "mkfs.ext4 (e2fsprogs) is not installed"
+                          : "mkfs.ext4 failed with exit code " + std::to_string(status);
+    return {};
+}
+
+SkipReason MountExt4Image(const std::string& image, const std::string& dir,
+                          const std::string& options) {
+    if (SkipReason reason = EnterPrivateMountNamespace(); !reason.empty())
+        return reason;
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    if (control < 0)
+        return Why("opening /dev/loop-control (no loop device support)", errno);
+    const int file = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+    if (file < 0) {
+        ::close(control);
+        return Why("opening the disk image", errno);
+    }
+    SkipReason reason = "no free loop device";
+    // Another process may take the free device between the question and the claim.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+        if (number < 0) {
+            reason = Why("asking for a free loop device", errno);
+            break;
+        }
+        const std::string device = "/dev/loop" + std::to_string(number);
+        const int loop = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+        if (loop < 0) {
+            reason = Why(("opening " + device).c_str(), errno);
+            break;
+        }
+        loop_config config{};
+        config.fd = static_cast<__u32>(file);
+        // Released by the kernel once the file system on it is unmounted.
+        config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+        if (::ioctl(loop, LOOP_CONFIGURE, &config) != 0) {
+            const int error = errno;
+            ::close(loop);
+            if (error == EBUSY)
+                continue;
+            reason = Why(("attaching the image to " + device).c_str(), error);
+            break;
+        }
+        const bool mounted = ::mount(device.c_str(), dir.c_str(), "ext4", 0, options.c_str()) == 0;
+        const int error = errno;
+        ::close(loop);
+        reason = mounted ? "" : Why(("mounting " + device + " as ext4").c_str(), error);
+        if (mounted)
+            Mounts().push_back(dir);
+        break;
+    }
+    ::close(file);
+    ::close(control);
+    return reason;
+}
+
+void SyncFileSystem(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+std::string Photo(const std::string& name, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t x = 2166136261U;
+    for (const char c : name)
+        x = (x ^ static_cast<unsigned char>(c)) * 16777619U;
+    for (auto& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+std::string StartPageBytes(const std::string& count, bool pictures) {
+    std::string bytes;
+    for (const auto& line : BuildStartPage(count, pictures))
+        bytes += EncodeWindows1251(line) + "\r\n";
+    return bytes;
+}
+
+std::string PageBytes(std::int32_t k, std::int32_t n) {
+    const PageLinks links = LinksOf(k, n);
+    return BuildImagePage(k, links.left, links.right) + "\r\n";
+}
+
+std::string Difference(const std::string& got, const std::string& want) {
+    if (got == want)
+        return "whole";
+    const auto mismatch = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    return std::to_string(got.size()) + " of " + std::to_string(want.size()) +
+           " bytes, the first difference at byte " + std::to_string(mismatch.first - got.begin());
 }
 
 std::map<std::string, std::string> Snapshot(const std::string& folder) {

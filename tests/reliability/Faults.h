@@ -62,6 +62,63 @@ struct DriverRun {
 DriverRun RunDriver(const std::vector<std::string>& args, const std::vector<std::string>& env,
                     bool shim);
 
+// A run of the driver that the test watches as it works and may end with a signal at
+// any moment. Started like RunDriver; a run still going when the object goes is
+// killed and reaped.
+class DriverProcess {
+public:
+    DriverProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                  bool shim);
+    ~DriverProcess();
+    DriverProcess(const DriverProcess&) = delete;
+    DriverProcess& operator=(const DriverProcess&) = delete;
+
+    // Empty when the driver started, otherwise why not.
+    const std::string& StartError() const { return startError_; }
+    // The next line of its output without the newline; false at the end of its output.
+    bool ReadLine(std::string& line);
+    // All of its output from here to the end.
+    std::string ReadRest();
+    void Signal(int signal);
+    // True once it has ended (then Wait() returns at once).
+    bool Ended();
+    // Waits for the end: the exit code, or minus the signal that ended it.
+    int Wait();
+
+private:
+    int pid_ = -1;
+    int output_ = -1;
+    std::string pending_;
+    std::string startError_;
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+// A program found on the search path or in /usr/sbin and /sbin, run to its end with
+// its output discarded; its exit code, or -1 when it could not be started or was
+// ended by a signal.
+int RunProgram(const std::vector<std::string>& argv);
+
+// Makes an ext4 file system with mkfs.ext4's default options in a new file image of
+// the given size (sparse).
+SkipReason MakeExt4Image(const std::string& image, std::uint64_t bytes);
+// Mounts the ext4 file system in image on dir through a free loop device (released
+// again when it is unmounted); options as for mount -o, e.g. "commit=1".
+SkipReason MountExt4Image(const std::string& image, const std::string& dir,
+                          const std::string& options);
+// Writes everything of the file system that holds path to its disk (syncfs).
+void SyncFileSystem(const std::string& path);
+
+// Bytes that differ from file to file and from position to position, so that a
+// shifted, truncated or mixed-up copy cannot pass for the original.
+std::string Photo(const std::string& name, std::size_t size);
+// The bytes the builder writes for a start page and for image page k of n.
+std::string StartPageBytes(const std::string& count, bool pictures);
+std::string PageBytes(std::int32_t k, std::int32_t n);
+// How got differs from want, for a failure message: "whole", or its size and the
+// first byte that differs.
+std::string Difference(const std::string& got, const std::string& want);
+
 // Every file under folder (relative path, "/" between parts) with its bytes; folders
 // appear with an empty text and a trailing "/". Symlinks are recorded as "-> target".
 std::map<std::string, std::string> Snapshot(const std::string& folder);

@@ -14,22 +14,6 @@
 namespace vernisel::test {
 namespace {
 
-// Bytes that differ from file to file and from position to position, so that a
-// shifted, truncated or mixed-up copy cannot pass for the original.
-std::string Photo(const std::string& name, std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t x = 2166136261U;
-    for (const char c : name)
-        x = (x ^ static_cast<unsigned char>(c)) * 16777619U;
-    for (auto& b : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<char>(x);
-    }
-    return bytes;
-}
-
 struct SourceFile {
     std::string name;
     std::size_t size;

@@ -20,18 +20,6 @@
 namespace vernisel::test {
 namespace {
 
-std::string StartPageBytes(const std::string& count, bool pictures) {
-    std::string bytes;
-    for (const auto& line : BuildStartPage(count, pictures))
-        bytes += EncodeWindows1251(line) + "\r\n";
-    return bytes;
-}
-
-std::string PageBytes(std::int32_t k, std::int32_t n) {
-    const PageLinks links = LinksOf(k, n);
-    return BuildImagePage(k, links.left, links.right) + "\r\n";
-}
-
 // --- The start page --------------------------------------------------------------
 
 struct StartPageFault {

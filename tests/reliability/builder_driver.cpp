@@ -1,10 +1,13 @@
 // A tiny command-line front to the collection builder, so that a test can run one
-// builder operation in a child process with a fault shim preloaded:
-//   builder_driver import SOURCE DEST [NAME...]
-//   builder_driver startpage DEST COUNT pictures|plain
-//   builder_driver pages DEST N
+// builder operation in a child process, with a fault shim preloaded or a signal sent
+// at any moment:
+//   builder_driver [--progress] [--report] import SOURCE DEST [NAME...]
+//   builder_driver [--progress] startpage DEST COUNT pictures|plain
+//   builder_driver [--progress] pages DEST N
 // Prints "ok" and exits 0, or prints the error the operation raised and exits 1;
-// a wrong command line exits 2.
+// a wrong command line exits 2. With --progress each item prints "item I" (from 0)
+// the moment it begins, so that a test can strike in the middle of the work; with
+// --report the import prints "failed K REASON" for each number that got no image.
 #include "builder/CountConversion.h"
 #include "builder/Errors.h"
 #include "builder/ImageImport.h"
@@ -14,33 +17,85 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 int Usage() {
-    std::fputs("usage: builder_driver import SOURCE DEST [NAME...]\n"
-               "       builder_driver startpage DEST COUNT pictures|plain\n"
-               "       builder_driver pages DEST N\n",
+    std::fputs("usage: builder_driver [--progress] [--report] import SOURCE DEST [NAME...]\n"
+               "       builder_driver [--progress] startpage DEST COUNT pictures|plain\n"
+               "       builder_driver [--progress] pages DEST N\n",
                stderr);
     return 2;
+}
+
+// Writes straight to the descriptor: a line must be out before the work goes on.
+class PrintProgress : public vernisel::WorkObserver {
+public:
+    void BeginItem(std::uint64_t index, std::string_view) override {
+        const std::string line = "item " + std::to_string(index) + "\n";
+        for (std::size_t done = 0; done < line.size();) {
+            const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
+            if (n <= 0)
+                return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+};
+
+const char* ReasonName(vernisel::CopyFailure reason) {
+    using vernisel::CopyFailure;
+    switch (reason) {
+    case CopyFailure::Unreadable:
+        return "Unreadable";
+    case CopyFailure::Vanished:
+        return "Vanished";
+    case CopyFailure::Changed:
+        return "Changed";
+    case CopyFailure::DiskFull:
+        return "DiskFull";
+    case CopyFailure::NoRoomForName:
+        return "NoRoomForName";
+    case CopyFailure::WriteFailed:
+        break;
+    }
+    return "WriteFailed";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool progress = false;
+    bool report = false;
+    while (!args.empty() && args[0].starts_with("--")) {
+        if (args[0] == "--progress")
+            progress = true;
+        else if (args[0] == "--report")
+            report = true;
+        else
+            return Usage();
+        args.erase(args.begin());
+    }
     if (args.empty())
         return Usage();
+    PrintProgress printer;
+    vernisel::WorkObserver* observer = progress ? &printer : nullptr;
     try {
         const std::string_view command = args[0];
         if (command == "import" && args.size() >= 3) {
-            vernisel::ImportImages(args[1], args[2], {args.begin() + 3, args.end()});
+            const vernisel::ImportReport result =
+                vernisel::ImportImages(args[1], args[2], {args.begin() + 3, args.end()}, observer);
+            if (report) {
+                for (const auto& problem : result.failed)
+                    std::printf("failed %d %s\n", problem.number, ReasonName(problem.reason));
+            }
         } else if (command == "startpage" && args.size() == 4 &&
                    (args[3] == "pictures" || args[3] == "plain")) {
-            vernisel::WriteStartPage(args[1], args[2], args[3] == "pictures");
+            vernisel::WriteStartPage(args[1], args[2], args[3] == "pictures", observer);
         } else if (command == "pages" && args.size() == 3) {
-            vernisel::GenerateImagePages(args[1], vernisel::StrToInt(args[2]));
+            vernisel::GenerateImagePages(args[1], vernisel::StrToInt(args[2]), observer);
         } else {
             return Usage();
         }

@@ -27,6 +27,16 @@
  *   FAILSHIM_NOSYS         comma-separated calls among copy_file_range and sendfile
  *                          that report ENOSYS on descriptors whose path matches, to
  *                          drive the caller down its slower copy paths
+ *
+ * It can also read one file slowly, so that a test can change that file while it is
+ * being copied:
+ *   FAILSHIM_SLOW_PATH_SUBSTR  reads (read, pread, readv) and kernel copies
+ *                          (copy_file_range, sendfile, splice) from descriptors whose
+ *                          path contains this text pass at most FAILSHIM_SLOW_CHUNK
+ *                          bytes (default 16384) per call, each after a pause of
+ *                          FAILSHIM_SLOW_USEC microseconds (default 2000)
+ *   FAILSHIM_SLOW_STARTED  a file created when the second such read begins, once the
+ *                          first piece has been read, for the test to wait on
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -42,6 +52,7 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 typedef ssize_t (*write_fn)(int, const void*, size_t);
@@ -52,6 +63,9 @@ typedef ssize_t (*sendfile_fn)(int, int, off_t*, size_t);
 typedef ssize_t (*copy_file_range_fn)(int, loff_t*, int, loff_t*, size_t, unsigned int);
 typedef int (*close_fn)(int);
 typedef ssize_t (*read_fn)(int, void*, size_t);
+typedef ssize_t (*pread_fn)(int, void*, size_t, off_t);
+typedef ssize_t (*readv_fn)(int, const struct iovec*, int);
+typedef ssize_t (*splice_fn)(int, loff_t*, int, loff_t*, size_t, unsigned int);
 typedef int (*openat_fn)(int, const char*, int, ...);
 typedef int (*sync_fn)(int);
 
@@ -67,6 +81,11 @@ static int last_read_from_source;
 static unsigned char tainted[MAX_TAINTED]; /* received bytes of the chosen source */
 static int nosys_copy_file_range;
 static int nosys_sendfile;
+static const char* slow_substr;
+static size_t slow_chunk = 16384;
+static long slow_usec = 2000;
+static const char* slow_started;
+static atomic_int slow_calls;
 static atomic_int configured;
 
 static int parse_errno(const char* text, int fallback) {
@@ -100,6 +119,14 @@ static void configure(void) {
         nosys_copy_file_range = strstr(nosys, "copy_file_range") != NULL;
         nosys_sendfile = strstr(nosys, "sendfile") != NULL;
     }
+    slow_substr = getenv("FAILSHIM_SLOW_PATH_SUBSTR");
+    const char* chunk = getenv("FAILSHIM_SLOW_CHUNK");
+    if (chunk != NULL && atoll(chunk) > 0)
+        slow_chunk = (size_t)atoll(chunk);
+    const char* usec = getenv("FAILSHIM_SLOW_USEC");
+    if (usec != NULL && *usec != '\0')
+        slow_usec = atol(usec);
+    slow_started = getenv("FAILSHIM_SLOW_STARTED");
     atomic_store(&configured, 1);
 }
 
@@ -136,6 +163,23 @@ static int path_contains(int fd, const char* substr) {
     return strstr(target, substr) != NULL;
 }
 
+/* How many of want bytes a read from fd may take: all of them, or for the slow file
+ * one small piece after a pause (the second one announced to the test). */
+static size_t slow_down(int fd, size_t want) {
+    configure();
+    if (!path_contains(fd, slow_substr))
+        return want;
+    if (slow_started != NULL && atomic_fetch_add(&slow_calls, 1) == 1) {
+        const int marker =
+            (int)syscall(SYS_openat, AT_FDCWD, slow_started, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (marker >= 0)
+            (void)syscall(SYS_close, marker);
+    }
+    const struct timespec pause = {slow_usec / 1000000, (slow_usec % 1000000) * 1000};
+    nanosleep(&pause, NULL);
+    return want < slow_chunk ? want : slow_chunk;
+}
+
 /* Whether fd's path matches, whatever was copied into it. */
 static int named(int fd) {
     configure();
@@ -166,7 +210,7 @@ static int any_open_match(void) {
 ssize_t read(int fd, void* buf, size_t count) {
     NEXT(read_fn, read);
     configure();
-    const ssize_t n = real_read(fd, buf, count);
+    const ssize_t n = real_read(fd, buf, slow_down(fd, count));
     if (source_substr != NULL && n > 0)
         last_read_from_source = path_contains(fd, source_substr);
     return n;
@@ -300,12 +344,12 @@ static ssize_t do_sendfile(sendfile_fn real, int out_fd, int in_fd, off_t* offse
 
 ssize_t sendfile(int out_fd, int in_fd, off_t* offset, size_t count) {
     NEXT(sendfile_fn, sendfile);
-    return do_sendfile(real_sendfile, out_fd, in_fd, offset, count);
+    return do_sendfile(real_sendfile, out_fd, in_fd, offset, slow_down(in_fd, count));
 }
 
 ssize_t sendfile64(int out_fd, int in_fd, off_t* offset, size_t count) {
     NEXT(sendfile_fn, sendfile64);
-    return do_sendfile(real_sendfile64, out_fd, in_fd, offset, count);
+    return do_sendfile(real_sendfile64, out_fd, in_fd, offset, slow_down(in_fd, count));
 }
 
 ssize_t copy_file_range(int fd_in, loff_t* off_in, int fd_out, loff_t* off_out, size_t len,
@@ -316,6 +360,7 @@ ssize_t copy_file_range(int fd_in, loff_t* off_in, int fd_out, loff_t* off_out, 
         return -1;
     }
     last_read_from_source = path_contains(fd_in, source_substr);
+    len = slow_down(fd_in, len);
     const ssize_t allowed = allowance(fd_out, len);
     if (allowed < 0)
         return -1;
@@ -397,4 +442,30 @@ int openat64(int dirfd, const char* path, int flags, ...) {
     const int fd = do_openat(real_openat64, dirfd, path, flags, args);
     va_end(args);
     return fd;
+}
+
+ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
+    NEXT(pread_fn, pread);
+    return real_pread(fd, buf, slow_down(fd, count), offset);
+}
+
+ssize_t pread64(int fd, void* buf, size_t count, off_t offset) {
+    NEXT(pread_fn, pread64);
+    return real_pread64(fd, buf, slow_down(fd, count), offset);
+}
+
+ssize_t readv(int fd, const struct iovec* iov, int iovcnt) {
+    NEXT(readv_fn, readv);
+    const size_t total = iov_total(iov, iovcnt);
+    const size_t allowed = slow_down(fd, total);
+    if (allowed == total)
+        return real_readv(fd, iov, iovcnt);
+    struct iovec clipped[64];
+    return real_readv(fd, clipped, clip_iov(iov, iovcnt, allowed, clipped));
+}
+
+ssize_t splice(int fd_in, loff_t* off_in, int fd_out, loff_t* off_out, size_t len,
+               unsigned int flags) {
+    NEXT(splice_fn, splice);
+    return real_splice(fd_in, off_in, fd_out, off_out, slow_down(fd_in, len), flags);
 }
