@@ -1,0 +1,174 @@
+// A source file that changes while the import copies it, as when a camera or a sync
+// tool is still writing it or a program rewrites it in place. The shim reads that one
+// file slowly, in small pieces, and the test changes it once the copy has begun. The
+// image is then the file as it was before or as it is after, whole, or there is no
+// image and the report says the file changed; never a mix of the two.
+#include "Faults.h"
+#include "builder/Paths.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace vernisel::test {
+namespace {
+
+// Writes bytes over the file in place, from its start, then cuts it to their length:
+// the same inode, as a program that rewrites a file keeps it.
+void Rewrite(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(bytes.size())), 0);
+    ::close(fd);
+}
+
+void Append(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// The environment that makes the shim read the source file name slowly and create
+// the marker file when that begins.
+std::vector<std::string> SlowRead(const std::string& name, const std::string& marker,
+                                  int microseconds, int chunk) {
+    return {"FAILSHIM_SLOW_PATH_SUBSTR=/src/" + name, "FAILSHIM_SLOW_STARTED=" + marker,
+            "FAILSHIM_SLOW_USEC=" + std::to_string(microseconds),
+            "FAILSHIM_SLOW_CHUNK=" + std::to_string(chunk)};
+}
+
+// Waits until the marker exists; false when the driver ended first.
+bool WaitForMarker(DriverProcess& driver, const std::string& marker) {
+    while (!Exists(marker)) {
+        if (driver.Ended())
+            return Exists(marker);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+struct Change {
+    const char* name;
+    // The file before, and the versions the test writes in place after the copy has
+    // begun, one after another; with keepChanging, over and over until the import ends.
+    std::string before;
+    std::vector<std::string> after;
+    bool keepChanging;
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SourceChangedDuringItsCopy : public FaultTest,
+                                   public ::testing::WithParamInterface<Change> {};
+
+TEST_P(SourceChangedDuringItsCopy, ImageIsTheOldOrTheNewFileWholeOrAbsentAsChanged) {
+    const Change& c = GetParam();
+    Watchdog watchdog(120);
+    const std::string src = Folder("src");
+    const std::string dest = Folder("dest");
+    const std::string a = Photo("a", 40000);
+    const std::string c3 = Photo("c", 40000);
+    WriteFile(src + "/a.jpg", a);
+    WriteFile(src + "/b.jpg", c.before);
+    WriteFile(src + "/c.jpg", c3);
+    const std::string marker = At("copy-begun");
+
+    // b.jpg is read 16 KiB at a time, 3 ms apart: its copy takes a tenth of a second
+    // or more, and the test changes the file within it.
+    DriverProcess driver({"--report", "import", src, dest, "a.jpg", "b.jpg", "c.jpg"},
+                         SlowRead("b.jpg", marker, 3000, 16384), true);
+    ASSERT_EQ(driver.StartError(), "");
+    ASSERT_TRUE(WaitForMarker(driver, marker)) << "b.jpg was never read";
+    std::set<std::string> versions = {c.before};
+    std::size_t next = 0;
+    do {
+        const std::string& bytes = c.after[next % c.after.size()];
+        if (bytes.starts_with(c.before) && !c.keepChanging)
+            Append(src + "/b.jpg", bytes.substr(c.before.size()));
+        else
+            Rewrite(src + "/b.jpg", bytes);
+        versions.insert(bytes);
+        ++next;
+        if (c.keepChanging)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (c.keepChanging ? !driver.Ended() : next < c.after.size());
+    const std::string output = driver.ReadRest();
+    ASSERT_EQ(driver.Wait(), 0) << output;
+
+    EXPECT_EQ(ReadFile(ImagePath(dest, 1)), a);
+    EXPECT_EQ(ReadFile(ImagePath(dest, 3)), c3);
+    const std::string image = ImagePath(dest, 2);
+    if (Exists(image)) {
+        EXPECT_EQ(output, "ok\n");
+        const std::string copy = ReadFile(image);
+        EXPECT_TRUE(versions.count(copy) == 1)
+            << "2.jpg is no version of b.jpg: " << Difference(copy, c.before)
+            << " of the one before, " << Difference(copy, c.after.back()) << " of the last one";
+    } else {
+        EXPECT_EQ(output, "failed 2 Changed\nok\n");
+    }
+    EXPECT_EQ(Entries(ImagesFolderPath(dest)).size(), Exists(image) ? 3U : 2U);
+}
+
+const std::string kBefore = Photo("before", 600000);
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SourceChangedDuringItsCopy,
+    ::testing::Values(
+        // Rewritten in place once, with the same size: only its times tell.
+        Change{"RewrittenOnceSameSize", kBefore, {Photo("after", 600000)}, false},
+        // Still being written: a piece is added at the end.
+        Change{"GrowsAtTheEnd", kBefore, {kBefore + Photo("tail", 300000)}, false},
+        Change{"RewrittenShorter", kBefore, {Photo("after", 200000)}, false},
+        // Rewritten over and over until the import has ended.
+        Change{"KeepsChanging", kBefore, {Photo("one", 600000), Photo("two", 600000)}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The import opens the next files ahead of the one it copies. A file that changed
+// after it was opened but was finished before its own copy began is copied as it is
+// then, whole, at its final size.
+class ReadAhead : public FaultTest {};
+
+TEST_F(ReadAhead, FileFinishedBeforeItsCopyBeganIsCopiedWholeAtItsFinalSize) {
+    Watchdog watchdog(120);
+    const std::string src = Folder("src");
+    const std::string dest = Folder("dest");
+    constexpr int kFiles = 20;
+    std::vector<std::string> args = {"import", src, dest};
+    std::vector<std::string> bytes;
+    for (int k = 1; k <= kFiles; ++k) {
+        const std::string name = "f" + std::to_string(100 + k) + ".jpg";
+        args.push_back(name);
+        bytes.push_back(Photo(name, 64000));
+        WriteFile(src + "/" + name, bytes.back());
+    }
+    const std::string marker = At("copy-begun");
+    // The first file is read 4 KiB at a time, 20 ms apart: a third of a second during
+    // which the files after it are open already; the tenth grows meanwhile.
+    DriverProcess driver(args, SlowRead("f101.jpg", marker, 20000, 4096), true);
+    ASSERT_EQ(driver.StartError(), "");
+    ASSERT_TRUE(WaitForMarker(driver, marker)) << "f101.jpg was never read";
+    const std::string tail = Photo("tail", 150000);
+    Append(src + "/f110.jpg", tail);
+    bytes[9] += tail;
+    const std::string output = driver.ReadRest();
+    ASSERT_EQ(driver.Wait(), 0) << output;
+    EXPECT_EQ(output, "ok\n");
+
+    for (int k = 1; k <= kFiles; ++k) {
+        const std::string image = ImagePath(dest, k);
+        EXPECT_EQ(Exists(image) ? Difference(ReadFile(image), bytes[k - 1]) : "absent", "whole")
+            << k << ".jpg";
+    }
+}
+
+} // namespace
+} // namespace vernisel::test

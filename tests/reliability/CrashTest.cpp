@@ -1,0 +1,426 @@
+// Kills and power cuts at random moments of the import, the image pages and the start
+// page. Whatever moment the process dies at, and whatever the disk has not yet been
+// given when the power goes, a file under its final name is whole: an image holds its
+// source's bytes, a page or start page is the earlier one or the new one. The next
+// run completes the work and leaves no temporary file behind.
+#include "Faults.h"
+#include "builder/Paths.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace vernisel::test {
+namespace {
+
+// --- What is cut off ---------------------------------------------------------------
+
+constexpr int kImages = 16;
+constexpr std::int32_t kPages = 400;
+// 20,000 thumbnail lines, about 1.7 MB: the start page takes several writes.
+const std::string kCount = "2000000";
+const std::string kEarlierCount = "250";
+
+std::string SourceName(int k) {
+    return "photo" + std::to_string(k) + ".jpg";
+}
+
+// From 2 KB to about 1 MB, in no order, so that a kill finds copies of every length
+// under way. Made once: every check compares against them.
+const std::string& SourceBytes(int k) {
+    static const std::vector<std::string> bytes = [] {
+        std::vector<std::string> all;
+        for (int i = 1; i <= kImages; ++i)
+            all.push_back(
+                Photo(SourceName(i), static_cast<std::size_t>(2000 + (i * 7919 % 17) * 61000)));
+        return all;
+    }();
+    return bytes.at(static_cast<std::size_t>(k - 1));
+}
+
+// The start page the work writes, and the earlier one it replaces.
+const std::string& NewStartPage() {
+    static const std::string bytes = StartPageBytes(kCount, true);
+    return bytes;
+}
+
+const std::string& EarlierStartPage() {
+    static const std::string bytes = StartPageBytes(kEarlierCount, true);
+    return bytes;
+}
+
+void WriteSources(const std::string& src) {
+    for (int k = 1; k <= kImages; ++k)
+        WriteFile(src + "/" + SourceName(k), SourceBytes(k));
+}
+
+// A page the work replaces: other bytes and another length than the new page.
+std::string EarlierPage(std::int32_t k) {
+    return "<html><body>earlier page " + std::to_string(k) + std::string(300 + k % 200, '.') +
+           "</body></html>\r\n";
+}
+
+// Empties dest (what a killed run left in it included).
+void Clear(const std::string& dest) {
+    std::filesystem::remove_all(dest);
+    std::filesystem::create_directories(dest);
+}
+
+std::string Pagename(std::int32_t k) {
+    return std::to_string(k) + ".html";
+}
+
+// What is wrong with the files of a folder, one line for each file.
+using Findings = std::vector<std::string>;
+
+// The findings as a failure message: the first few, and how many more there are.
+std::string Listed(const Findings& findings) {
+    std::string text;
+    for (std::size_t i = 0; i < findings.size() && i < 8; ++i)
+        text += "\n  " + findings[i];
+    if (findings.size() > 8)
+        text += "\n  and " + std::to_string(findings.size() - 8) + " more";
+    return text;
+}
+
+// A file of dest that must be whole: its name and what it holds, or "absent".
+void CheckWhole(Findings& findings, const std::string& name, const std::string& path,
+                const std::string& want) {
+    const std::string got = Exists(path) ? Difference(ReadFile(path), want) : "absent";
+    if (got != "whole")
+        findings.push_back(name + ": " + got);
+}
+
+void CheckEntries(Findings& findings, const std::string& folder,
+                  const std::set<std::string>& names) {
+    if (!Exists(folder)) {
+        findings.push_back(folder + ": absent");
+        return;
+    }
+    for (const std::string& entry : Entries(folder)) {
+        if (names.count(entry) == 0)
+            findings.push_back(entry + ": left over");
+    }
+}
+
+// One piece of work, with what may stand in dest when it is cut off and what must
+// stand there when it has run to its end.
+struct Work {
+    const char* name;
+    // The driver's command line.
+    std::vector<std::string> (*command)(const std::string& src, const std::string& dest);
+    // How many items the driver reports with --progress.
+    std::uint64_t items;
+    // Puts dest in its state before the work: empty, or with earlier files to replace.
+    void (*prepare)(const std::string& dest);
+    // Everything under a final name in dest must be whole (earlier or new).
+    Findings (*checkCutOff)(const std::string& dest);
+    // dest must hold all of the work and nothing else.
+    Findings (*checkDone)(const std::string& dest);
+    // Given to the shim, preloaded when there is any.
+    std::vector<std::string> shimEnv = {};
+};
+
+void PrintTo(const Work& w, std::ostream* os) {
+    *os << w.name;
+}
+
+// The import of the sixteen sources into an empty collection.
+std::vector<std::string> ImportCommand(const std::string& src, const std::string& dest) {
+    std::vector<std::string> args = {"import", src, dest};
+    for (int k = 1; k <= kImages; ++k)
+        args.push_back(SourceName(k));
+    return args;
+}
+
+Findings CheckImagesCutOff(const std::string& dest) {
+    Findings findings;
+    for (int k = 1; k <= kImages; ++k) {
+        if (Exists(ImagePath(dest, k)))
+            CheckWhole(findings, std::to_string(k) + ".jpg", ImagePath(dest, k), SourceBytes(k));
+    }
+    return findings;
+}
+
+Findings CheckImagesDone(const std::string& dest) {
+    Findings findings;
+    std::set<std::string> names;
+    for (int k = 1; k <= kImages; ++k) {
+        names.insert(std::to_string(k) + ".jpg");
+        CheckWhole(findings, std::to_string(k) + ".jpg", ImagePath(dest, k), SourceBytes(k));
+    }
+    CheckEntries(findings, ImagesFolderPath(dest), names);
+    CheckEntries(findings, CollectionFolderPath(dest), {"images"});
+    CheckEntries(findings, dest, {"wwws"});
+    return findings;
+}
+
+// The pages of a collection of 400 images, over earlier pages 1 to 200.
+std::vector<std::string> PagesCommand(const std::string&, const std::string& dest) {
+    return {"pages", dest, std::to_string(kPages)};
+}
+
+void PreparePages(const std::string& dest) {
+    Clear(dest);
+    std::filesystem::create_directories(CollectionFolderPath(dest));
+    for (std::int32_t k = 1; k <= kPages / 2; ++k)
+        WriteFile(ImagePagePath(dest, k), EarlierPage(k));
+}
+
+Findings CheckPagesCutOff(const std::string& dest) {
+    Findings findings;
+    for (std::int32_t k = 1; k <= kPages; ++k) {
+        const std::string path = ImagePagePath(dest, k);
+        const bool hadOne = k <= kPages / 2;
+        if (!Exists(path) && !hadOne)
+            continue;
+        if (!(hadOne && Exists(path) && ReadFile(path) == EarlierPage(k)))
+            CheckWhole(findings, Pagename(k), path, PageBytes(k, kPages));
+    }
+    return findings;
+}
+
+Findings CheckPagesDone(const std::string& dest) {
+    Findings findings;
+    std::set<std::string> names;
+    for (std::int32_t k = 1; k <= kPages; ++k) {
+        names.insert(Pagename(k));
+        CheckWhole(findings, Pagename(k), ImagePagePath(dest, k), PageBytes(k, kPages));
+    }
+    CheckEntries(findings, CollectionFolderPath(dest), names);
+    return findings;
+}
+
+std::vector<std::string> StartPageCommand(const std::string&, const std::string& dest) {
+    return {"startpage", dest, kCount, "pictures"};
+}
+
+void PrepareEarlierStartPage(const std::string& dest) {
+    Clear(dest);
+    WriteFile(StartPagePath(dest), EarlierStartPage());
+}
+
+Findings CheckStartPageCutOff(const std::string& dest, bool hadOne) {
+    Findings findings;
+    const std::string path = StartPagePath(dest);
+    if (!Exists(path) && !hadOne)
+        return findings;
+    if (!(hadOne && Exists(path) && ReadFile(path) == EarlierStartPage()))
+        CheckWhole(findings, "index.html", path, NewStartPage());
+    return findings;
+}
+
+Findings CheckStartPageDone(const std::string& dest) {
+    Findings findings;
+    CheckWhole(findings, "index.html", StartPagePath(dest), NewStartPage());
+    CheckEntries(findings, dest, {"index.html"});
+    return findings;
+}
+
+const std::vector<Work> kWorks = {
+    {"Import", ImportCommand, kImages, Clear, CheckImagesCutOff, CheckImagesDone},
+    // As on a file system without unnamed files: each copy is made under a temporary
+    // name, which a kill leaves behind.
+    {"ImportThroughNamedTemporaries",
+     ImportCommand,
+     kImages,
+     Clear,
+     CheckImagesCutOff,
+     CheckImagesDone,
+     {"FAILSHIM_NO_TMPFILE=1"}},
+    {"Pages", PagesCommand, kPages, PreparePages, CheckPagesCutOff, CheckPagesDone},
+    {"StartPageOverAnEarlierOne", StartPageCommand, 20002, PrepareEarlierStartPage,
+     [](const std::string& dest) { return CheckStartPageCutOff(dest, true); }, CheckStartPageDone},
+    {"NewStartPage", StartPageCommand, 20002, Clear,
+     [](const std::string& dest) { return CheckStartPageCutOff(dest, false); }, CheckStartPageDone},
+};
+
+std::string WorkName(const ::testing::TestParamInfo<Work>& info) {
+    return info.param.name;
+}
+
+// The moments of the kills are random; VERNISEL_CRASH_SEED repeats a run's.
+unsigned Seed() {
+    const char* given = std::getenv("VERNISEL_CRASH_SEED");
+    return given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                            : std::random_device{}();
+}
+
+// --- The disk ---------------------------------------------------------------------
+
+// A real ext4 file system (mkfs.ext4's defaults) in a disk image on a tmpfs, mounted
+// through a loop device with the default options. The power cut is a copy of the disk
+// image taken without any sync: what ext4 still holds in memory is lost, as at a power
+// cut. The copy is then mounted, which replays ext4's journal as a reboot does.
+//
+// Just before the cut another program syncs a file of its own. That commits ext4's
+// journal, as its timer does every five seconds: the names and sizes of new files
+// reach the disk, while their data, under the default writeback, stays in memory for
+// up to 30 seconds unless the program wrote it out itself.
+class OnAnExt4Disk : public FaultTest, public ::testing::WithParamInterface<Work> {
+protected:
+    // The disk mounted at "disk"; dest is a folder on it.
+    SkipReason MountDisk() {
+        backing_ = Folder("backing");
+        if (SkipReason reason = MountTmpfs(backing_, "size=1g"); !reason.empty())
+            return reason;
+        if (SkipReason reason = MakeExt4Image(backing_ + "/disk.img", std::uint64_t{128} << 20);
+            !reason.empty())
+            return reason;
+        return MountExt4Image(backing_ + "/disk.img", Folder("disk"), "");
+    }
+
+    // The power goes after a journal commit: the disk as it stands is copied and the
+    // copy mounted at "after"; returns its path.
+    std::string CutPower() {
+        const std::string other = At("disk/other-program");
+        WriteFile(other, "synced");
+        const int fd = ::open(other.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            ADD_FAILURE() << "the other program's sync failed";
+        ::close(fd);
+        const int copied =
+            RunProgram({"cp", "--sparse=always", backing_ + "/disk.img", backing_ + "/cut.img"});
+        if (copied != 0)
+            ADD_FAILURE() << "copying the disk image failed";
+        const std::string after = Folder("after");
+        const SkipReason mounted = MountExt4Image(backing_ + "/cut.img", after, "");
+        if (!mounted.empty())
+            ADD_FAILURE() << "the disk after the power cut does not mount: " << mounted;
+        return after;
+    }
+
+private:
+    std::string backing_;
+};
+
+class PowerCut : public OnAnExt4Disk {};
+
+// --- Kills -------------------------------------------------------------------------
+
+// The work in a child process, ended by SIGKILL or SIGTERM at a random moment from its
+// start to a little past the time a whole run takes, again and again; after each
+// kill dest is checked, then a run to the end must complete the work. On the ext4
+// disk where the system allows one (a file system users have, and one kept apart from
+// other work on the machine), in the test's folder otherwise.
+class KilledWork : public OnAnExt4Disk {};
+
+constexpr int kKills = 30;
+
+TEST_P(KilledWork, WhatStandsUnderAFinalNameIsWholeAndTheNextRunCompletesTheWork) {
+    const Work& w = GetParam();
+    const std::string src = Folder("src");
+    WriteSources(src);
+    const SkipReason noDisk = MountDisk();
+    if (!noDisk.empty())
+        std::printf("no ext4 disk of its own (%s): killed in the test's folder\n", noDisk.c_str());
+    const std::string dest = Folder(noDisk.empty() ? "disk/dest" : "dest");
+    const unsigned seed = Seed();
+    SCOPED_TRACE("VERNISEL_CRASH_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    // A whole run first, for how long one takes here: the kills are spread over it.
+    w.prepare(dest);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+    const auto wholeRun = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    const Findings first = w.checkDone(dest);
+    ASSERT_TRUE(first.empty()) << "after a whole run:" << Listed(first);
+    std::uniform_int_distribution<long> moment(0, wholeRun.count() * 6 / 5);
+
+    int cutOff = 0;
+    for (int round = 0; round < kKills && !HasFailure(); ++round) {
+        const int signal = round % 2 == 0 ? SIGKILL : SIGTERM;
+        const std::chrono::microseconds delay(moment(random));
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + strsignal(signal) + " after " +
+                     std::to_string(delay.count()) + " us");
+        w.prepare(dest);
+        DriverProcess driver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty());
+        ASSERT_EQ(driver.StartError(), "");
+        std::this_thread::sleep_for(delay);
+        driver.Signal(signal);
+        if (driver.Wait() == -signal)
+            ++cutOff;
+        const Findings cut = w.checkCutOff(dest);
+        EXPECT_TRUE(cut.empty()) << "after the kill:" << Listed(cut);
+
+        EXPECT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+        const Findings done = w.checkDone(dest);
+        EXPECT_TRUE(done.empty()) << "after the next run:" << Listed(done);
+    }
+    EXPECT_GT(cutOff, 0) << "every kill came after the run had ended: nothing was cut off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Crash, KilledWork, ::testing::ValuesIn(kWorks), WorkName);
+
+// --- Power cuts --------------------------------------------------------------------
+
+TEST_P(PowerCut, AfterAKillWhatStandsUnderAFinalNameIsWholeAndARunCompletesTheWork) {
+    const Work& w = GetParam();
+    const std::string src = Folder("src");
+    WriteSources(src);
+    VERNISEL_REQUIRE_FAULT(MountDisk());
+    const std::string dest = At("disk/dest");
+    w.prepare(dest);
+    SyncFileSystem(dest);
+    const unsigned seed = Seed();
+    SCOPED_TRACE("VERNISEL_CRASH_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    // Killed in the middle of its items, then the power goes.
+    const std::string killAt =
+        "item " + std::to_string(std::uniform_int_distribution<std::uint64_t>(
+                      w.items / 4, w.items * 3 / 4)(random));
+    {
+        std::vector<std::string> args = w.command(src, dest);
+        args.insert(args.begin(), "--progress");
+        DriverProcess driver(args, w.shimEnv, !w.shimEnv.empty());
+        ASSERT_EQ(driver.StartError(), "");
+        std::string line;
+        while (driver.ReadLine(line) && line != killAt) {
+        }
+        ASSERT_EQ(line, killAt) << "the work ended before it was killed";
+        driver.Signal(SIGKILL);
+        ASSERT_EQ(driver.Wait(), -SIGKILL);
+    }
+    const std::string after = CutPower() + "/dest";
+    ASSERT_FALSE(HasFailure());
+    const Findings cut = w.checkCutOff(after);
+    EXPECT_TRUE(cut.empty()) << "after the power cut:" << Listed(cut);
+
+    EXPECT_EQ(RunDriver(w.command(src, after), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+    const Findings done = w.checkDone(after);
+    EXPECT_TRUE(done.empty()) << "after a run on the disk that lost power:" << Listed(done);
+}
+
+TEST_P(PowerCut, AfterANormalEndTheWholeWorkIsOnTheDisk) {
+    const Work& w = GetParam();
+    const std::string src = Folder("src");
+    WriteSources(src);
+    VERNISEL_REQUIRE_FAULT(MountDisk());
+    const std::string dest = At("disk/dest");
+    w.prepare(dest);
+    SyncFileSystem(dest);
+
+    ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+    const std::string after = CutPower() + "/dest";
+    ASSERT_FALSE(HasFailure());
+    const Findings done = w.checkDone(after);
+    EXPECT_TRUE(done.empty()) << "after the power cut:" << Listed(done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crash, PowerCut, ::testing::ValuesIn(kWorks), WorkName);
+
+} // namespace
+} // namespace vernisel::test
