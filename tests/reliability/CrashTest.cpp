@@ -422,5 +422,46 @@ TEST_P(PowerCut, AfterANormalEndTheWholeWorkIsOnTheDisk) {
 
 INSTANTIATE_TEST_SUITE_P(Crash, PowerCut, ::testing::ValuesIn(kWorks), WorkName);
 
+// An import slowed down by the shim (every source read 64 KiB at a time, 20 ms apart:
+// two seconds and more), killed when its fourteenth file begins, then the power cut.
+// Images the import gave their numbers before the kill must have been on the disk
+// before that: after the cut each is whole.
+class SlowImport : public OnAnExt4Disk {};
+
+TEST_F(SlowImport, PowerCutAfterAKillLeavesEveryNumberedImageWhole) {
+    const std::string src = Folder("src");
+    WriteSources(src);
+    VERNISEL_REQUIRE_FAULT(MountDisk());
+    const std::string dest = Folder("disk/dest");
+    SyncFileSystem(dest);
+    {
+        std::vector<std::string> args = ImportCommand(src, dest);
+        args.insert(args.begin(), "--progress");
+        DriverProcess driver(args,
+                             {"FAILSHIM_SLOW_PATH_SUBSTR=" + src + "/photo",
+                              "FAILSHIM_SLOW_CHUNK=65536", "FAILSHIM_SLOW_USEC=20000"},
+                             true);
+        ASSERT_EQ(driver.StartError(), "");
+        std::string line;
+        while (driver.ReadLine(line) && line != "item 13") {
+        }
+        ASSERT_EQ(line, "item 13") << "the import ended before it was killed";
+        driver.Signal(SIGKILL);
+        ASSERT_EQ(driver.Wait(), -SIGKILL);
+    }
+    const std::string after = CutPower() + "/dest";
+    ASSERT_FALSE(HasFailure());
+    int numbered = 0;
+    for (int k = 1; k <= kImages; ++k)
+        numbered += Exists(ImagePath(after, k)) ? 1 : 0;
+    std::printf("%d of the 13 images copied before the kill had their numbers\n", numbered);
+    const Findings cut = CheckImagesCutOff(after);
+    EXPECT_TRUE(cut.empty()) << "after the power cut:" << Listed(cut);
+
+    EXPECT_EQ(RunDriver(ImportCommand(src, after), {}, false).output, "ok\n");
+    const Findings done = CheckImagesDone(after);
+    EXPECT_TRUE(done.empty()) << "after a run on the disk that lost power:" << Listed(done);
+}
+
 } // namespace
 } // namespace vernisel::test
