@@ -63,8 +63,9 @@ private:
 
 // A text file written line by line without holding all of it in memory (a start page
 // for a huge count has millions of lines). Opened by the constructor, which throws
-// CreateFileError(path); nothing changes on disk unless Commit() succeeds. While the
-// lines match the file already there, nothing is written at all.
+// CreateFileError(path); nothing changes under the file's name unless Commit()
+// succeeds (but for the file written in place, see above). While the lines match the
+// file already there, nothing is written at all.
 class TextFileWriter {
 public:
     explicit TextFileWriter(std::string path);

@@ -130,6 +130,18 @@ std::vector<std::string> SyncIoError(const std::string&) {
     return {"FAILSHIM_SYNC_ERRNO=EIO"};
 }
 
+// A file system without unnamed files: the page is written into a hidden temporary,
+// which goes again when the page fails.
+std::vector<std::string> HiddenTemporaryLastByteDoesNotFit(const std::string& page) {
+    std::vector<std::string> env = AllButTheLastByte(page);
+    env.push_back("FAILSHIM_NO_TMPFILE=1");
+    return env;
+}
+
+std::vector<std::string> HiddenTemporarySyncIoError(const std::string&) {
+    return {"FAILSHIM_SYNC_ERRNO=EIO", "FAILSHIM_NO_TMPFILE=1"};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, StartPageWithFailingWrites,
     ::testing::Values(StartPageShimCase{"LastByteDoesNotFitOverEarlierPage", true,
@@ -137,7 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StartPageShimCase{"LastByteDoesNotFitNewPage", false, AllButTheLastByte},
                       StartPageShimCase{"LastWriteIoError", true, IoErrorAtTheLastWrite},
                       StartPageShimCase{"SyncIoErrorOverEarlierPage", true, SyncIoError},
-                      StartPageShimCase{"SyncIoErrorNewPage", false, SyncIoError}),
+                      StartPageShimCase{"SyncIoErrorNewPage", false, SyncIoError},
+                      StartPageShimCase{"HiddenTemporaryLastByteDoesNotFitOverEarlierPage", true,
+                                        HiddenTemporaryLastByteDoesNotFit},
+                      StartPageShimCase{"HiddenTemporaryLastByteDoesNotFitNewPage", false,
+                                        HiddenTemporaryLastByteDoesNotFit},
+                      StartPageShimCase{"HiddenTemporarySyncIoErrorOverEarlierPage", true,
+                                        HiddenTemporarySyncIoError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The image pages -------------------------------------------------------------
@@ -244,7 +262,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The disk reports that the pages it accepted did not reach it: no page is named
         // before it is on the disk, so none of them is there.
         PagesFault{"SyncIoError", 1, MakeCollectionFolder,
-                   GenerateWithShim({"FAILSHIM_SYNC_ERRNO=EIO"}), Nothing}),
+                   GenerateWithShim({"FAILSHIM_SYNC_ERRNO=EIO"}), Nothing},
+        // The same on a file system without unnamed files: each page is a hidden
+        // temporary until it is named, and a failed one goes again.
+        PagesFault{"HiddenTemporaryWriteIoError", 3, MakeCollectionFolder,
+                   GenerateWithShim({"FAILSHIM_AFTER_BYTES=" +
+                                         std::to_string(PageBytes(1, kPages).size() +
+                                                        PageBytes(2, kPages).size() + 100),
+                                     "FAILSHIM_ERRNO=EIO", "FAILSHIM_NO_TMPFILE=1"}),
+                   Nothing},
+        PagesFault{"HiddenTemporarySyncIoError", 1, MakeCollectionFolder,
+                   GenerateWithShim({"FAILSHIM_SYNC_ERRNO=EIO", "FAILSHIM_NO_TMPFILE=1"}),
+                   Nothing}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- What a replacement keeps ---------------------------------------------------------
