@@ -20,7 +20,7 @@ using Kind = fs::Existing::Kind;
 // system makes them all durable; then they get their names. A sync per file would
 // cost a disk round trip each: for 100,000 pages that is most of the time. Bounded in
 // files (descriptors) and in bytes (what a crash costs to write again).
-constexpr std::size_t kBatchFiles = 1024;
+constexpr std::size_t kBatchFiles = 8192;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{64} << 20;
 
 // The start page is compared and written in pieces of about this size.
