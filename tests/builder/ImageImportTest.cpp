@@ -1,5 +1,6 @@
 #include "builder/ImageImport.h"
 
+#include "ImportFixture.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -28,20 +29,7 @@ using test::Exists;
 using test::ReadFile;
 using test::WriteFile;
 
-class ImageImportTest : public test::TempDirTest {
-protected:
-    void SetUp() override {
-        std::filesystem::create_directory(Src());
-        std::filesystem::create_directory(Dst());
-    }
-    std::string Src() const { return At("src"); }
-    std::string Dst() const { return At("dst"); }
-    std::string Image(int k) const { return Dst() + "/wwws/images/" + std::to_string(k) + ".jpg"; }
-    std::set<std::string> Images() const { return Entries(Dst() + "/wwws/images"); }
-    void Put(const std::string& name, std::string_view bytes) const {
-        WriteFile(Src() + "/" + name, bytes);
-    }
-};
+using ImageImportTest = test::ImportFixture;
 
 struct stat StatOf(const std::string& path) {
     struct stat st {};

@@ -1,5 +1,6 @@
 #include "builder/Progress.h"
 
+#include "ImportFixture.h"
 #include "builder/ImageImport.h"
 #include "builder/ImagePages.h"
 #include "builder/StartPage.h"
@@ -42,16 +43,7 @@ private:
     std::uint64_t stopAfter_;
 };
 
-class ProgressTest : public test::TempDirTest {
-protected:
-    void SetUp() override {
-        std::filesystem::create_directory(Src());
-        std::filesystem::create_directory(Dst());
-    }
-    std::string Src() const { return At("src"); }
-    std::string Dst() const { return At("dst"); }
-    std::string Image(int k) const { return Dst() + "/wwws/images/" + std::to_string(k) + ".jpg"; }
-};
+using ProgressTest = test::ImportFixture;
 
 TEST_F(ProgressTest, ImportReportsEveryFileItsBytesAndWhatBecameOfIt) {
     WriteFile(Src() + "/a", "aaaa");
