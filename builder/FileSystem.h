@@ -2,170 +2,221 @@
 
 #include "builder/Progress.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
-// The builder's one door to the operating system's files: descriptors, whole writes,
-// the copy of a file's bytes, new and temporary files, and putting a finished file in
-// place. The rest of the builder says what it wants through these functions and makes
-// no system call of its own; builder/posix/FileSystem.cpp is the implementation for
-// Linux, and another system gets its own file beside it.
+// The builder's one door to the operating system's files: open files and folders,
+// whole writes, the copy of a file's bytes, files made unseen and then published under
+// their names, and making it all durable. The rest of the builder says what it wants
+// through these functions and makes no system call of its own. Each system has its
+// own implementation in a folder beside this header (posix/, win32/), chosen in
+// CMakeLists.txt; nothing here is particular to one of them.
 //
-// Functions that fail return false (or an empty Fd) and leave the system's error
-// number in errno, so that the caller can say why.
+// Paths and names are UTF-8 byte strings as the folder lists give them (on POSIX
+// systems any bytes). A function that can fail says why with a Status.
 namespace vernisel::fs {
 
-// Owns an open descriptor and closes it when it goes out of scope.
-class Fd {
+// Why a file operation failed, in the builder's own terms; the system's own code rides
+// along for the message.
+enum class ErrorKind {
+    None,
+    DiskFull,    // no room left (or the user's quota is used up)
+    NoAccess,    // not allowed: permissions, a read-only file, a file in use
+    ReadOnly,    // the medium or file system takes no writes at all
+    NotFound,    // no such file or folder
+    Exists,      // something of that name is there already
+    NotAFile,    // a folder, device, pipe or other entry where a plain file was wanted
+    TooManyOpen, // this process or the system holds too many open files
+    Changed,     // the file is not what it was a moment ago (shorter than it said)
+    Unsupported, // the file system or the handle does not do this
+    Failed,      // anything else: an I/O error, a name too long, ...
+};
+
+class Status {
 public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
+    Status() = default;
+    Status(ErrorKind kind, int systemCode) : kind_(kind), code_(systemCode) {}
+
+    bool ok() const { return kind_ == ErrorKind::None; }
+    explicit operator bool() const { return ok(); }
+    ErrorKind kind() const { return kind_; }
+    // The system's own number for the error (errno, GetLastError()), 0 when the builder
+    // made the error up itself.
+    int systemCode() const { return code_; }
+    // The system's text for it, for a message to a person.
+    std::string Message() const;
+
+private:
+    ErrorKind kind_ = ErrorKind::None;
+    int code_ = 0;
+};
+
+// An open file or folder; closed when it goes out of scope. What it holds is the
+// system's own (a descriptor, a handle) and only the implementation looks at it.
+class File {
+public:
+    File() = default;
+    ~File() { Reset(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    explicit operator bool() const { return handle_ != kNone; }
     // Closes now and tells whether the close succeeded: a late write error of the file
     // system shows up here.
-    bool Close();
+    Status Close();
+
+    // For the implementation only.
+    static constexpr std::intptr_t kNone = -1;
+    explicit File(std::intptr_t handle) : handle_(handle) {}
+    std::intptr_t native() const { return handle_; }
 
 private:
     void Reset();
-    int fd_ = -1;
+    std::intptr_t handle_ = kNone;
 };
 
-// Writes all of data, riding out short writes and interruptions. A write that makes no
-// progress counts as a full disk (ENOSPC).
-bool WriteAll(int fd, std::string_view data);
+// A folder held open so that files are named relative to it. Where the folder may be
+// searched but not read, it serves for naming only: listing and syncing it then fail.
+class Folder {
+public:
+    Folder() = default;
+    explicit operator bool() const { return static_cast<bool>(file_); }
+    // The path it was opened by, as given.
+    const std::string& path() const { return path_; }
 
-// Creates a folder; an existing one is left as it is.
-bool MakeFolder(const std::string& path);
+    // For the implementation only.
+    Folder(File file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+    const File& file() const { return file_; }
 
-// A folder held open so that files are named relative to it, without walking the whole
-// path for each one. Where the folder may be searched but not read, the Fd serves for
-// naming only: listing and syncing it then fail.
-Fd OpenFolder(const std::string& path);
-
-// Calls found with the name of every entry of folder ("." and ".." left out); false
-// when the folder cannot be listed.
-bool ListNames(const Fd& folder, const std::function<void(std::string_view)>& found);
-
-// Makes the folder's entries (names created, renamed or removed in it) durable.
-bool SyncFolder(const Fd& folder);
-
-// Writes everything the file system holding folder has in memory to the disk and
-// waits for it: one round for any number of files.
-bool SyncFileSystem(const Fd& folder);
-
-// Writes the file's data to the disk and waits for it.
-bool SyncData(int fd);
-
-// Asks the system to start writing the file's data to the disk now, without waiting,
-// so that a later sync finds little left to do.
-void StartWriteBack(int fd);
-
-// How many descriptors this process may hold open at once; raises its own soft limit
-// towards the hard one (up to want) first, as far as the system allows.
-std::size_t OpenFileLimit(std::size_t want);
-
-// Whether folder holds an entry of that name (of any kind; a symlink is not followed).
-bool Exists(const Fd& folder, const std::string& name);
-
-// A file to copy from, opened for reading. fd is empty when the entry cannot be opened
-// or is not a plain file; error then says why (EINVAL for an entry that is not a plain
-// file).
-struct Source {
-    Fd fd;
-    std::uint64_t size = 0; // when it was opened
-    int error = 0;
+private:
+    File file_;
+    std::string path_;
 };
 
-// Opens name in folder without blocking on a FIFO or device put in its place, and asks
-// the system to start reading its data in the background.
-Source OpenSource(const Fd& folder, const std::string& name);
+// A point in time: seconds and nanoseconds since 1970-01-01 UTC (as fine as the file
+// system keeps it).
+struct Timestamp {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+    bool operator==(const Timestamp&) const = default;
+};
+
+// Which file this is, as long as it exists: the volume (device) and the file's number
+// on it.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::array<std::uint64_t, 2> number{};
+    bool operator==(const FileId&) const = default;
+};
 
 // What the file system says of an open file, enough to tell whether it changed.
 struct FileState {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    FileId id;
     std::uint64_t size = 0;
-    std::int64_t accessSeconds = 0;
-    std::int64_t accessNanoseconds = 0;
-    std::int64_t modifySeconds = 0;
-    std::int64_t modifyNanoseconds = 0;
-    std::int64_t changeSeconds = 0;
-    std::int64_t changeNanoseconds = 0;
+    Timestamp accessed;
+    Timestamp modified;
+    // Moves on any change to the file's contents or attributes, even one that sets the
+    // modification time back, where the system keeps such a time (else = modified).
+    Timestamp changed;
 };
-bool StateOf(int fd, FileState& state);
 
 // Whether the file is the same, with the same size and contents as far as the file
 // system can tell: same file, size, modification and change time (access time aside).
 bool Unchanged(const FileState& before, const FileState& after);
 
-// Gives the file at fd the access and modification time of from.
-bool KeepTimes(int fd, const FileState& from);
+// Writes all of data, riding out short writes and interruptions. A write that makes no
+// progress counts as a full disk.
+Status WriteAll(const File& file, std::string_view data);
 
-// Puts both files back to their start and empties out, to copy in again from scratch.
-bool Restart(int in, int out);
+// Creates a folder; an existing one is left as it is.
+Status MakeFolder(const std::string& path);
 
-// Creates name in folder for writing, failing when anything of that name exists;
-// mode 0666 less the umask.
-Fd CreateNew(const Fd& folder, const std::string& name);
-Fd CreateNew(const std::string& path);
+Folder OpenFolder(const std::string& path);
 
-// Removes name from folder, or the file at path; failures are ignored.
-void Remove(const Fd& folder, const std::string& name);
-void Remove(const std::string& path);
+// Calls found with the name of every entry of folder ("." and ".." left out); false
+// when the folder cannot be listed.
+bool ListNames(const Folder& folder, const std::function<void(std::string_view)>& found);
 
-// Creates a hidden file ".vernisel-<random>.tmp" in the folder of path (the part up to
-// its last "/"); temp receives its path.
-Fd CreateTemporaryBeside(const std::string& path, std::string& temp);
+// Makes the folder's entries (names created, renamed or removed in it) durable.
+// Unsupported for a folder held for naming only, whose names reach the disk with the
+// file system's next commit.
+Status SyncFolder(const Folder& folder);
 
-// Puts the file at from in place of the file at to, in one step.
-bool Replace(const std::string& from, const std::string& to);
+// Writes everything the file system holding folder has in memory to the disk and
+// waits for it: one round for any number of files. Where that is not allowed (a
+// volume flush needs administrator rights on Windows) it fails, and each file is to be
+// synced on its own.
+Status SyncFileSystem(const Folder& folder);
 
-// A file being made in a folder that shows under a name only once it is published.
-// Made unnamed where the file system allows (O_TMPFILE), and otherwise as a hidden
-// ".vernisel-<random>.tmp" locked (flock) for as long as it lives, so that
-// RemoveStaleTemporaries can tell a leftover of a killed run from the file of a run
-// still at work.
-struct Unpublished {
-    Fd fd;
-    std::string temp; // the hidden name, or empty for an unnamed file
+// Writes the file's data to the disk and waits for it.
+Status SyncData(const File& file);
+
+// Asks the system to start writing the file's data to the disk now, without waiting,
+// so that a later sync finds little left to do (where the system offers that).
+void StartWriteBack(const File& file);
+
+// How many files this process may hold open at once; raises its own limit towards
+// want first, as far as the system allows.
+std::size_t OpenFileLimit(std::size_t want);
+
+// Whether folder holds an entry of that name (of any kind; a link is not followed).
+bool Exists(const Folder& folder, const std::string& name);
+
+// A file to copy from, opened for reading. file is empty when the entry cannot be
+// opened or is not a plain file; error then says why (NotAFile for an entry that is
+// not a plain file).
+struct Source {
+    File file;
+    std::uint64_t size = 0; // when it was opened
+    Status error;
 };
 
-enum class PublishResult { Published, NameTaken, Failed };
+// Opens name in folder without blocking on a FIFO or device put in its place, and asks
+// the system to start reading its data in the background.
+Source OpenSource(const Folder& folder, const std::string& name);
+
+Status StateOf(const File& file, FileState& state);
+
+// Gives the file the access and modification time of from.
+Status KeepTimes(const File& file, const FileState& from);
+
+// Puts both files back to their start and empties out, to copy in again from scratch.
+Status Restart(const File& in, const File& out);
+
+// A file being made in a folder that shows under a name only once it is published:
+// made unnamed where the file system allows, and otherwise under a hidden temporary
+// name ".vernisel-<random>.tmp", locked for as long as this run holds it, so that
+// RemoveIfStale can tell a leftover of a killed run from the file of a run still at
+// work.
+struct Unpublished {
+    File file;
+    std::string temp; // the hidden name, or empty for an unnamed file
+};
 
 // Makes files in one folder and publishes them under their names, never replacing a
 // file that is already there; remembers what the folder's file system supports.
 class FileMaker {
 public:
-    explicit FileMaker(const Fd& folder);
+    explicit FileMaker(const Folder& folder);
 
-    // A new empty file, 0666 less the umask, open for writing.
-    bool Create(Unpublished& file);
-    // Gives the file its name, unless something of that name exists (NameTaken). On
-    // anything but Published the file stays unpublished, for Discard.
-    PublishResult Publish(Unpublished& file, const std::string& name);
+    // A new empty file, open for writing; the mode and attributes a new file of the
+    // user gets.
+    Status Create(Unpublished& file);
+    // Gives the file its name, unless something of that name exists (Exists). On
+    // failure the file stays unpublished, for Discard.
+    Status Publish(Unpublished& file, const std::string& name);
     // Closes the file and removes what it had written.
     void Discard(Unpublished& file);
 
 private:
-    bool CreateNamed(Unpublished& file);
+    Status CreateNamed(Unpublished& file);
 
-    const Fd& folder_;
+    const Folder& folder_;
     bool unnamed_;
     bool noReplaceRename_ = true;
 };
@@ -174,22 +225,26 @@ private:
 bool IsTemporaryName(std::string_view name);
 
 // Removes the hidden temporary file name from folder if a killed run left it there:
-// when its lock can be taken, so never the file of a run still at work.
-void RemoveIfStale(const Fd& folder, const std::string& name);
+// never the file of a run still at work.
+void RemoveIfStale(const Folder& folder, const std::string& name);
 
-// How a copy ended. On Failed, error is the system's error number and reading tells
-// whether it came from reading the source (otherwise from writing the copy).
+// Removes the hidden temporary files that killed runs left in folder; those of a run
+// at work stay.
+void RemoveStaleTemporaries(const Folder& folder);
+
+// How a copy ended. On Failed, error says why and reading tells whether it came from
+// reading the source (otherwise from writing the copy).
 struct CopyResult {
     enum class End { Done, Stopped, Failed };
     End end = End::Done;
-    int error = 0;
+    Status error;
     bool reading = false;
     std::uint64_t bytes = 0; // copied
 };
 
-// Copies file contents, in the kernel where the file systems allow it (copy_file_range,
-// then sendfile, then read and write), and remembers for the rest of its life that a
-// faster way is not available here. One per import.
+// Copies file contents, inside the system where the file systems allow it, and
+// remembers for the rest of its life that a faster way is not available here. One per
+// import.
 class Copier {
 public:
     Copier();
@@ -202,80 +257,78 @@ public:
     // end, and one that reports no size is read to its end, since some virtual files
     // do. Works in slices of 8 MiB so that the observer hears of progress (Copied) and
     // may stop a large copy between slices (StopRequested).
-    CopyResult Copy(int in, int out, std::uint64_t size, WorkObserver& observer);
+    CopyResult Copy(const File& in, const File& out, std::uint64_t size, WorkObserver& observer);
 
 private:
-    enum class Method { CopyFileRange, Sendfile, ReadWrite };
-    CopyResult ReadWrite(int in, int out, WorkObserver& observer);
+    enum class Method { InSystem, Sendfile, ReadWrite };
+    CopyResult ReadWrite(const File& in, const File& out, WorkObserver& observer);
 
-    Method method_ = Method::CopyFileRange;
+    Method method_ = Method::InSystem;
     std::unique_ptr<char[]> buffer_;
 };
 
 // --- Text files: what stands at a name, and putting a new file in its place -----------
+
+// How the system guards a file (its owner and permissions, or its attributes), held
+// only to be given to a file that replaces it (KeepAccess); the builder never reads it.
+using Access = std::array<std::uint32_t, 3>;
 
 // What stands at a name in a folder that a text file is about to be written to.
 struct Existing {
     enum class Kind {
         Absent, // nothing of that name
         File,   // a plain file
-        Link,   // a symlink (not followed)
+        Link,   // a symbolic link (not followed)
         Folder,
         Other,  // a FIFO, socket or device
         Unknown // could not be looked at; error says why
     };
     Kind kind = Kind::Absent;
-    Fd fd; // the plain file, open for reading; empty when it may not be read
+    fs::File file; // the plain file, open for reading; empty when it may not be read
     std::uint64_t size = 0;
-    unsigned mode = 0; // permission bits
-    unsigned owner = 0;
-    unsigned group = 0;
-    // Whether this process may write the file: its permission bits give the running user
-    // write permission, and for root at least one write bit is set (a file nobody may
-    // write is read-only for root too).
+    Access access{};
+    // Whether this process may write the file. A file marked read-only for everybody is
+    // read-only for an administrator too.
     bool writable = false;
-    int error = 0;
+    Status error;
 };
 
-// Looks at name in folder without following a symlink there and without blocking on a
+// Looks at name in folder without following a link there and without blocking on a
 // FIFO put there.
-Existing LookAt(const Fd& folder, const std::string& name);
+Existing LookAt(const Folder& folder, const std::string& name);
 
-// The path of the file that the symlink at path leads to, through a chain of links, a
+// The path of the file that the link at path leads to, through a chain of links, a
 // relative link taken from the folder it stands in; false for a loop or a link that
 // cannot be read.
 bool FollowLink(const std::string& path, std::string& target);
 
 // Asks the system to start reading the whole file in the background.
-void StartReading(int fd);
+void StartReading(const File& file);
 
-// Reads exactly size bytes at offset; false on an error or a file that ends before.
-bool ReadAt(int fd, std::uint64_t offset, char* into, std::size_t size);
+// Reads exactly size bytes at offset; fails on an error or a file that ends before.
+Status ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size);
 
-// Gives a file that is to replace another one that file's owner and group (as far as
-// this process may) and its permission bits.
-void TakeOwnerAndMode(int fd, const Existing& from);
+// Gives a file that is to replace another one what guarded that one (its owner and
+// group as far as this process may, its permissions or attributes).
+void KeepAccess(const File& file, const Existing& from);
 
 // Copies the first bytes of from (from its start) to to, at to's position.
-bool CopyStart(int from, int to, std::uint64_t bytes);
+Status CopyStart(const File& from, const File& to, std::uint64_t bytes);
 
-// Puts a file of FileMaker in place of whatever stands at name in folder, in one step:
-// an unnamed file first gets a hidden name, locked, as FileMaker's named files have.
-// On failure the file stays unpublished, for FileMaker::Discard.
-bool PublishReplacing(const Fd& folder, Unpublished& file, const std::string& name);
+// Puts a file of FileMaker in place of whatever stands at name in folder, in one step.
+// The file that stood there must not be held open by this process: some systems
+// refuse to replace an open file. On failure the file stays unpublished, for
+// FileMaker::Discard.
+Status PublishReplacing(const Folder& folder, Unpublished& file, const std::string& name);
 
 // Opens the plain file name in folder for writing over its contents (emptied first
 // when truncate is set): the way left for a file whose folder takes no new file.
-Fd OpenForRewrite(const Fd& folder, const std::string& name, bool truncate);
+File OpenForRewrite(const Folder& folder, const std::string& name, bool truncate, Status& error);
 
 // Cuts or extends the file to size bytes.
-bool SetSize(int fd, std::uint64_t size);
+Status SetSize(const File& file, std::uint64_t size);
 
 // Moves the file's position to offset, where the next write goes.
-bool SeekTo(int fd, std::uint64_t offset);
-
-// Removes the hidden temporary files that killed runs left in folder; those of a run
-// at work (locked) stay.
-void RemoveStaleTemporaries(const Fd& folder);
+Status SeekTo(const File& file, std::uint64_t offset);
 
 } // namespace vernisel::fs

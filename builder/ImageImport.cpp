@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <utility>
 
@@ -14,12 +13,14 @@ namespace vernisel {
 
 namespace {
 
-CopyFailure WriteFailure(int error) {
-    return error == ENOSPC || error == EDQUOT ? CopyFailure::DiskFull : CopyFailure::WriteFailed;
+CopyFailure WriteFailure(const fs::Status& error) {
+    return error.kind() == fs::ErrorKind::DiskFull ? CopyFailure::DiskFull
+                                                   : CopyFailure::WriteFailed;
 }
 
-CopyFailure CreateFailure(int error) {
-    return error == ENOSPC || error == EDQUOT ? CopyFailure::DiskFull : CopyFailure::NoRoomForName;
+CopyFailure CreateFailure(const fs::Status& error) {
+    return error.kind() == fs::ErrorKind::DiskFull ? CopyFailure::DiskFull
+                                                   : CopyFailure::NoRoomForName;
 }
 
 // How many listed files are opened ahead of the one being copied. Read one after
@@ -68,8 +69,8 @@ std::uint64_t NumberOf(std::string_view name) {
 // One run of ImportImages over a source folder and an images folder that are open.
 class Import {
 public:
-    Import(const std::vector<std::string>& files, WorkObserver& watch, const fs::Fd& sourceDir,
-           const fs::Fd& imagesDir)
+    Import(const std::vector<std::string>& files, WorkObserver& watch, const fs::Folder& sourceDir,
+           const fs::Folder& imagesDir)
         : files_(files), watch_(watch), sourceDir_(sourceDir), imagesDir_(imagesDir),
           maker_(imagesDir) {
         const std::size_t open = fs::OpenFileLimit(2 * kBatchFiles + 256);
@@ -147,17 +148,18 @@ private:
         const fs::Source in = std::move(ahead_[next_ % kReadAhead]);
         ++next_;
         OpenAhead();
-        if (!in.fd) {
-            Fail(i, in.error == ENOENT ? CopyFailure::Vanished : CopyFailure::Unreadable);
+        if (!in.file) {
+            Fail(i, in.error.kind() == fs::ErrorKind::NotFound ? CopyFailure::Vanished
+                                                               : CopyFailure::Unreadable);
             return true;
         }
         fs::Unpublished out;
-        if (!maker_.Create(out)) {
-            Fail(i, CreateFailure(errno));
+        if (const fs::Status created = maker_.Create(out); !created) {
+            Fail(i, CreateFailure(created));
             return true;
         }
         std::uint64_t bytes = 0;
-        const fs::CopyResult::End end = CopyWhole(i, in.fd.get(), out.fd.get(), bytes);
+        const fs::CopyResult::End end = CopyWhole(i, in.file, out.file, bytes);
         if (end != fs::CopyResult::End::Done) {
             maker_.Discard(out);
             return end != fs::CopyResult::End::Stopped;
@@ -165,7 +167,7 @@ private:
         // A large copy starts on its way to the disk now, so that the batch's sync
         // finds little left; for a small one the call would cost more than it saves.
         if (bytes >= kWriteBackFrom)
-            fs::StartWriteBack(out.fd.get());
+            fs::StartWriteBack(out.file);
         if (batch_.empty())
             batchStart_ = std::chrono::steady_clock::now();
         batch_.push_back({i, std::move(out)});
@@ -180,7 +182,8 @@ private:
     // begins (not at the size it had when it was opened ahead), and again when its size
     // or times changed meanwhile. The copy gets the source's access and modification
     // time.
-    fs::CopyResult::End CopyWhole(std::size_t i, int in, int out, std::uint64_t& bytes) {
+    fs::CopyResult::End CopyWhole(std::size_t i, const fs::File& in, const fs::File& out,
+                                  std::uint64_t& bytes) {
         for (int attempt = 1;; ++attempt) {
             fs::FileState before;
             if (!fs::StateOf(in, before)) {
@@ -214,25 +217,24 @@ private:
     void PublishBatch() {
         if (batch_.empty())
             return;
-        const bool synced = fs::SyncFileSystem(imagesDir_);
+        const bool synced = fs::SyncFileSystem(imagesDir_).ok();
         for (Finished& done : batch_) {
-            if (!synced && !fs::SyncData(done.file.fd.get())) {
-                Fail(done.index, WriteFailure(errno));
-                maker_.Discard(done.file);
-                continue;
+            if (!synced) {
+                if (const fs::Status durable = fs::SyncData(done.file.file); !durable) {
+                    Fail(done.index, WriteFailure(durable));
+                    maker_.Discard(done.file);
+                    continue;
+                }
             }
-            switch (maker_.Publish(done.file, ImageName(done.index))) {
-            case fs::PublishResult::Published:
+            const fs::Status published = maker_.Publish(done.file, ImageName(done.index));
+            if (published) {
                 ++report_.copied;
-                break;
-            case fs::PublishResult::NameTaken:
+            } else if (published.kind() == fs::ErrorKind::Exists) {
                 ++report_.skipped;
                 maker_.Discard(done.file);
-                break;
-            case fs::PublishResult::Failed:
-                Fail(done.index, CreateFailure(errno));
+            } else {
+                Fail(done.index, CreateFailure(published));
                 maker_.Discard(done.file);
-                break;
             }
         }
         batch_.clear();
@@ -241,8 +243,8 @@ private:
 
     const std::vector<std::string>& files_;
     WorkObserver& watch_;
-    const fs::Fd& sourceDir_;
-    const fs::Fd& imagesDir_;
+    const fs::Folder& sourceDir_;
+    const fs::Folder& imagesDir_;
     fs::FileMaker maker_;
     fs::Copier copier_;
     ImportReport report_;
@@ -292,8 +294,8 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     watch.Begin(files.size(), 0);
     // Opening each file relative to its folder names the same files as the full
     // forms S/F and D/wwws/images/k.jpg, without walking the whole path each time.
-    const fs::Fd sourceDir = fs::OpenFolder(SourcePath(source, ""));
-    const fs::Fd imagesDir = fs::OpenFolder(imagesFolder);
+    const fs::Folder sourceDir = fs::OpenFolder(SourcePath(source, ""));
+    const fs::Folder imagesDir = fs::OpenFolder(imagesFolder);
     if (!sourceDir || !imagesDir) {
         ImportReport report;
         const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoRoomForName;

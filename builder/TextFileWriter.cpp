@@ -4,7 +4,6 @@
 #include "builder/FileSystem.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -28,9 +27,9 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
 // A folder that text files are written to, opened once for all of them.
 struct Folder {
-    Folder(std::string p, fs::Fd f) : path(std::move(p)), fd(std::move(f)), maker(fd) {}
+    Folder(std::string p, fs::Folder f) : path(std::move(p)), open(std::move(f)), maker(open) {}
     std::string path; // as formed, up to and with its last "/"; empty for the current one
-    fs::Fd fd;
+    fs::Folder open;
     fs::FileMaker maker;
     // The first file (its path as formed) that got its name here since the folder was
     // last synced; empty when none did.
@@ -47,11 +46,11 @@ public:
             if (folder->path == path)
                 return folder.get();
         }
-        fs::Fd fd = fs::OpenFolder(path.empty() ? "." : path);
-        if (!fd)
+        fs::Folder open = fs::OpenFolder(path.empty() ? "." : path);
+        if (!open)
             return nullptr;
-        fs::RemoveStaleTemporaries(fd);
-        folders_.push_back(std::make_unique<Folder>(path, std::move(fd)));
+        fs::RemoveStaleTemporaries(open);
+        folders_.push_back(std::make_unique<Folder>(path, std::move(open)));
         return folders_.back().get();
     }
 
@@ -62,9 +61,10 @@ public:
             if (folder->named.empty())
                 continue;
             const std::string path = std::exchange(folder->named, {});
-            // A folder that may only be searched cannot be synced (EBADF): its names
-            // reach the disk with the file system's next commit.
-            if (!fs::SyncFolder(folder->fd) && errno != EBADF)
+            // A folder that may only be searched cannot be synced: its names reach the
+            // disk with the file system's next commit.
+            const fs::Status synced = fs::SyncFolder(folder->open);
+            if (!synced && synced.kind() != fs::ErrorKind::Unsupported)
                 throw CreateFileError(path);
         }
     }
@@ -95,7 +95,7 @@ bool LookUp(Folders& folders, const std::string& path, Target& target) {
     target.folder = folders.Open(folder);
     if (!target.folder)
         return false;
-    target.existing = fs::LookAt(target.folder->fd, target.name);
+    target.existing = fs::LookAt(target.folder->open, target.name);
     return true;
 }
 
@@ -113,7 +113,7 @@ bool Locate(Folders& folders, const std::string& path, Target& target, bool look
         target.folder = folders.Open(folder);
         if (!target.folder)
             return false;
-        target.existing = fs::LookAt(target.folder->fd, target.name);
+        target.existing = fs::LookAt(target.folder->open, target.name);
     }
     switch (target.existing.kind) {
     case Kind::Absent:
@@ -133,34 +133,30 @@ bool Locate(Folders& folders, const std::string& path, Target& target, bool look
 
 // Whether the file there already holds exactly bytes: its size first, then the bytes.
 bool Holds(const fs::Existing& existing, std::string_view bytes, std::string& buffer) {
-    if (existing.kind != Kind::File || !existing.fd || existing.size != bytes.size())
+    if (existing.kind != Kind::File || !existing.file || existing.size != bytes.size())
         return false;
     buffer.resize(bytes.size());
-    return fs::ReadAt(existing.fd.get(), 0, buffer.data(), buffer.size()) &&
+    return fs::ReadAt(existing.file, 0, buffer.data(), buffer.size()) &&
            std::memcmp(buffer.data(), bytes.data(), bytes.size()) == 0;
 }
 
 // Whether making a file failed because the folder takes no new file (rather than for
 // a full disk or a read-only medium), so that a file that may be written is written in
 // place.
-bool FolderRefusesNewFiles(int error, const fs::Existing& existing) {
-    return (error == EACCES || error == EPERM) && existing.kind == Kind::File;
+bool FolderRefusesNewFiles(const fs::Status& error, const fs::Existing& existing) {
+    return error.kind() == fs::ErrorKind::NoAccess && existing.kind == Kind::File;
 }
 
 // Gives a finished, durable file its name: never over a file that appeared meanwhile
 // unless a file stood there before and is meant to be replaced.
 bool Name(Folder& folder, fs::Unpublished& file, const std::string& name, bool replaces) {
     if (!replaces) {
-        switch (folder.maker.Publish(file, name)) {
-        case fs::PublishResult::Published:
-            return true;
-        case fs::PublishResult::Failed:
-            return false;
-        case fs::PublishResult::NameTaken:
-            break; // another run wrote it meanwhile: it is replaced like an earlier file
-        }
+        const fs::Status published = folder.maker.Publish(file, name);
+        // Taken: another run wrote it meanwhile, and it is replaced like an earlier file.
+        if (published.kind() != fs::ErrorKind::Exists)
+            return published.ok();
     }
-    return fs::PublishReplacing(folder.fd, file, name);
+    return fs::PublishReplacing(folder.open, file, name).ok();
 }
 
 } // namespace
@@ -190,8 +186,8 @@ struct TextFileBatch::Impl {
         Ahead next{path, {}};
         if (!LookUp(folders, path, next.target))
             return; // Write looks again and tells
-        if (next.target.existing.fd)
-            fs::StartReading(next.target.existing.fd.get());
+        if (next.target.existing.file)
+            fs::StartReading(next.target.existing.file);
         ahead.push_back(std::move(next));
     }
 
@@ -208,17 +204,18 @@ struct TextFileBatch::Impl {
         if (Holds(target.existing, bytes, buffer))
             return; // left alone: same file, same modification time
         fs::Unpublished file;
-        if (!target.folder->maker.Create(file)) {
-            if (!FolderRefusesNewFiles(errno, target.existing))
+        if (const fs::Status created = target.folder->maker.Create(file); !created) {
+            if (!FolderRefusesNewFiles(created, target.existing))
                 Fail(path);
-            fs::Fd fd = fs::OpenForRewrite(target.folder->fd, target.name, true);
-            if (!fd || !fs::WriteAll(fd.get(), bytes) || !fs::SyncData(fd.get()) || !fd.Close())
+            fs::Status error;
+            fs::File out = fs::OpenForRewrite(target.folder->open, target.name, true, error);
+            if (!out || !fs::WriteAll(out, bytes) || !fs::SyncData(out) || !out.Close())
                 Fail(path);
             return;
         }
         if (target.existing.kind == Kind::File)
-            fs::TakeOwnerAndMode(file.fd.get(), target.existing);
-        if (!fs::WriteAll(file.fd.get(), bytes)) {
+            fs::KeepAccess(file.file, target.existing);
+        if (!fs::WriteAll(file.file, bytes)) {
             target.folder->maker.Discard(file);
             Fail(path);
         }
@@ -247,7 +244,7 @@ struct TextFileBatch::Impl {
         if (waiting.size() > 1) {
             for (const Waiting& w : waiting) {
                 if (std::find(synced.begin(), synced.end(), w.folder) == synced.end() &&
-                    fs::SyncFileSystem(w.folder->fd))
+                    fs::SyncFileSystem(w.folder->open).ok())
                     synced.push_back(w.folder);
             }
         }
@@ -258,7 +255,7 @@ struct TextFileBatch::Impl {
             // only be searched, or a write that failed somewhere), each file on its own.
             const bool durable =
                 std::find(synced.begin(), synced.end(), w.folder) != synced.end() ||
-                fs::SyncData(w.file.fd.get());
+                fs::SyncData(w.file.file).ok();
             if (!durable || !Name(*w.folder, w.file, w.name, w.replaces))
                 break;
             if (w.folder->named.empty())
@@ -330,7 +327,7 @@ struct TextFileWriter::Impl {
     explicit Impl(std::string p) : path(std::move(p)) {
         if (!Locate(folders, path, target))
             throw CreateFileError(path);
-        if (target.existing.kind == Kind::File && target.existing.fd)
+        if (target.existing.kind == Kind::File && target.existing.file)
             mode = Mode::Comparing;
         else
             StartWriting();
@@ -344,7 +341,7 @@ struct TextFileWriter::Impl {
     [[noreturn]] void Fail() {
         if (mode == Mode::Writing)
             target.folder->maker.Discard(file);
-        inPlace = fs::Fd();
+        inPlace = fs::File();
         mode = Mode::Done;
         throw CreateFileError(path);
     }
@@ -353,19 +350,20 @@ struct TextFileWriter::Impl {
     // file begins with the part that matched, copied from the earlier one.
     void StartWriting() {
         const fs::Existing& earlier = target.existing;
-        if (!target.folder->maker.Create(file)) {
-            if (!FolderRefusesNewFiles(errno, earlier))
+        if (const fs::Status created = target.folder->maker.Create(file); !created) {
+            if (!FolderRefusesNewFiles(created, earlier))
                 Fail();
-            inPlace = fs::OpenForRewrite(target.folder->fd, target.name, false);
+            fs::Status error;
+            inPlace = fs::OpenForRewrite(target.folder->open, target.name, false, error);
             mode = Mode::InPlace;
-            if (!inPlace || !fs::SeekTo(inPlace.get(), matched))
+            if (!inPlace || !fs::SeekTo(inPlace, matched))
                 Fail();
             return;
         }
         mode = Mode::Writing;
         if (earlier.kind == Kind::File)
-            fs::TakeOwnerAndMode(file.fd.get(), earlier);
-        if (matched > 0 && !fs::CopyStart(earlier.fd.get(), file.fd.get(), matched))
+            fs::KeepAccess(file.file, earlier);
+        if (matched > 0 && !fs::CopyStart(earlier.file, file.file, matched))
             Fail();
     }
 
@@ -374,7 +372,7 @@ struct TextFileWriter::Impl {
             const fs::Existing& earlier = target.existing;
             if (matched + buffer.size() <= earlier.size) {
                 compare.resize(buffer.size());
-                if (fs::ReadAt(earlier.fd.get(), matched, compare.data(), compare.size()) &&
+                if (fs::ReadAt(earlier.file, matched, compare.data(), compare.size()) &&
                     compare == buffer) {
                     matched += buffer.size();
                     total += buffer.size();
@@ -384,7 +382,7 @@ struct TextFileWriter::Impl {
             }
             StartWriting();
         }
-        const int out = mode == Mode::Writing ? file.fd.get() : inPlace.get();
+        const fs::File& out = mode == Mode::Writing ? file.file : inPlace;
         if (!fs::WriteAll(out, buffer))
             Fail();
         total += buffer.size();
@@ -401,15 +399,17 @@ struct TextFileWriter::Impl {
             StartWriting(); // the earlier file is longer: the new one is its beginning
         }
         if (mode == Mode::InPlace) {
-            if (!fs::SetSize(inPlace.get(), total) || !fs::SyncData(inPlace.get()) ||
-                !inPlace.Close())
+            if (!fs::SetSize(inPlace, total) || !fs::SyncData(inPlace) || !inPlace.Close())
                 Fail();
             mode = Mode::Done;
             return;
         }
+        // The earlier file is read no more, and is let go of: Windows refuses to
+        // replace a file that is open.
+        target.existing.file = fs::File();
         // On the disk first, then named: after a power cut the name holds the earlier
         // file or the new one, whole.
-        if (!fs::SyncData(file.fd.get()) ||
+        if (!fs::SyncData(file.file) ||
             !Name(*target.folder, file, target.name, target.existing.kind != Kind::Absent))
             Fail();
         mode = Mode::Done;
@@ -422,7 +422,7 @@ struct TextFileWriter::Impl {
     Target target;
     Mode mode = Mode::Writing;
     fs::Unpublished file;      // Writing
-    fs::Fd inPlace;            // InPlace
+    fs::File inPlace;          // InPlace
     std::uint64_t matched = 0; // bytes equal to the start of the earlier file
     std::uint64_t total = 0;   // bytes of the new text so far
     std::string buffer;

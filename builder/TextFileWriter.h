@@ -12,13 +12,14 @@
 // - A file that already holds exactly the bytes to be written is left alone: same file,
 //   same modification time.
 // - Otherwise the new contents go into a file without a name in the target's folder
-//   (O_TMPFILE; a locked hidden ".vernisel-*.tmp" where the file system has none), and
+//   (a locked hidden ".vernisel-*.tmp" where the system has no unnamed files), and
 //   only once they are on the disk does that file take the target's name, replacing an
 //   earlier file in one rename. A kill or power cut at any moment leaves the earlier file
 //   or the new one, whole, and at worst a hidden temporary that the next writer in that
 //   folder removes.
-// - A replacement keeps what the file system said of the earlier file: its permission
-//   bits and, where this process may, its owner and group. A symlink is followed and the
+// - A replacement keeps what guarded the earlier file: its permission bits and, where
+//   this process may, its owner and group (on Windows its attributes). A symlink is
+//   followed and the
 //   file it leads to is replaced; the link stays.
 // - A file that may not be written (see fs::Existing::writable) is left untouched and
 //   raises CreateFileError, even when it already holds the right bytes.

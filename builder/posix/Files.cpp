@@ -1,0 +1,227 @@
+// Files and folders on POSIX systems: errors, descriptors, opening, reading, writing,
+// listing and the state of a file.
+#include "builder/posix/Posix.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vernisel::fs {
+
+using posix::Adopt;
+using posix::Fd;
+using posix::LastFailure;
+
+Status posix::Failure(int error) {
+    switch (error) {
+    case 0:
+        return Status(ErrorKind::Failed, 0);
+    case ENOSPC:
+    case EDQUOT:
+        return Status(ErrorKind::DiskFull, error);
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+        return Status(ErrorKind::NoAccess, error);
+    case EROFS:
+        return Status(ErrorKind::ReadOnly, error);
+    case ENOENT:
+    case ENOTDIR:
+        return Status(ErrorKind::NotFound, error);
+    case EEXIST:
+        return Status(ErrorKind::Exists, error);
+    case EISDIR:
+    case ENXIO:
+        return Status(ErrorKind::NotAFile, error);
+    case EMFILE:
+    case ENFILE:
+        return Status(ErrorKind::TooManyOpen, error);
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EXDEV:
+        return Status(ErrorKind::Unsupported, error);
+    default:
+        return Status(ErrorKind::Failed, error);
+    }
+}
+
+std::string Status::Message() const {
+    if (code_ != 0)
+        return std::strerror(code_);
+    switch (kind_) {
+    case ErrorKind::None:
+        return "Success";
+    case ErrorKind::NotAFile:
+        return "Not a regular file";
+    case ErrorKind::Changed:
+        return "File changed while it was read";
+    default:
+        return "Failed";
+    }
+}
+
+void File::Reset() {
+    if (handle_ != kNone)
+        ::close(Fd(*this));
+    handle_ = kNone;
+}
+
+Status File::Close() {
+    const int fd = Fd(*this);
+    handle_ = kNone;
+    return ::close(fd) == 0 ? Status() : LastFailure();
+}
+
+Status WriteAll(const File& file, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(Fd(file), data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            return posix::Failure(ENOSPC);
+        if (n < 0)
+            return LastFailure();
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+Status ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::pread(Fd(file), into, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return LastFailure();
+        if (n == 0)
+            return Status(ErrorKind::Changed, 0); // ends before it said it would
+        into += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return {};
+}
+
+Status SetSize(const File& file, std::uint64_t size) {
+    return ::ftruncate(Fd(file), static_cast<off_t>(size)) == 0 ? Status() : LastFailure();
+}
+
+Status SeekTo(const File& file, std::uint64_t offset) {
+    return ::lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset)
+               ? Status()
+               : LastFailure();
+}
+
+Status MakeFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST ? Status() : LastFailure();
+}
+
+Folder OpenFolder(const std::string& path) {
+    File folder = Adopt(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder && errno == EACCES)
+        folder = Adopt(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return {};
+    return Folder(std::move(folder), path);
+}
+
+bool ListNames(const Folder& folder, const std::function<void(std::string_view)>& found) {
+    // The listing gets its own descriptor, so that it neither moves nor closes folder's.
+    const int fd = ::openat(Fd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            found(name);
+        errno = 0;
+    }
+    const bool complete = errno == 0;
+    ::closedir(dir);
+    return complete;
+}
+
+std::size_t OpenFileLimit(std::size_t want) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < want &&
+        limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? want : std::min<rlim_t>(want, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? want : static_cast<std::size_t>(limit.rlim_cur);
+}
+
+bool Exists(const Folder& folder, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(Fd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+Source OpenSource(const Folder& folder, const std::string& name) {
+    Source source;
+    // Non-blocking, so that a FIFO or device put in place of a listed file cannot
+    // stall the open; only regular files are read.
+    source.file = Adopt(::openat(Fd(folder), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!source.file) {
+        source.error = LastFailure();
+        return source;
+    }
+    struct stat st {};
+    // A regular file ignores O_NONBLOCK on most file systems, but not all.
+    if (::fstat(Fd(source.file), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(Fd(source.file), F_SETFL, 0) != 0) {
+        source.file = File();
+        source.error = Status(ErrorKind::NotAFile, 0);
+        return source;
+    }
+    source.size = static_cast<std::uint64_t>(st.st_size);
+    ::posix_fadvise(Fd(source.file), 0, 0, POSIX_FADV_WILLNEED);
+    return source;
+}
+
+void StartReading(const File& file) {
+    ::posix_fadvise(Fd(file), 0, 0, POSIX_FADV_WILLNEED);
+}
+
+Status StateOf(const File& file, FileState& state) {
+    struct stat st {};
+    if (::fstat(Fd(file), &st) != 0)
+        return LastFailure();
+    state.id.volume = st.st_dev;
+    state.id.number = {st.st_ino, 0};
+    state.size = static_cast<std::uint64_t>(st.st_size);
+    state.accessed = {st.st_atim.tv_sec, static_cast<std::int32_t>(st.st_atim.tv_nsec)};
+    state.modified = {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+    state.changed = {st.st_ctim.tv_sec, static_cast<std::int32_t>(st.st_ctim.tv_nsec)};
+    return {};
+}
+
+Status KeepTimes(const File& file, const FileState& from) {
+    const timespec times[2] = {
+        {static_cast<time_t>(from.accessed.seconds), static_cast<long>(from.accessed.nanoseconds)},
+        {static_cast<time_t>(from.modified.seconds), static_cast<long>(from.modified.nanoseconds)}};
+    return ::futimens(Fd(file), times) == 0 ? Status() : LastFailure();
+}
+
+Status Restart(const File& in, const File& out) {
+    if (::lseek(Fd(in), 0, SEEK_SET) != 0 || ::lseek(Fd(out), 0, SEEK_SET) != 0 ||
+        ::ftruncate(Fd(out), 0) != 0)
+        return LastFailure();
+    return {};
+}
+
+} // namespace vernisel::fs

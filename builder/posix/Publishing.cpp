@@ -1,0 +1,165 @@
+// Files made unseen and published under their names on Linux: unnamed files
+// (O_TMPFILE) where the file system has them, else hidden temporaries locked with
+// flock; a rename that never replaces, or one that replaces in one step.
+#include "builder/TemporaryNames.h"
+#include "builder/posix/Posix.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vernisel::fs {
+
+using posix::Adopt;
+using posix::Fd;
+using posix::LastFailure;
+
+namespace {
+
+File CreateNew(const Folder& folder, const std::string& name) {
+    return Adopt(::openat(Fd(folder), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+}
+
+// Whether name in folder still is the file open at fd.
+bool StillNamed(const Folder& folder, const std::string& name, int fd) {
+    struct stat named {};
+    struct stat open {};
+    return ::fstatat(Fd(folder), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Unnamed files are published through their /proc/self/fd entry, which needs no
+// privilege (linkat's AT_EMPTY_PATH does).
+bool CanLinkUnnamed() {
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+struct SelfPath {
+    explicit SelfPath(const File& file) {
+        std::snprintf(text, sizeof text, "/proc/self/fd/%d", Fd(file));
+    }
+    char text[32];
+};
+
+} // namespace
+
+FileMaker::FileMaker(const Folder& folder) : folder_(folder), unnamed_(CanLinkUnnamed()) {}
+
+Status FileMaker::Create(Unpublished& file) {
+    file.temp.clear();
+    if (unnamed_) {
+        file.file = Adopt(::openat(Fd(folder_), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (file.file)
+            return {};
+        // A file system without unnamed files says so in one of these ways.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return LastFailure();
+        unnamed_ = false;
+    }
+    return CreateNamed(file);
+}
+
+Status FileMaker::CreateNamed(Unpublished& file) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.temp = RandomTemporaryName();
+        file.file = CreateNew(folder_, file.temp);
+        if (!file.file) {
+            if (errno == EEXIST)
+                continue;
+            const Status failed = LastFailure();
+            file.temp.clear();
+            return failed;
+        }
+        // Between its creation and the lock, a cleaner of another run may have taken the
+        // new file for a leftover and removed it: then it is made again.
+        if (::flock(Fd(file.file), LOCK_EX | LOCK_NB) == 0 &&
+            StillNamed(folder_, file.temp, Fd(file.file)))
+            return {};
+        file.file = File();
+    }
+    file.temp.clear();
+    return posix::Failure(EEXIST);
+}
+
+Status FileMaker::Publish(Unpublished& file, const std::string& name) {
+    const auto published = [&file] {
+        file.file = File();
+        file.temp.clear();
+        return Status();
+    };
+    if (file.temp.empty()) {
+        const SelfPath self(file.file);
+        if (::linkat(AT_FDCWD, self.text, Fd(folder_), name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return LastFailure();
+        return published();
+    }
+    const char* temp = file.temp.c_str();
+    if (noReplaceRename_) {
+        if (::renameat2(Fd(folder_), temp, Fd(folder_), name.c_str(), RENAME_NOREPLACE) == 0)
+            return published();
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return LastFailure();
+        noReplaceRename_ = false;
+    }
+    // A second name and the temporary one removed: a link, too, never replaces.
+    if (::linkat(Fd(folder_), temp, Fd(folder_), name.c_str(), 0) == 0) {
+        ::unlinkat(Fd(folder_), temp, 0);
+        return published();
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+        return LastFailure();
+    // A file system with neither (some FAT and network ones): look, then rename. Only
+    // another program writing the same name between the two could lose its file.
+    struct stat st {};
+    if (::fstatat(Fd(folder_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return posix::Failure(EEXIST);
+    if (::renameat(Fd(folder_), temp, Fd(folder_), name.c_str()) != 0)
+        return LastFailure();
+    return published();
+}
+
+void FileMaker::Discard(Unpublished& file) {
+    // Removed while still locked, so that no cleaner can mistake it for a leftover.
+    if (!file.temp.empty())
+        ::unlinkat(Fd(folder_), file.temp.c_str(), 0);
+    file.file = File();
+    file.temp.clear();
+}
+
+void RemoveIfStale(const Folder& folder, const std::string& name) {
+    const int fd =
+        ::openat(Fd(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const File file = Adopt(fd);
+    // A run at work holds the lock of its file until the file is published or gone.
+    if (file && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd))
+        ::unlinkat(Fd(folder), name.c_str(), 0);
+}
+
+Status PublishReplacing(const Folder& folder, Unpublished& file, const std::string& name) {
+    if (file.temp.empty()) {
+        // An unnamed file gets a hidden name first, since only a rename replaces in one
+        // step. Locked before the name shows, so that no cleaner of another run takes it
+        // for a leftover.
+        if (::flock(Fd(file.file), LOCK_EX) != 0)
+            return LastFailure();
+        const SelfPath self(file.file);
+        for (int attempt = 0; attempt < 100 && file.temp.empty(); ++attempt) {
+            const std::string temp = RandomTemporaryName();
+            if (::linkat(AT_FDCWD, self.text, Fd(folder), temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                file.temp = temp;
+            else if (errno != EEXIST)
+                return LastFailure();
+        }
+        if (file.temp.empty())
+            return posix::Failure(EEXIST);
+    }
+    if (::renameat(Fd(folder), file.temp.c_str(), Fd(folder), name.c_str()) != 0)
+        return LastFailure();
+    file.file = File();
+    file.temp.clear();
+    return {};
+}
+
+} // namespace vernisel::fs
