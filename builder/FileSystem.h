@@ -129,6 +129,10 @@ struct FileState {
 // system can tell: same file, size, modification and change time (access time aside).
 bool Unchanged(const FileState& before, const FileState& after);
 
+// Where the folder part of path ends: the position of its last separator ("/", and on
+// Windows "\\" as well), or npos for a bare name.
+std::size_t LastSeparator(std::string_view path);
+
 // Writes all of data, riding out short writes and interruptions. A write that makes no
 // progress counts as a full disk.
 Status WriteAll(const File& file, std::string_view data);
@@ -260,7 +264,7 @@ public:
     CopyResult Copy(const File& in, const File& out, std::uint64_t size, WorkObserver& observer);
 
 private:
-    enum class Method { InSystem, Sendfile, ReadWrite };
+    enum class Method { InSystem, InSystemStream, ReadWrite };
     CopyResult ReadWrite(const File& in, const File& out, WorkObserver& observer);
 
     Method method_ = Method::InSystem;

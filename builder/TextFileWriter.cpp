@@ -82,7 +82,7 @@ struct Target {
 };
 
 void Split(const std::string& path, std::string& folder, std::string& name) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = fs::LastSeparator(path);
     folder.assign(path, 0, slash == std::string::npos ? 0 : slash + 1);
     name.assign(path, slash == std::string::npos ? 0 : slash + 1);
 }
@@ -219,6 +219,9 @@ struct TextFileBatch::Impl {
             target.folder->maker.Discard(file);
             Fail(path);
         }
+        // The earlier file is read no more, and is let go of before the batch may replace
+        // it: Windows refuses to replace a file that is open.
+        target.existing.file = fs::File();
         waiting.push_back({target.folder, std::move(target.name), path, std::move(file),
                            target.existing.kind != Kind::Absent});
         waitingBytes += bytes.size();

@@ -42,7 +42,7 @@ CopyResult Copier::Copy(const File& in, const File& out, std::uint64_t size,
             continue;
         } else if (n < 0 && FallBack(errno)) {
             // Both calls work on the file positions, so the next way picks up here.
-            use = use == Method::InSystem ? Method::Sendfile : Method::ReadWrite;
+            use = use == Method::InSystem ? Method::InSystemStream : Method::ReadWrite;
             method_ = use;
         } else if (n == 0 && done == 0) {
             use = Method::ReadWrite; // a virtual file that reports a size it does not give

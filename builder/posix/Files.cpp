@@ -76,6 +76,10 @@ Status File::Close() {
     return ::close(fd) == 0 ? Status() : LastFailure();
 }
 
+std::size_t LastSeparator(std::string_view path) {
+    return path.rfind('/');
+}
+
 Status WriteAll(const File& file, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(Fd(file), data.data(), data.size());

@@ -1,0 +1,328 @@
+// Files and folders on Windows: errors, handles, UTF-16 paths, opening, reading,
+// writing, listing and the state of a file.
+#include "builder/win32/Win32.h"
+
+#include <algorithm>
+
+namespace vernisel::fs {
+
+using win32::Adopt;
+using win32::Handle;
+using win32::kShareAll;
+using win32::LastFailure;
+using win32::SystemPath;
+
+namespace {
+
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers leave out.
+constexpr DWORD kQuotaExceeded = 1295;
+
+// FILETIME ticks (100 ns since 1601) between 1601 and 1970.
+constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+constexpr std::int64_t kTicksPerSecond = 10000000;
+
+Timestamp FromTicks(std::int64_t ticks) {
+    const std::int64_t since1970 = ticks - kTicksTo1970;
+    std::int64_t seconds = since1970 / kTicksPerSecond;
+    std::int64_t rest = since1970 % kTicksPerSecond;
+    if (rest < 0) {
+        rest += kTicksPerSecond;
+        --seconds;
+    }
+    return {seconds, static_cast<std::int32_t>(rest * 100)};
+}
+
+FILETIME ToFileTime(const Timestamp& time) {
+    const std::int64_t ticks =
+        time.seconds * kTicksPerSecond + time.nanoseconds / 100 + kTicksTo1970;
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks));
+    ft.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
+    return ft;
+}
+
+} // namespace
+
+Status win32::Failure(DWORD error) {
+    const int code = static_cast<int>(error);
+    switch (error) {
+    case ERROR_SUCCESS:
+        return Status(ErrorKind::Failed, 0);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case kQuotaExceeded:
+        return Status(ErrorKind::DiskFull, code);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_PRIVILEGE_NOT_HELD:
+        return Status(ErrorKind::NoAccess, code);
+    case ERROR_WRITE_PROTECT:
+        return Status(ErrorKind::ReadOnly, code);
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+        return Status(ErrorKind::NotFound, code);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return Status(ErrorKind::Exists, code);
+    case ERROR_DIRECTORY:
+        return Status(ErrorKind::NotAFile, code);
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return Status(ErrorKind::TooManyOpen, code);
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SAME_DEVICE:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+        return Status(ErrorKind::Unsupported, code);
+    default:
+        return Status(ErrorKind::Failed, code);
+    }
+}
+
+std::string Status::Message() const {
+    if (code_ == 0) {
+        switch (kind_) {
+        case ErrorKind::None:
+            return "Success";
+        case ErrorKind::NotAFile:
+            return "Not a regular file";
+        case ErrorKind::Changed:
+            return "File changed while it was read";
+        default:
+            return "Failed";
+        }
+    }
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code_), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide(text ? text : L"", n);
+    ::LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' ||
+                             wide.back() == L'.'))
+        wide.pop_back();
+    return wide.empty() ? "Error " + std::to_string(code_) : win32::Utf8(wide);
+}
+
+std::wstring win32::Wide(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    const int size = static_cast<int>(utf8.size());
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
+    return wide;
+}
+
+std::string win32::Utf8(std::wstring_view wide) {
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring win32::SystemPath(std::string_view utf8) {
+    std::wstring path = Wide(utf8);
+    // Short paths go as they are; the prefix only where MAX_PATH would cut them off.
+    constexpr std::size_t kShortEnough = MAX_PATH - 12;
+    if (path.size() < kShortEnough || path.starts_with(L"\\\\?\\"))
+        return path;
+    // The prefix turns off the system's own reading of "/", "." and "..": the full
+    // path is worked out first.
+    const DWORD need = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (need == 0)
+        return path;
+    std::wstring full(need, L'\0');
+    const DWORD got = ::GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
+    if (got == 0 || got >= need)
+        return path;
+    full.resize(got);
+    if (full.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+std::wstring win32::SystemPath(const Folder& folder, std::string_view name) {
+    std::string path = folder.path();
+    if (!path.empty() && path.back() != '/' && path.back() != '\\')
+        path += '\\';
+    return SystemPath(path.append(name));
+}
+
+File win32::Open(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+                 DWORD flags) {
+    return Adopt(::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr));
+}
+
+std::size_t LastSeparator(std::string_view path) {
+    return path.find_last_of("/\\");
+}
+
+void File::Reset() {
+    if (handle_ != kNone)
+        ::CloseHandle(Handle(*this));
+    handle_ = kNone;
+}
+
+Status File::Close() {
+    const HANDLE handle = Handle(*this);
+    handle_ = kNone;
+    return ::CloseHandle(handle) ? Status() : LastFailure();
+}
+
+Status WriteAll(const File& file, std::string_view data) {
+    while (!data.empty()) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(Handle(file), data.data(), want, &written, nullptr))
+            return LastFailure();
+        if (written == 0)
+            return win32::Failure(ERROR_DISK_FULL);
+        data.remove_prefix(written);
+    }
+    return {};
+}
+
+Status ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size) {
+    while (size > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(Handle(file), into, want, &got, &at)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF)
+                return Status(ErrorKind::Changed, 0);
+            return LastFailure();
+        }
+        if (got == 0)
+            return Status(ErrorKind::Changed, 0); // ends before it said it would
+        into += got;
+        size -= got;
+        offset += got;
+    }
+    return {};
+}
+
+Status SetSize(const File& file, std::uint64_t size) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    return ::SetFileInformationByHandle(Handle(file), FileEndOfFileInfo, &end, sizeof end)
+               ? Status()
+               : LastFailure();
+}
+
+Status SeekTo(const File& file, std::uint64_t offset) {
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return ::SetFilePointerEx(Handle(file), to, nullptr, FILE_BEGIN) ? Status() : LastFailure();
+}
+
+Status MakeFolder(const std::string& path) {
+    if (::CreateDirectoryW(SystemPath(path).c_str(), nullptr) ||
+        ::GetLastError() == ERROR_ALREADY_EXISTS)
+        return {};
+    return LastFailure();
+}
+
+Folder OpenFolder(const std::string& path) {
+    // Held open (others may still rename or remove it, as on POSIX systems) to know
+    // that it is there and is a folder; files in it are named through its path.
+    File folder = win32::Open(SystemPath(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                              kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (!folder)
+        folder = win32::Open(SystemPath(path), FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!folder || !::GetFileInformationByHandle(Handle(folder), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    return Folder(std::move(folder), path);
+}
+
+bool ListNames(const Folder& folder, const std::function<void(std::string_view)>& found) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE find =
+        ::FindFirstFileExW(SystemPath(folder, "*").c_str(), FindExInfoBasic, &entry,
+                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND; // an empty folder (a drive root)
+    do {
+        const std::wstring_view name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            found(win32::Utf8(name));
+    } while (::FindNextFileW(find, &entry));
+    const bool complete = ::GetLastError() == ERROR_NO_MORE_FILES;
+    ::FindClose(find);
+    return complete;
+}
+
+std::size_t OpenFileLimit(std::size_t want) {
+    return want; // handles are bounded by memory only
+}
+
+bool Exists(const Folder& folder, const std::string& name) {
+    return ::GetFileAttributesW(SystemPath(folder, name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+Source OpenSource(const Folder& folder, const std::string& name) {
+    Source source;
+    // Others may go on writing, renaming or removing it meanwhile, as on POSIX systems:
+    // a change is seen in its state, not prevented.
+    source.file = win32::Open(SystemPath(folder, name), GENERIC_READ, kShareAll, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN);
+    if (!source.file) {
+        source.error = LastFailure();
+        return source;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(Handle(source.file)) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(Handle(source.file), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        source.file = File();
+        source.error = Status(ErrorKind::NotAFile, 0);
+        return source;
+    }
+    source.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    return source;
+}
+
+void StartReading(const File&) {
+    // Sequential reads of a file opened for them are read ahead by the system.
+}
+
+Status StateOf(const File& file, FileState& state) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandle(Handle(file), &info) ||
+        !::GetFileInformationByHandleEx(Handle(file), FileBasicInfo, &basic, sizeof basic))
+        return LastFailure();
+    state.id.volume = info.dwVolumeSerialNumber;
+    state.id.number = {(std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow, 0};
+    state.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    state.accessed = FromTicks(basic.LastAccessTime.QuadPart);
+    state.modified = FromTicks(basic.LastWriteTime.QuadPart);
+    state.changed = FromTicks(basic.ChangeTime.QuadPart);
+    return {};
+}
+
+Status KeepTimes(const File& file, const FileState& from) {
+    const FILETIME accessed = ToFileTime(from.accessed);
+    const FILETIME modified = ToFileTime(from.modified);
+    return ::SetFileTime(Handle(file), nullptr, &accessed, &modified) ? Status() : LastFailure();
+}
+
+Status Restart(const File& in, const File& out) {
+    if (Status back = SeekTo(in, 0); !back)
+        return back;
+    if (Status back = SeekTo(out, 0); !back)
+        return back;
+    return ::SetEndOfFile(Handle(out)) ? Status() : LastFailure();
+}
+
+} // namespace vernisel::fs
