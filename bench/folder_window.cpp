@@ -8,8 +8,8 @@
 //   hidden:  the same with the file list hidden, as the source side has it.
 // Prints the medians and the ratios to the listing. Runs on any Qt platform; bench/run
 // uses "offscreen". The page cache is warm for all three: they read the same folder.
+#include "listing/FileListing.h"
 #include "platform/FileControls.h"
-#include "platform/FileListing.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // In-process figures that hyperfine cannot see: building one page text, and sorting
 // the names of a big folder the way the file list orders them.
 #include "builder/ImagePages.h"
-#include "platform/FileListing.h"
+#include "listing/FileListing.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

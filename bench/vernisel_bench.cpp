@@ -8,7 +8,7 @@
 //                                       pseudo-random bytes each (workload set-up, not timed)
 #include "builder/ImageImport.h"
 #include "builder/ImagePages.h"
-#include "platform/FileListing.h"
+#include "listing/FileListing.h"
 
 #include <cerrno>
 #include <charconv>

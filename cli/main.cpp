@@ -10,7 +10,7 @@
 #include "builder/Paths.h"
 #include "builder/StartPage.h"
 #include "cli/ProgressLine.h"
-#include "platform/FileListing.h"
+#include "listing/FileListing.h"
 #include "vernisel/Version.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "platform/FileControls.h"
 
-#include "platform/FileListing.h"
+#include "listing/FileListing.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/FileControls.h"
 
-#include "platform/FileListing.h"
+#include "listing/FileListing.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

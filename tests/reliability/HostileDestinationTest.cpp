@@ -6,7 +6,7 @@
 #include "builder/ImagePages.h"
 #include "builder/Paths.h"
 #include "builder/StartPage.h"
-#include "platform/FileListing.h"
+#include "listing/FileListing.h"
 
 #include <functional>
 #include <set>

@@ -4,7 +4,7 @@
 #include "Faults.h"
 #include "builder/ImageImport.h"
 #include "builder/Paths.h"
-#include "platform/FileListing.h"
+#include "listing/FileListing.h"
 
 #include <set>
 #include <string>

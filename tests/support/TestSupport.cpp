@@ -38,6 +38,10 @@ std::string TestDataPath(std::string_view name) {
     return std::string(VERNISEL_TEST_DATA_DIR) + "/" + std::string(name);
 }
 
+std::filesystem::path FsPath(const std::string& path) {
+    return std::filesystem::path(path);
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -48,6 +48,10 @@ private:
 // The path of a fixture in tests/data, e.g. TestDataPath("stray-bytes-between-markers.jpg").
 std::string TestDataPath(std::string_view name);
 
+// The path the standard library's file functions take for one of these path strings:
+// the bytes as they are on POSIX, the UTF-8 they are on Windows.
+std::filesystem::path FsPath(const std::string& path);
+
 // Whole files; each throws (and so fails the test) when the file system refuses.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes = "x");
@@ -59,7 +63,8 @@ bool Exists(const std::string& path);
 std::set<std::string> Entries(const std::string& folder);
 
 // What shows whether a file was written again: its inode, modification time and
-// permission bits (a symlink followed). Throws when there is no such file.
+// permission bits (a symlink followed); on Windows its file index, last write time and
+// read-only attribute. Throws when there is no such file.
 struct FileIdentity {
     std::uint64_t inode = 0;
     std::int64_t modified = 0; // nanoseconds since 1970
@@ -75,13 +80,15 @@ void MakeOld(const std::string& path);
 // nothing.
 std::string ErrorOf(const std::function<void()>& call);
 
-// glibc's converter, a reference written independently of the program's: `in` converted
-// from one character set to another, or nullopt when a character does not fit.
+// glibc's converter (on Windows the system's), a reference written independently of
+// the program's: `in` converted from one character set to another, or nullopt when a
+// character does not fit.
 std::optional<std::string> Iconv(const char* to, const char* from, std::string_view in);
 // The Windows-1251 bytes of a UTF-8 text, by that reference; throws when it does not fit.
 std::string Cp1251(std::string_view utf8);
 
 // Sets (or with nullopt, unsets) an environment variable and puts it back afterwards.
+// On Windows an empty value unsets it too.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, std::optional<std::string> value);
@@ -97,6 +104,7 @@ private:
 // Sets the largest file this process may write, for as long as it lives: writes
 // beyond it fail with EFBIG, which stands in for a full disk (even root is bound
 // by it). SIGXFSZ is ignored meanwhile so that the failure is an error return.
+// POSIX only: Windows has no such limit.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(std::size_t bytes);

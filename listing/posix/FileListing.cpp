@@ -1,4 +1,4 @@
-#include "platform/FileListing.h"
+#include "listing/FileListing.h"
 
 #include <algorithm>
 #include <cerrno>

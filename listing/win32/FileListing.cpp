@@ -1,0 +1,209 @@
+// The listing on Windows: the entries FindFirstFileExW gives, judged by their
+// attributes as the folder list judges them, in the order of a sorted list control.
+
+#include "listing/FileListing.h"
+
+#include <algorithm>
+#include <numeric>
+#include <windows.h>
+
+namespace vernisel {
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    // Bytes that are not UTF-8 read as U+FFFD.
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* wide, std::size_t count) {
+    if (count == 0) {
+        return {};
+    }
+    const int size = static_cast<int>(count);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+std::string Utf8(const std::wstring& wide) {
+    return Utf8(wide.data(), wide.size());
+}
+
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+// A path the file functions take at any length: an absolute drive or network path
+// gets the "\\?\" form, which also keeps names ending in a dot or a blank as they are.
+std::wstring ForFileFunctions(std::wstring path) {
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    if (path.rfind(L"\\\\?\\", 0) == 0) {
+        return path;
+    }
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
+        return L"\\\\?\\" + path;
+    }
+    if (path.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    }
+    return path;
+}
+
+enum class Want { Files, Folders };
+
+std::vector<std::string> List(const std::string& folder, Want want) {
+    std::vector<std::string> names;
+    if (folder.empty()) {
+        return names;
+    }
+    std::wstring pattern = ForFileFunctions(Wide(NormalFolderPath(folder)));
+    if (!IsSeparator(pattern.back())) {
+        pattern += L'\\';
+    }
+    pattern += L'*';
+    WIN32_FIND_DATAW entry;
+    // The basic level leaves out the short names, which the list never shows.
+    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::wstring_view name = entry.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        const DWORD attributes = entry.dwFileAttributes;
+        if ((attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+            continue;
+        }
+        const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (isFolder == (want == Want::Folders)) {
+            names.push_back(Utf8(name.data(), name.size()));
+        }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    SortNames(names);
+    return names;
+}
+
+// The working folder, or "" when the system does not give it.
+std::wstring WorkingFolder() {
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, folder.data());
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
+
+} // namespace
+
+std::vector<std::string> ListSourceFiles(const std::string& folder) {
+    return List(folder, Want::Files);
+}
+
+std::vector<std::string> ListSubfolders(const std::string& folder) {
+    return List(folder, Want::Folders);
+}
+
+std::string NormalFolderPath(const std::string& path) {
+    std::wstring given = Wide(path);
+    std::replace(given.begin(), given.end(), L'/', L'\\');
+    if (given.empty()) {
+        given = WorkingFolder();
+    }
+    // The system's own reading of a path: relative to the working folder (or to the
+    // working folder of its drive for "D:photos"), "." and ".." as names, and nothing
+    // looked up on disk.
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            full = given;
+            break;
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    // Repeated separators merged, but for the two that begin a network path.
+    std::wstring normal;
+    normal.reserve(full.size());
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        if (full[i] == L'\\' && i >= 2 && !normal.empty() && normal.back() == L'\\') {
+            continue;
+        }
+        normal += full[i];
+    }
+    // No final separator, but for a drive root ("C:\") and a network share's root.
+    const bool driveRoot = normal.size() == 3 && normal[1] == L':';
+    const bool shareRoot =
+        normal.rfind(L"\\\\", 0) == 0 && std::count(normal.begin() + 2, normal.end(), L'\\') <= 2;
+    while (normal.size() > 1 && normal.back() == L'\\' && !driveRoot && !shareRoot) {
+        normal.pop_back();
+    }
+    return Utf8(normal);
+}
+
+std::string CollationLocaleId() {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    const int length = GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+    return length > 1 ? Utf8(name, static_cast<std::size_t>(length - 1)) : std::string();
+}
+
+void SortNames(std::vector<std::string>& names) {
+    SortNames(names, CollationLocaleId());
+}
+
+void SortNames(std::vector<std::string>& names, const std::string& localeId) {
+    if (names.size() < 2) {
+        return;
+    }
+    std::wstring locale = Wide(localeId);
+    std::replace(locale.begin(), locale.end(), L'_', L'-');
+    if (!locale.empty() && !IsValidLocaleName(locale.c_str())) {
+        locale.clear();
+    }
+    // An empty name is the invariant locale.
+    const wchar_t* localeName = locale.empty() ? LOCALE_NAME_INVARIANT : locale.c_str();
+
+    std::vector<std::wstring> wide;
+    wide.reserve(names.size());
+    for (const std::string& name : names) {
+        wide.push_back(Wide(name));
+    }
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // A sorted list control compares its items so: as text, in the user's locale,
+    // case ignored ("IMG10.JPG" before "img2.jpg").
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = CompareStringEx(localeName, NORM_IGNORECASE, wide[a].data(),
+                                      static_cast<int>(wide[a].size()), wide[b].data(),
+                                      static_cast<int>(wide[b].size()), nullptr, nullptr, 0);
+        if (c == CSTR_LESS_THAN || c == CSTR_GREATER_THAN) {
+            return c == CSTR_LESS_THAN;
+        }
+        // Names equal but for case: byte order makes the order total and repeatable.
+        return names[a] < names[b];
+    });
+
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const std::size_t i : order) {
+        sorted.push_back(std::move(names[i]));
+    }
+    names = std::move(sorted);
+}
+
+} // namespace vernisel
