@@ -1,25 +1,30 @@
 #include "builder/ImageImport.h"
 
 #include "ImportFixture.h"
+#include "RunAtWork.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
-#include <sched.h>
 #include <set>
-#include <sys/file.h>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace vernisel {
 namespace {
@@ -31,11 +36,66 @@ using test::WriteFile;
 
 using ImageImportTest = test::ImportFixture;
 
-struct stat StatOf(const std::string& path) {
+// A file's access and modification time, in nanoseconds since 1970. The values the
+// tests use are whole multiples of 100 ns, which Windows keeps.
+struct Times {
+    std::int64_t accessed = 0;
+    std::int64_t modified = 0;
+    bool operator==(const Times&) const = default;
+};
+
+#ifdef _WIN32
+constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+
+FILETIME ToFileTime(std::int64_t nanoseconds) {
+    const auto ticks = static_cast<std::uint64_t>(nanoseconds / 100 + kTicksTo1970);
+    return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+std::int64_t FromFileTime(const FILETIME& time) {
+    const auto ticks =
+        static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+    return (ticks - kTicksTo1970) * 100;
+}
+
+HANDLE OpenForTimes(const std::string& path) {
+    return ::CreateFileW(test::FsPath(path).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+}
+
+void SetTimes(const std::string& path, const Times& times) {
+    const HANDLE file = OpenForTimes(path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    const FILETIME accessed = ToFileTime(times.accessed);
+    const FILETIME modified = ToFileTime(times.modified);
+    EXPECT_TRUE(::SetFileTime(file, nullptr, &accessed, &modified)) << path;
+    ::CloseHandle(file);
+}
+
+Times TimesOf(const std::string& path) {
+    const HANDLE file = OpenForTimes(path);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+    FILETIME accessed{};
+    FILETIME modified{};
+    EXPECT_TRUE(::GetFileTime(file, nullptr, &accessed, &modified)) << path;
+    ::CloseHandle(file);
+    return {FromFileTime(accessed), FromFileTime(modified)};
+}
+#else
+void SetTimes(const std::string& path, const Times& times) {
+    const timespec both[2] = {{times.accessed / 1'000'000'000, times.accessed % 1'000'000'000},
+                              {times.modified / 1'000'000'000, times.modified % 1'000'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), both, 0), 0) << path;
+}
+
+Times TimesOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st;
+    return {std::int64_t{st.st_atim.tv_sec} * 1'000'000'000 + st.st_atim.tv_nsec,
+            std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
+#endif
 
 // Calls a function when the import begins a chosen file, as another program would act
 // while the import runs.
@@ -71,6 +131,7 @@ private:
     int left_;
 };
 
+#ifndef _WIN32
 // The names of the files in folder that were opened while call ran.
 std::multiset<std::string> OpenedDuring(const std::string& folder,
                                         const std::function<void()>& call) {
@@ -91,6 +152,7 @@ std::multiset<std::string> OpenedDuring(const std::string& folder,
     ::close(watch);
     return opened;
 }
+#endif
 
 TEST_F(ImageImportTest, CopiesInListOrderAsNumberedImages) {
     Put("b.png", "png bytes");
@@ -126,7 +188,9 @@ TEST_F(ImageImportTest, UncopyableEntriesLeaveTheirNumberEmpty) {
     Put("1", "one");
     std::filesystem::create_directory(Src() + "/folder");
     Put("5", "five");
+#ifndef _WIN32 // links need a privilege on Windows
     std::filesystem::create_symlink("nowhere", Src() + "/dangling");
+#endif
     Put("7", "seven");
     ImportImages(Src(), Dst(), {"1", "gone", "folder", "dangling", "5", "", "7"});
     EXPECT_EQ(Images(), (std::set<std::string>{"1.jpg", "5.jpg", "7.jpg"}));
@@ -137,15 +201,26 @@ TEST_F(ImageImportTest, UncopyableEntriesLeaveTheirNumberEmpty) {
 // A FIFO put where a listed file was must be passed over, never read: reading one
 // would wait for a writer forever.
 TEST_F(ImageImportTest, FifoIsSkippedWithoutHanging) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs in folders: its named pipes live apart";
+#else
     Put("a.jpg", "a");
     ASSERT_EQ(::mkfifo((Src() + "/pipe.jpg").c_str(), 0666), 0);
     Put("c.jpg", "c");
     ImportImages(Src(), Dst(), {"a.jpg", "pipe.jpg", "c.jpg"});
     EXPECT_EQ(Images(), (std::set<std::string>{"1.jpg", "3.jpg"}));
     EXPECT_EQ(ReadFile(Image(3)), "c");
+#endif
 }
 
+// Symbolic links need the privilege to create them on Windows (an administrator's or
+// the developer mode's), which a test run does not have.
+constexpr const char* kNoLinksOnWindows = "making symbolic links needs a privilege on Windows";
+
 TEST_F(ImageImportTest, SymlinkToAFileIsCopiedAsItsContents) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoLinksOnWindows;
+#endif
     WriteFile(At("elsewhere.jpg"), "target bytes");
     std::filesystem::create_symlink(At("elsewhere.jpg"), Src() + "/link.jpg");
     ImportImages(Src(), Dst(), {"link.jpg"});
@@ -153,8 +228,14 @@ TEST_F(ImageImportTest, SymlinkToAFileIsCopiedAsItsContents) {
     EXPECT_EQ(ReadFile(Image(1)), "target bytes");
 }
 
+// POSIX names are bytes, which may be no UTF-8 at all; Windows names are UTF-16, which
+// the builder reaches from UTF-8, characters beyond 16 bits included.
 TEST_F(ImageImportTest, NameThatIsNotUtf8IsCopied) {
+#ifdef _WIN32
+    const std::string name = "Фото \xf0\x9f\x93\xb7 \xe2\x82\xac.jpg";
+#else
     const std::string name = "\xff\xfe photo \xe9.jpg";
+#endif
     Put(name, "latin1 name");
     ImportImages(Src(), Dst(), {name});
     EXPECT_EQ(ReadFile(Image(1)), "latin1 name");
@@ -184,6 +265,9 @@ TEST_F(ImageImportTest, SecondImportOnlyAddsBeyondTheOldCount) {
 }
 
 TEST_F(ImageImportTest, ExistingImageIsNeverWrittenThrough) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoLinksOnWindows;
+#endif
     // Not even when it is a link to a file outside the collection.
     WriteFile(At("outside"), "outside");
     std::filesystem::create_directories(Dst() + "/wwws/images");
@@ -283,6 +367,23 @@ TEST_F(ImageImportTest, HundredsOfFilesOfEverySizeEachLandUnderTheirNumber) {
     }
 }
 
+#ifdef _WIN32
+// Windows has no modes: a new image is a plain file like any other the user makes,
+// never the hidden file it was while it was being written, and never read-only.
+TEST_F(ImageImportTest, ImagesAreNeitherHiddenNorReadOnly) {
+    Put("a.jpg", "a");
+    Put("empty.jpg", "");
+    ImportImages(Src(), Dst(), {"a.jpg", "empty.jpg"});
+    for (const std::string& path : {Image(1), Image(2), Dst() + "/wwws", Dst() + "/wwws/images"}) {
+        const DWORD attributes = ::GetFileAttributesW(test::FsPath(path).c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
+        EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY),
+                  0u)
+            << path;
+    }
+}
+#else
 // A mode the way chmod takes it, e.g. "0644".
 std::string Octal(mode_t mode) {
     char text[8];
@@ -314,10 +415,15 @@ TEST_F(ImageImportTest, ImagesAndTheirFoldersTakeTheModeTheUmaskLeaves) {
     }
 }
 
+#endif
+
 // Files of procfs, sysfs and some FUSE file systems report size 0 and still have
 // contents: only reading to the end tells. A kernel file that never changes stands
 // for them.
 TEST_F(ImageImportTest, FileThatReportsNoSizeIsCopiedInFull) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no virtual files that report no size";
+#else
     const std::string folder = "/proc/sys/kernel";
     const std::vector<std::string> names = {"ostype", "osrelease"};
     std::vector<std::string> contents;
@@ -332,6 +438,7 @@ TEST_F(ImageImportTest, FileThatReportsNoSizeIsCopiedInFull) {
     ImportImages(folder, Dst(), names);
     EXPECT_EQ(ReadFile(Image(1)), contents[0]);
     EXPECT_EQ(ReadFile(Image(2)), contents[1]);
+#endif
 }
 
 // Source and collection on two different file systems: the kernel refuses some
@@ -343,14 +450,20 @@ protected:
         std::error_code ignored;
         if (!shm_.empty())
             std::filesystem::remove_all(shm_, ignored);
+#ifndef _WIN32
         if (mounted_)
             ::umount2(Other().c_str(), MNT_DETACH);
+#endif
     }
 
     // A folder on another file system than Dir(), or "" with the reason in why: a
     // fresh folder in /dev/shm when that is another file system, else a tmpfs
     // mounted in a private mount namespace of this process (needs CAP_SYS_ADMIN).
     std::string OtherFileSystem(std::string& why) {
+#ifdef _WIN32
+        why = "a test cannot mount a second volume on Windows";
+        return {};
+#else
         struct stat here {};
         struct stat shm {};
         if (::stat(Dir().c_str(), &here) == 0 && ::stat("/dev/shm", &shm) == 0 &&
@@ -370,9 +483,12 @@ protected:
         }
         mounted_ = true;
         return Other();
+#endif
     }
 
-    std::string Other() const { return At("other"); }
+    std::string Other() const {
+        return At("other");
+    }
 
 private:
     std::string shm_;
@@ -424,6 +540,10 @@ TEST_F(CrossFileSystemImportTest, CopiesWholeImagesBothWaysAndLeavesNothingElse)
 // A copy that fails part-way (here: the file size limit, as a full disk would)
 // removes its partial image so that a later import can fill the number.
 TEST_F(ImageImportTest, FailedCopyRemovesItsPartialImage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on the size of a process's files to stand in "
+                    "for a full disk";
+#else
     Put("small1", "s1");
     Put("big", std::string(256 * 1024, 'b'));
     Put("small3", "s3");
@@ -436,18 +556,23 @@ TEST_F(ImageImportTest, FailedCopyRemovesItsPartialImage) {
 
     ImportImages(Src(), Dst(), {"small1", "big", "small3"});
     EXPECT_EQ(ReadFile(Image(2)), std::string(256 * 1024, 'b'));
+#endif
 }
 
 TEST_F(ImageImportTest, CopyKeepsTheSourcesModificationAndAccessTime) {
     Put("a", "photo");
-    const timespec times[2] = {{1000000000, 123456789}, {1300000000, 987654321}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (Src() + "/a").c_str(), times, 0), 0);
+    const Times times{1'000'000'000'123'456'700, 1'300'000'000'987'654'300};
+    SetTimes(Src() + "/a", times);
     ImportImages(Src(), Dst(), {"a"});
-    const struct stat st = StatOf(Image(1));
-    EXPECT_EQ(st.st_mtim.tv_sec, 1300000000);
-    EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
-    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
-    EXPECT_EQ(st.st_atim.tv_nsec, 123456789);
+    const Times copied = TimesOf(Image(1));
+    EXPECT_EQ(copied.modified, times.modified);
+#ifdef _WIN32
+    // Wine counts the import's opening of the source as an access (Windows itself
+    // mostly keeps no access times): the copy has the source's, whatever that is.
+    EXPECT_EQ(copied.accessed, TimesOf(Src() + "/a").accessed);
+#else
+    EXPECT_EQ(copied.accessed, times.accessed);
+#endif
 }
 
 // The next files are opened ahead of their copy; one that grows after that, or is
@@ -492,18 +617,20 @@ TEST_F(ImageImportTest, LeftoverTemporaryIsRemovedOneInUseStays) {
     WriteFile(images + "/.vernisel-5e1f.tmp", "left by a killed run");
     WriteFile(images + "/.vernisel-a0b1.tmp", "being written");
     WriteFile(images + "/.other.tmp", "not ours");
-    const int inUse = ::open((images + "/.vernisel-a0b1.tmp").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(inUse, 0);
-    ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
     Put("a", "a");
-    ImportImages(Src(), Dst(), {"a"});
-    ::close(inUse);
+    {
+        const test::HeldByARunAtWork inUse(images + "/.vernisel-a0b1.tmp");
+        ImportImages(Src(), Dst(), {"a"});
+    }
     EXPECT_EQ(Images(), (std::set<std::string>{".other.tmp", ".vernisel-a0b1.tmp", "1.jpg"}));
     EXPECT_EQ(ReadFile(images + "/.vernisel-a0b1.tmp"), "being written");
 }
 
 // Resuming costs a listing: the sources of numbers that have an image are not opened.
 TEST_F(ImageImportTest, SecondImportOpensOnlyTheSourcesOfMissingNumbers) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows does not tell a watcher which files were opened";
+#else
     const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
     for (const std::string& name : names)
         Put(name, "photo " + name);
@@ -520,6 +647,7 @@ TEST_F(ImageImportTest, SecondImportOpensOnlyTheSourcesOfMissingNumbers) {
 
     EXPECT_TRUE(OpenedDuring(Src(), [&] { report = ImportImages(Src(), Dst(), names); }).empty());
     EXPECT_EQ(report.skipped, 6u);
+#endif
 }
 
 // Two runs filling one collection: a number the other run fills first keeps its image.

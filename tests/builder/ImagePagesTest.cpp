@@ -1,10 +1,14 @@
 #include "builder/ImagePages.h"
 
+#include "PathForms.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace vernisel {
 namespace {
@@ -125,7 +129,9 @@ TEST_F(ImagePagesTest, PagesAlreadyRightAreLeftAloneTheOthersReplaced) {
     std::string spoilt = ExpectedFile(1, 1, 2);
     spoilt[100] ^= 1;
     WriteFile(At("wwws/1.html"), spoilt);
+#ifndef _WIN32 // Windows has no permission bits to keep
     ASSERT_EQ(::chmod(At("wwws/3.html").c_str(), 0600), 0);
+#endif
     std::vector<test::FileIdentity> before;
     for (int k = 1; k <= 3; ++k) {
         test::MakeOld(At("wwws/" + std::to_string(k) + ".html"));
@@ -146,14 +152,16 @@ TEST_F(ImagePagesTest, PagesAlreadyRightAreLeftAloneTheOthersReplaced) {
     const test::FileIdentity page3 = test::IdentityOf(At("wwws/3.html"));
     EXPECT_NE(page1.modified, before[0].modified);
     EXPECT_NE(page3.modified, before[2].modified);
+#ifndef _WIN32
     EXPECT_EQ(page3.mode, 0600u);
+#endif
     EXPECT_EQ(Entries(At("wwws")),
               (std::set<std::string>{"1.html", "2.html", "3.html", "4.html", "images"}));
 }
 
 TEST_F(ImagePagesTest, MissingFolderNamesTheFirstPage) {
     EXPECT_EQ(test::ErrorOf([&] { GenerateImagePages(At("missing"), 3); }),
-              "Cannot create file " + At("missing") + "/wwws/1.html");
+              "Cannot create file " + At("missing") + std::string(test::kPagesFolder) + "1.html");
 }
 
 // A page that cannot be written stops the run: earlier pages stay, no later page
@@ -161,7 +169,7 @@ TEST_F(ImagePagesTest, MissingFolderNamesTheFirstPage) {
 TEST_F(ImagePagesTest, FailureStopsAndRetryWritesEveryPage) {
     std::filesystem::create_directory(At("wwws/3.html"));
     EXPECT_EQ(test::ErrorOf([&] { GenerateImagePages(Dir(), 5); }),
-              "Cannot create file " + Dir() + "/wwws/3.html");
+              "Cannot create file " + Dir() + std::string(test::kPagesFolder) + "3.html");
     EXPECT_EQ(Entries(At("wwws")), (std::set<std::string>{"1.html", "2.html", "3.html", "images"}));
     EXPECT_EQ(ReadFile(At("wwws/2.html")), ExpectedFile(2, 1, 3));
 

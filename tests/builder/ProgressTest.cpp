@@ -9,8 +9,13 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace vernisel {
 namespace {
@@ -51,12 +56,24 @@ TEST_F(ProgressTest, ImportReportsEveryFileItsBytesAndWhatBecameOfIt) {
     WriteFile(Src() + "/c", "c");
     std::filesystem::create_directories(Dst() + "/wwws/images");
     WriteFile(Image(2), "earlier");
+#ifdef _WIN32
+    // Windows has no FIFOs in folders; a file another program holds without sharing
+    // cannot be read either.
+    WriteFile(Src() + "/fifo", "held");
+    const HANDLE held = ::CreateFileW(test::FsPath(Src() + "/fifo").c_str(), GENERIC_READ, 0,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
     ASSERT_EQ(::mkfifo((Src() + "/fifo").c_str(), 0600), 0);
+#endif
     std::filesystem::create_directory(Src() + "/folder");
 
     Recorder recorder;
     const ImportReport report =
         ImportImages(Src(), Dst(), {"a", "b", "gone", "c", "fifo", "folder"}, &recorder);
+#ifdef _WIN32
+    ::CloseHandle(held);
+#endif
 
     EXPECT_EQ(recorder.total, 6u);
     EXPECT_EQ(recorder.ended, 6u);
@@ -95,7 +112,9 @@ TEST_F(ProgressTest, EveryFailureHasItsOwnRussianReason) {
 TEST_F(ProgressTest, StoppedImportKeepsWhatItCopiedAndLeavesTheRestForTheNextRun) {
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {
-        names.push_back("f" + std::to_string(100 + i));
+        // Appended, not "f" + std::to_string(...): GCC 12 warns falsely on that at -O3
+        // (GCC bug 105651).
+        names.push_back(std::string("f").append(std::to_string(100 + i)));
         WriteFile(Src() + "/" + names.back(), std::string(static_cast<std::size_t>(i + 1), 'x'));
     }
     Recorder recorder(10);

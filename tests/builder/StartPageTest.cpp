@@ -1,11 +1,15 @@
 #include "builder/StartPage.h"
 
+#include "PathForms.h"
 #include "builder/Errors.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace vernisel {
 namespace {
@@ -128,11 +132,15 @@ TEST_F(StartPageTest, CannotCreateNamesThePathAsFormed) {
     WriteFile(At("plain"), "x");
     for (const std::string& dest : {At("missing"), At("plain"), At(std::string(300, 'd'))}) {
         EXPECT_EQ(test::ErrorOf([&] { WriteStartPage(dest, "5", false); }),
-                  "Cannot create file " + dest + "/index.html");
+                  "Cannot create file " + dest + std::string(test::kSeparator) + "index.html");
     }
 }
 
 TEST_F(StartPageTest, FailedReplaceKeepsTheEarlierPage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on the size of a process's files to stand in "
+                    "for a full disk";
+#else
     const std::string path = At("index.html");
     WriteFile(path, "earlier page");
     // A short page that fails in its only write, and a long one that fails after
@@ -151,6 +159,7 @@ TEST_F(StartPageTest, FailedReplaceKeepsTheEarlierPage) {
         EXPECT_EQ(ReadFile(path), "earlier page");
     }
     EXPECT_EQ(Entries(Dir()), std::set<std::string>{"index.html"});
+#endif
 }
 
 // The start page is compared with the earlier one as it is made, piece by piece: only
@@ -182,7 +191,9 @@ TEST_F(StartPageTest, EarlierPageOfEveryShapeEndsAsTheNewOne) {
     };
     for (const auto& c : cases) {
         WriteFile(path, c.earlier);
+#ifndef _WIN32 // Windows has no permission bits to keep
         ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+#endif
         test::MakeOld(path);
         const test::FileIdentity before = test::IdentityOf(path);
         WriteStartPage(Dir(), "3000000", true);
@@ -194,7 +205,9 @@ TEST_F(StartPageTest, EarlierPageOfEveryShapeEndsAsTheNewOne) {
         } else {
             EXPECT_NE(after.modified, before.modified) << c.name;
         }
+#ifndef _WIN32
         EXPECT_EQ(after.mode, 0640u) << c.name;
+#endif
         EXPECT_EQ(Entries(Dir()), std::set<std::string>{"index.html"}) << c.name;
     }
 }

@@ -1,18 +1,20 @@
 #include "builder/TextFile.h"
 
+#include "RunAtWork.h"
 #include "builder/Errors.h"
 #include "builder/ImagePages.h"
 #include "builder/StartPage.h"
 #include "support/TestSupport.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sys/file.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 namespace vernisel {
 namespace {
@@ -43,12 +45,22 @@ std::string Utf8(char32_t cp) {
     return s;
 }
 
+// Windows' own converter, the reference there, maps the one unassigned byte 0x98 to
+// the control character U+0098 and back; glibc's leaves it unassigned, as the pages do.
+bool IsUnassignedByteOfWindows([[maybe_unused]] int byteOrCodePoint) {
+#ifdef _WIN32
+    return byteOrCodePoint == 0x98;
+#else
+    return false;
+#endif
+}
+
 TEST(Windows1251Test, EveryByteOfTheCodePageRoundTripsThroughIconv) {
     int assigned = 0;
     for (int b = 0; b < 256; ++b) {
         const std::string byte(1, static_cast<char>(b));
         const auto utf8 = Iconv("UTF-8", "WINDOWS-1251", byte);
-        if (!utf8)
+        if (!utf8 || IsUnassignedByteOfWindows(b))
             continue; // unassigned in the code page
         ++assigned;
         EXPECT_EQ(EncodeWindows1251(*utf8), byte) << "byte " << b;
@@ -58,7 +70,7 @@ TEST(Windows1251Test, EveryByteOfTheCodePageRoundTripsThroughIconv) {
 
 TEST(Windows1251Test, EveryOtherCharacterBecomesAQuestionMark) {
     for (char32_t cp = 0x80; cp < 0x30000; ++cp) {
-        if (cp >= 0xD800 && cp <= 0xDFFF)
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || IsUnassignedByteOfWindows(static_cast<int>(cp)))
             continue;
         const std::string utf8 = Utf8(cp);
         const auto expected = Iconv("WINDOWS-1251", "UTF-8", utf8);
@@ -140,6 +152,10 @@ TEST_F(SaveLinesTest, AFolderInTheWayIsNotReplaced) {
 // A full disk while writing: the new file is never left half written, and an
 // earlier file stays whole.
 TEST_F(SaveLinesTest, FailedWriteKeepsEarlierFileAndLeavesNothingBehind) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on the size of a process's files to stand in "
+                    "for a full disk";
+#else
     const LineList big(100, std::string(50, 'b'));
     const struct {
         const char* name;
@@ -161,18 +177,29 @@ TEST_F(SaveLinesTest, FailedWriteKeepsEarlierFileAndLeavesNothingBehind) {
         }
     }
     EXPECT_EQ(Entries(Dir()), std::set<std::string>{"old.html"});
+#endif
 }
 
 TEST_F(SaveLinesTest, NewFileIsReadableByOthers) {
     // The umask decides, as for any file the user creates; a temporary-file mode
-    // (0600) must not leak into the result on replace.
+    // (0600) must not leak into the result on replace. On Windows the temporary is a
+    // hidden file, which the page must not stay.
     const std::string path = At("index.html");
+#ifdef _WIN32
+    SaveLines(path, {"1"});
+    SaveLines(path, {"2"});
+    const DWORD attributes = ::GetFileAttributesW(test::FsPath(path).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0u);
+#else
     const mode_t old = ::umask(022);
     SaveLines(path, {"1"});
     SaveLines(path, {"2"});
     ::umask(old);
     const auto perms = std::filesystem::status(path).permissions();
     EXPECT_EQ(perms, std::filesystem::perms(0644));
+#endif
+    EXPECT_EQ(ReadFile(path), "2\r\n");
 }
 
 // Hidden temporary files that a killed run left are removed by the next run that writes
@@ -198,13 +225,11 @@ TEST_F(SaveLinesTest, LeftoverTemporariesGoThoseOfARunAtWorkStay) {
         WriteFile(c.folder + "/.vernisel-17.tmp", "");
         for (const std::string& name : stay)
             WriteFile(c.folder + "/" + name, "kept");
-        // The file of a run at work, locked as that run does.
-        const int busy = ::open((c.folder + "/.vernisel-5f3a.tmp").c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(busy, 0);
-        ASSERT_EQ(::flock(busy, LOCK_EX), 0);
-
-        c.write();
-        ::close(busy);
+        {
+            // The file of a run at work, held as that run does.
+            const test::HeldByARunAtWork busy(c.folder + "/.vernisel-5f3a.tmp");
+            c.write();
+        }
         std::set<std::string> expected = stay;
         expected.insert(c.written.begin(), c.written.end());
         std::set<std::string> names = Entries(c.folder);
