@@ -19,6 +19,8 @@ CopyFailure WriteFailure(int error) {
 }
 
 CopyFailure CreateFailure(int error) {
+    if (fs::OutOfDescriptors(error))
+        return CopyFailure::TooManyOpenFiles;
     return error == ENOSPC || error == EDQUOT ? CopyFailure::DiskFull : CopyFailure::NoRoomForName;
 }
 
@@ -35,10 +37,12 @@ constexpr int kTries = 3;
 
 // Finished copies wait unpublished until a batch of them has been made durable with
 // one sync of the file system: a sync per file would cost a disk round trip each. The
-// batch is bounded in files (each holds a descriptor), in bytes and in time (what a
+// batch is bounded in files (each holds a descriptor: no more than the process has
+// free beside the files opened ahead and a few to spare), in bytes and in time (what a
 // crash or a kill loses is copied again by the next run, and the images should show
 // up while the import goes on).
 constexpr std::size_t kBatchFiles = 4096;
+constexpr std::size_t kSpareFiles = 16;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{512} << 20;
 constexpr std::chrono::milliseconds kBatchTime{1000};
 
@@ -72,8 +76,9 @@ public:
            const fs::Fd& imagesDir)
         : files_(files), watch_(watch), sourceDir_(sourceDir), imagesDir_(imagesDir),
           maker_(imagesDir) {
-        const std::size_t open = fs::OpenFileLimit(2 * kBatchFiles + 256);
-        batchFiles_ = open > 512 ? std::min(kBatchFiles, (open - 256) / 2) : 64;
+        const std::size_t limit = fs::OpenFileLimit(kBatchFiles + kReadAhead + 256);
+        const std::size_t taken = fs::OpenFilesInUse() + kReadAhead + kSpareFiles;
+        batchFiles_ = limit > taken ? std::min(kBatchFiles, limit - taken) : 1;
     }
 
     ImportReport Run() {
@@ -144,15 +149,29 @@ private:
     // Copies file i, the next of todo_, into an unpublished file of the batch. False
     // when the observer stopped the copy; the part copied is gone then.
     bool CopyNext(std::size_t i) {
-        const fs::Source in = std::move(ahead_[next_ % kReadAhead]);
+        fs::Source in = std::move(ahead_[next_ % kReadAhead]);
         ++next_;
+        // Out of descriptors (the limit is lower than it was when the batch was sized,
+        // or other threads hold many): the batch is published to free its descriptors,
+        // and the file is opened again.
+        if (!in.fd && fs::OutOfDescriptors(in.error)) {
+            PublishBatch();
+            in = fs::OpenSource(sourceDir_, files_[i]);
+        }
         OpenAhead();
         if (!in.fd) {
-            Fail(i, in.error == ENOENT ? CopyFailure::Vanished : CopyFailure::Unreadable);
+            Fail(i, in.error == ENOENT               ? CopyFailure::Vanished
+                    : fs::OutOfDescriptors(in.error) ? CopyFailure::TooManyOpenFiles
+                                                     : CopyFailure::Unreadable);
             return true;
         }
         fs::Unpublished out;
-        if (!maker_.Create(out)) {
+        bool created = maker_.Create(out);
+        if (!created && fs::OutOfDescriptors(errno) && !batch_.empty()) {
+            PublishBatch();
+            created = maker_.Create(out);
+        }
+        if (!created) {
             Fail(i, CreateFailure(errno));
             return true;
         }
@@ -178,8 +197,10 @@ private:
 
     // Copies the source as it is at one moment: all of it as it is when its copy
     // begins (not at the size it had when it was opened ahead), and again when its size
-    // or times changed meanwhile. The copy gets the source's access and modification
-    // time.
+    // or times changed meanwhile, or when the source read again no longer holds what
+    // the copy does (a writer under way before the copy began, whose times were set
+    // when its write began, or one writing through a memory map, which may not touch
+    // the times at all). The copy gets the source's access and modification time.
     fs::CopyResult::End CopyWhole(std::size_t i, int in, int out, std::uint64_t& bytes) {
         for (int attempt = 1;; ++attempt) {
             fs::FileState before;
@@ -195,8 +216,13 @@ private:
             // The size and times after the copy tell whether the copy is of one version
             // of the file: a writer that appended, cut or rewrote it meanwhile changed
             // them.
+            const bool same = copier_.Same(in, out, copied.bytes);
+            if (!same && errno != 0) {
+                Fail(i, CopyFailure::Unreadable);
+                return fs::CopyResult::End::Failed;
+            }
             fs::FileState after;
-            if (fs::StateOf(in, after) && fs::Unchanged(before, after)) {
+            if (same && fs::StateOf(in, after) && fs::Unchanged(before, after)) {
                 fs::KeepTimes(out, before);
                 bytes = copied.bytes;
                 return fs::CopyResult::End::Done;
@@ -214,7 +240,14 @@ private:
     void PublishBatch() {
         if (batch_.empty())
             return;
+        // Where the file system cannot be synced as a whole (FUSE, network file systems),
+        // each file on its own, all of them set on their way to the disk first.
         const bool synced = fs::SyncFileSystem(imagesDir_);
+        if (!synced) {
+            for (const Finished& done : batch_)
+                fs::StartWriteBack(done.file.fd.get());
+        }
+        std::size_t named = files_.size();
         for (Finished& done : batch_) {
             if (!synced && !fs::SyncData(done.file.fd.get())) {
                 Fail(done.index, WriteFailure(errno));
@@ -224,6 +257,7 @@ private:
             switch (maker_.Publish(done.file, ImageName(done.index))) {
             case fs::PublishResult::Published:
                 ++report_.copied;
+                named = done.index;
                 break;
             case fs::PublishResult::NameTaken:
                 ++report_.skipped;
@@ -235,6 +269,10 @@ private:
                 break;
             }
         }
+        // The names, through the last of them, where the folder's own sync may not reach
+        // the disk.
+        if (!synced && named < files_.size())
+            fs::SyncName(imagesDir_, ImageName(named));
         batch_.clear();
         batchBytes_ = 0;
     }
@@ -271,6 +309,8 @@ std::string_view DescribeFailure(CopyFailure reason) {
         return "на диске коллекции нет места";
     case CopyFailure::NoRoomForName:
         return "не удалось создать файл в папке изображений";
+    case CopyFailure::TooManyOpenFiles:
+        return "слишком много открытых файлов";
     case CopyFailure::WriteFailed:
         break;
     }
@@ -294,17 +334,19 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     // forms S/F and D/wwws/images/k.jpg, without walking the whole path each time.
     const fs::Fd sourceDir = fs::OpenFolder(SourcePath(source, ""));
     const fs::Fd imagesDir = fs::OpenFolder(imagesFolder);
+    ImportReport report;
     if (!sourceDir || !imagesDir) {
-        ImportReport report;
         const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoRoomForName;
         for (std::size_t i = 0; i < files.size(); ++i)
             report.failed.push_back({files[i], static_cast<std::int32_t>(i + 1), reason});
-        return report;
+    } else {
+        report = Import(files, watch, sourceDir, imagesDir).Run();
     }
-    ImportReport report = Import(files, watch, sourceDir, imagesDir).Run();
 
-    // The names given and the folders made are durable before the import says it is done.
-    fs::SyncFolder(imagesDir);
+    // The names given and the folders made are durable before the import says it is
+    // done, and so are those that a killed run gave and this one found and skipped.
+    if (imagesDir)
+        fs::SyncFolder(imagesDir);
     fs::SyncFolder(fs::OpenFolder(collectionFolder));
     fs::SyncFolder(fs::OpenFolder(dest));
     return report;
