@@ -313,22 +313,19 @@ bool CanLinkUnnamed() {
 // (as umask(2) would for a moment, under the feet of other threads) where the system
 // tells it.
 mode_t NewFileMode() {
-    static const mode_t mode = [] {
-        mode_t mask = 022;
-        if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-            char line[256];
-            bool found = false;
-            while (!found && std::fgets(line, sizeof line, status))
-                found = std::sscanf(line, "Umask: %o", &mask) == 1;
-            std::fclose(status);
-            if (!found) {
-                mask = ::umask(022);
-                ::umask(mask);
-            }
-        }
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
+    mode_t mask = 022;
+    bool found = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+    }
+    if (!found) {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    return static_cast<mode_t>(0666 & ~mask);
 }
 
 } // namespace
