@@ -425,6 +425,10 @@ struct TextFileWriter::Impl {
             Fail();
         if (target.existing.kind == Kind::File)
             fs::TakeOwnerAndMode(file.fd.get(), target.existing);
+        // The earlier file is closed before it is replaced: a FUSE file system keeps a
+        // file that is replaced while open under a hidden name of its own until it is
+        // closed.
+        target.existing.fd = fs::Fd();
         if (!Name(*target.folder, file, target.name, target.existing.kind != Kind::Absent))
             Fail();
         mode = Mode::Done;
