@@ -446,6 +446,37 @@ TEST_P(KilledBeforeItsFolderSync, TheNextRunThatFindsEverythingRightMakesItDurab
 
 INSTANTIATE_TEST_SUITE_P(Crash, KilledBeforeItsFolderSync, ::testing::ValuesIn(kWorks), WorkName);
 
+// The work ended as by a kill right before its first sync, and then the journal's
+// timer commits what was done (another program's sync does the same): nothing may
+// have its name yet whose data is not on the disk.
+class KilledAtItsFirstSync : public OnAnExt4Disk {};
+
+TEST_P(KilledAtItsFirstSync, ThenAJournalCommitLeavesNoNameWithoutItsData) {
+    const Work& w = GetParam();
+    const std::string src = Folder("src");
+    WriteSources(src);
+    VERNISEL_REQUIRE_FAULT(MountDisk());
+    const std::string dest = At("disk/dest");
+    w.prepare(dest);
+    SyncFileSystem(dest);
+
+    std::vector<std::string> killedEnv = w.shimEnv;
+    killedEnv.push_back("FAILSHIM_EXIT_AT=sync");
+    ASSERT_EQ(RunDriver(w.command(src, dest), killedEnv, true).exitCode, 137)
+        << "the run did not come to a sync";
+    const std::string other = At("disk/other-program");
+    WriteFile(other, "synced");
+    const int fd = ::open(other.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_TRUE(fd >= 0 && ::fsync(fd) == 0) << "the other program's sync failed";
+    ::close(fd);
+    const std::string after = CutPower() + "/dest";
+    ASSERT_FALSE(HasFailure());
+    const Findings cut = w.checkCutOff(after);
+    EXPECT_TRUE(cut.empty()) << "after the power cut:" << Listed(cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crash, KilledAtItsFirstSync, ::testing::ValuesIn(kWorks), WorkName);
+
 // The destination seen through FUSE (bindfs over the ext4 disk), as a disk shared
 // with Windows is through ntfs-3g: a sync of the whole file system does not reach the
 // FUSE daemon, nor need a folder's sync. When the work has ended, all of it must be on
