@@ -151,10 +151,19 @@ bool ListNames(const Folder& folder, const std::function<void(std::string_view)>
 // file system's next commit.
 Status SyncFolder(const Folder& folder);
 
+// Makes durable the name a file was just given in folder, where SyncFolder may not
+// reach the disk (a FUSE daemon may ignore a folder's sync): syncs the file itself,
+// which on the journalled file systems beneath (ext4, XFS, NTFS) commits its name and
+// every change made before it. Does nothing where SyncFileSystem does its work, or
+// where the rename itself went through to the disk.
+Status SyncName(const Folder& folder, const std::string& name);
+
 // Writes everything the file system holding folder has in memory to the disk and
-// waits for it: one round for any number of files. Where that is not allowed (a
-// volume flush needs administrator rights on Windows) it fails, and each file is to be
-// synced on its own.
+// waits for it: one round for any number of files. Only where that is known to reach
+// the disk itself (local file systems the system writes out on its own); elsewhere
+// (FUSE, network and unknown file systems, and Windows, where a volume flush needs
+// administrator rights) it does nothing and fails (Unsupported), and each file must be
+// made durable with SyncData.
 Status SyncFileSystem(const Folder& folder);
 
 // Writes the file's data to the disk and waits for it.
@@ -167,6 +176,9 @@ void StartWriteBack(const File& file);
 // How many files this process may hold open at once; raises its own limit towards
 // want first, as far as the system allows.
 std::size_t OpenFileLimit(std::size_t want);
+
+// How many files this process holds open now; 0 when it cannot tell.
+std::size_t OpenFilesInUse();
 
 // Whether folder holds an entry of that name (of any kind; a link is not followed).
 bool Exists(const Folder& folder, const std::string& name);
@@ -208,11 +220,13 @@ class FileMaker {
 public:
     explicit FileMaker(const Folder& folder);
 
-    // A new empty file, open for writing; the mode and attributes a new file of the
-    // user gets.
+    // A new empty file, open for reading and writing, the user's alone while it is
+    // being made (readable and writable by its owner only, or hidden): a cleaner of
+    // another run can always open a leftover to take its lock.
     Status Create(Unpublished& file);
-    // Gives the file its name, unless something of that name exists (Exists). On
-    // failure the file stays unpublished, for Discard.
+    // Gives the file what a new file of the user gets (0666 less the umask, or no
+    // attribute that hides it), then its name, unless something of that name exists
+    // (Exists). On failure the file stays unpublished, for Discard.
     Status Publish(Unpublished& file, const std::string& name);
     // Closes the file and removes what it had written.
     void Discard(Unpublished& file);
@@ -221,6 +235,7 @@ private:
     Status CreateNamed(Unpublished& file);
 
     const Folder& folder_;
+    std::uint32_t newFileAccess_ = 0; // what a new file of the user gets, in the system's terms
     bool unnamed_;
     bool noReplaceRename_ = true;
 };
@@ -256,6 +271,13 @@ public:
     Copier(const Copier&) = delete;
     Copier& operator=(const Copier&) = delete;
 
+    // Reads the first bytes of in and of out again, from their start, and tells whether
+    // they are the same. A copy made while a writer was at work on in holds parts of
+    // two versions, which in, read again once the copy is done, no longer matches;
+    // the second read mostly finds both files in memory. Fails with Changed on a
+    // difference, and with the error on a read error.
+    Status Same(const File& in, const File& out, std::uint64_t bytes);
+
     // Copies size bytes from in (read from its position) to out; size is the size the
     // caller found just before. A file that gives less (a virtual one) is copied to its
     // end, and one that reports no size is read to its end, since some virtual files
@@ -269,6 +291,7 @@ private:
 
     Method method_ = Method::InSystem;
     std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[]> second_; // Same's other buffer
 };
 
 // --- Text files: what stands at a name, and putting a new file in its place -----------
@@ -320,9 +343,10 @@ void KeepAccess(const File& file, const Existing& from);
 Status CopyStart(const File& from, const File& to, std::uint64_t bytes);
 
 // Puts a file of FileMaker in place of whatever stands at name in folder, in one step.
-// The file that stood there must not be held open by this process: some systems
-// refuse to replace an open file. On failure the file stays unpublished, for
-// FileMaker::Discard.
+// The file keeps what guards it: give it the earlier file's (KeepAccess) first. The
+// file that stood there must not be held open by this process: Windows refuses to
+// replace an open file, and a FUSE file system keeps it under a hidden name of its own
+// until it is closed. On failure the file stays unpublished, for FileMaker::Discard.
 Status PublishReplacing(const Folder& folder, Unpublished& file, const std::string& name);
 
 // Opens the plain file name in folder for writing over its contents (emptied first

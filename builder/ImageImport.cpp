@@ -19,6 +19,8 @@ CopyFailure WriteFailure(const fs::Status& error) {
 }
 
 CopyFailure CreateFailure(const fs::Status& error) {
+    if (error.kind() == fs::ErrorKind::TooManyOpen)
+        return CopyFailure::TooManyOpenFiles;
     return error.kind() == fs::ErrorKind::DiskFull ? CopyFailure::DiskFull
                                                    : CopyFailure::NoRoomForName;
 }
@@ -36,10 +38,12 @@ constexpr int kTries = 3;
 
 // Finished copies wait unpublished until a batch of them has been made durable with
 // one sync of the file system: a sync per file would cost a disk round trip each. The
-// batch is bounded in files (each holds a descriptor), in bytes and in time (what a
+// batch is bounded in files (each holds a descriptor: no more than the process has
+// free beside the files opened ahead and a few to spare), in bytes and in time (what a
 // crash or a kill loses is copied again by the next run, and the images should show
 // up while the import goes on).
 constexpr std::size_t kBatchFiles = 4096;
+constexpr std::size_t kSpareFiles = 16;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{512} << 20;
 constexpr std::chrono::milliseconds kBatchTime{1000};
 
@@ -73,8 +77,9 @@ public:
            const fs::Folder& imagesDir)
         : files_(files), watch_(watch), sourceDir_(sourceDir), imagesDir_(imagesDir),
           maker_(imagesDir) {
-        const std::size_t open = fs::OpenFileLimit(2 * kBatchFiles + 256);
-        batchFiles_ = open > 512 ? std::min(kBatchFiles, (open - 256) / 2) : 64;
+        const std::size_t limit = fs::OpenFileLimit(kBatchFiles + kReadAhead + 256);
+        const std::size_t taken = fs::OpenFilesInUse() + kReadAhead + kSpareFiles;
+        batchFiles_ = limit > taken ? std::min(kBatchFiles, limit - taken) : 1;
     }
 
     ImportReport Run() {
@@ -145,16 +150,30 @@ private:
     // Copies file i, the next of todo_, into an unpublished file of the batch. False
     // when the observer stopped the copy; the part copied is gone then.
     bool CopyNext(std::size_t i) {
-        const fs::Source in = std::move(ahead_[next_ % kReadAhead]);
+        fs::Source in = std::move(ahead_[next_ % kReadAhead]);
         ++next_;
+        // Out of descriptors (the limit is lower than it was when the batch was sized,
+        // or other threads hold many): the batch is published to free its descriptors,
+        // and the file is opened again.
+        if (!in.file && in.error.kind() == fs::ErrorKind::TooManyOpen) {
+            PublishBatch();
+            in = fs::OpenSource(sourceDir_, files_[i]);
+        }
         OpenAhead();
         if (!in.file) {
-            Fail(i, in.error.kind() == fs::ErrorKind::NotFound ? CopyFailure::Vanished
-                                                               : CopyFailure::Unreadable);
+            const fs::ErrorKind why = in.error.kind();
+            Fail(i, why == fs::ErrorKind::NotFound      ? CopyFailure::Vanished
+                    : why == fs::ErrorKind::TooManyOpen ? CopyFailure::TooManyOpenFiles
+                                                        : CopyFailure::Unreadable);
             return true;
         }
         fs::Unpublished out;
-        if (const fs::Status created = maker_.Create(out); !created) {
+        fs::Status created = maker_.Create(out);
+        if (!created && created.kind() == fs::ErrorKind::TooManyOpen && !batch_.empty()) {
+            PublishBatch();
+            created = maker_.Create(out);
+        }
+        if (!created) {
             Fail(i, CreateFailure(created));
             return true;
         }
@@ -180,8 +199,10 @@ private:
 
     // Copies the source as it is at one moment: all of it as it is when its copy
     // begins (not at the size it had when it was opened ahead), and again when its size
-    // or times changed meanwhile. The copy gets the source's access and modification
-    // time.
+    // or times changed meanwhile, or when the source read again no longer holds what
+    // the copy does (a writer under way before the copy began, whose times were set
+    // when its write began, or one writing through a memory map, which may not touch
+    // the times at all). The copy gets the source's access and modification time.
     fs::CopyResult::End CopyWhole(std::size_t i, const fs::File& in, const fs::File& out,
                                   std::uint64_t& bytes) {
         for (int attempt = 1;; ++attempt) {
@@ -198,8 +219,13 @@ private:
             // The size and times after the copy tell whether the copy is of one version
             // of the file: a writer that appended, cut or rewrote it meanwhile changed
             // them.
+            const fs::Status same = copier_.Same(in, out, copied.bytes);
+            if (!same && same.kind() != fs::ErrorKind::Changed) {
+                Fail(i, CopyFailure::Unreadable);
+                return fs::CopyResult::End::Failed;
+            }
             fs::FileState after;
-            if (fs::StateOf(in, after) && fs::Unchanged(before, after)) {
+            if (same && fs::StateOf(in, after) && fs::Unchanged(before, after)) {
                 fs::KeepTimes(out, before);
                 bytes = copied.bytes;
                 return fs::CopyResult::End::Done;
@@ -217,7 +243,14 @@ private:
     void PublishBatch() {
         if (batch_.empty())
             return;
+        // Where the file system cannot be synced as a whole (FUSE, network file systems,
+        // Windows), each file on its own, all of them set on their way to the disk first.
         const bool synced = fs::SyncFileSystem(imagesDir_).ok();
+        if (!synced) {
+            for (const Finished& done : batch_)
+                fs::StartWriteBack(done.file.file);
+        }
+        std::size_t named = files_.size();
         for (Finished& done : batch_) {
             if (!synced) {
                 if (const fs::Status durable = fs::SyncData(done.file.file); !durable) {
@@ -229,6 +262,7 @@ private:
             const fs::Status published = maker_.Publish(done.file, ImageName(done.index));
             if (published) {
                 ++report_.copied;
+                named = done.index;
             } else if (published.kind() == fs::ErrorKind::Exists) {
                 ++report_.skipped;
                 maker_.Discard(done.file);
@@ -237,6 +271,10 @@ private:
                 maker_.Discard(done.file);
             }
         }
+        // The names, through the last of them, where the folder's own sync may not reach
+        // the disk.
+        if (!synced && named < files_.size())
+            fs::SyncName(imagesDir_, ImageName(named));
         batch_.clear();
         batchBytes_ = 0;
     }
@@ -273,6 +311,8 @@ std::string_view DescribeFailure(CopyFailure reason) {
         return "на диске коллекции нет места";
     case CopyFailure::NoRoomForName:
         return "не удалось создать файл в папке изображений";
+    case CopyFailure::TooManyOpenFiles:
+        return "слишком много открытых файлов";
     case CopyFailure::WriteFailed:
         break;
     }
@@ -296,17 +336,19 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     // forms S/F and D/wwws/images/k.jpg, without walking the whole path each time.
     const fs::Folder sourceDir = fs::OpenFolder(SourcePath(source, ""));
     const fs::Folder imagesDir = fs::OpenFolder(imagesFolder);
+    ImportReport report;
     if (!sourceDir || !imagesDir) {
-        ImportReport report;
         const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoRoomForName;
         for (std::size_t i = 0; i < files.size(); ++i)
             report.failed.push_back({files[i], static_cast<std::int32_t>(i + 1), reason});
-        return report;
+    } else {
+        report = Import(files, watch, sourceDir, imagesDir).Run();
     }
-    ImportReport report = Import(files, watch, sourceDir, imagesDir).Run();
 
-    // The names given and the folders made are durable before the import says it is done.
-    fs::SyncFolder(imagesDir);
+    // The names given and the folders made are durable before the import says it is
+    // done, and so are those that a killed run gave and this one found and skipped.
+    if (imagesDir)
+        fs::SyncFolder(imagesDir);
     fs::SyncFolder(fs::OpenFolder(collectionFolder));
     fs::SyncFolder(fs::OpenFolder(dest));
     return report;

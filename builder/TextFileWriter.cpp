@@ -54,17 +54,17 @@ public:
         return folders_.back().get();
     }
 
-    // Makes the names given in every folder durable; throws CreateFileError for the
-    // first file named in a folder that could not be synced.
+    // Makes the names in every folder durable, even where this run named nothing: a
+    // killed run may have named the files that this one found right and left alone.
+    // Throws CreateFileError for the first file named in a folder that could not be
+    // synced.
     void SyncNames() {
         for (const auto& folder : folders_) {
-            if (folder->named.empty())
-                continue;
             const std::string path = std::exchange(folder->named, {});
             // A folder that may only be searched cannot be synced: its names reach the
             // disk with the file system's next commit.
             const fs::Status synced = fs::SyncFolder(folder->open);
-            if (!synced && synced.kind() != fs::ErrorKind::Unsupported)
+            if (!synced && synced.kind() != fs::ErrorKind::Unsupported && !path.empty())
                 throw CreateFileError(path);
         }
     }
@@ -170,6 +170,7 @@ struct TextFileBatch::Impl {
         std::string path; // as formed, for the error
         fs::Unpublished file;
         bool replaces;
+        fs::Existing earlier; // what guarded it, for a file that replaces one
     };
 
     Impl() {
@@ -213,17 +214,16 @@ struct TextFileBatch::Impl {
                 Fail(path);
             return;
         }
-        if (target.existing.kind == Kind::File)
-            fs::KeepAccess(file.file, target.existing);
         if (!fs::WriteAll(file.file, bytes)) {
             target.folder->maker.Discard(file);
             Fail(path);
         }
-        // The earlier file is read no more, and is let go of before the batch may replace
-        // it: Windows refuses to replace a file that is open.
+        const bool replaces = target.existing.kind != Kind::Absent;
+        // Only what guarded the earlier file is wanted from here; the file itself is let
+        // go of before the batch may replace it: Windows refuses to replace an open file.
         target.existing.file = fs::File();
-        waiting.push_back({target.folder, std::move(target.name), path, std::move(file),
-                           target.existing.kind != Kind::Absent});
+        waiting.push_back({target.folder, std::move(target.name), path, std::move(file), replaces,
+                           std::move(target.existing)});
         waitingBytes += bytes.size();
         if (waiting.size() >= batchFiles || waitingBytes >= kBatchBytes)
             Publish();
@@ -259,11 +259,23 @@ struct TextFileBatch::Impl {
             const bool durable =
                 std::find(synced.begin(), synced.end(), w.folder) != synced.end() ||
                 fs::SyncData(w.file.file).ok();
-            if (!durable || !Name(*w.folder, w.file, w.name, w.replaces))
+            if (!durable)
+                break;
+            // A replacement takes what guarded the earlier file only now, just before its
+            // name: until then it is its owner's to read and write, so that a cleaner can
+            // always take a leftover of a killed run. (A journal commits the change no
+            // later than the name.)
+            if (w.earlier.kind == Kind::File)
+                fs::KeepAccess(w.file.file, w.earlier);
+            if (!Name(*w.folder, w.file, w.name, w.replaces))
                 break;
             if (w.folder->named.empty())
                 w.folder->named = w.path;
         }
+        // Where a folder's own sync may not reach the disk (FUSE), the names through
+        // the last file named.
+        if (i > 0)
+            fs::SyncName(waiting[i - 1].folder->open, waiting[i - 1].name);
         std::string failed;
         if (i < waiting.size()) {
             failed = waiting[i].path;
@@ -364,8 +376,6 @@ struct TextFileWriter::Impl {
             return;
         }
         mode = Mode::Writing;
-        if (earlier.kind == Kind::File)
-            fs::KeepAccess(file.file, earlier);
         if (matched > 0 && !fs::CopyStart(earlier.file, file.file, matched))
             Fail();
     }
@@ -397,6 +407,7 @@ struct TextFileWriter::Impl {
         if (mode == Mode::Comparing) {
             if (matched == target.existing.size) {
                 mode = Mode::Done; // the same bytes: left alone
+                folders.SyncNames();
                 return;
             }
             StartWriting(); // the earlier file is longer: the new one is its beginning
@@ -407,16 +418,21 @@ struct TextFileWriter::Impl {
             mode = Mode::Done;
             return;
         }
-        // The earlier file is read no more, and is let go of: Windows refuses to
-        // replace a file that is open.
+        // On the disk first, then what guarded the earlier file, then named: after a power
+        // cut the name holds the earlier file or the new one, whole.
+        if (!fs::SyncData(file.file))
+            Fail();
+        if (target.existing.kind == Kind::File)
+            fs::KeepAccess(file.file, target.existing);
+        // The earlier file is closed before it is replaced: Windows refuses to replace a
+        // file that is open, and a FUSE file system keeps a file that is replaced while
+        // open under a hidden name of its own until it is closed.
         target.existing.file = fs::File();
-        // On the disk first, then named: after a power cut the name holds the earlier
-        // file or the new one, whole.
-        if (!fs::SyncData(file.file) ||
-            !Name(*target.folder, file, target.name, target.existing.kind != Kind::Absent))
+        if (!Name(*target.folder, file, target.name, target.existing.kind != Kind::Absent))
             Fail();
         mode = Mode::Done;
         target.folder->named = path;
+        fs::SyncName(target.folder->open, target.name);
         folders.SyncNames();
     }
 

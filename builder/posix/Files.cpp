@@ -170,6 +170,14 @@ std::size_t OpenFileLimit(std::size_t want) {
     return limit.rlim_cur == RLIM_INFINITY ? want : static_cast<std::size_t>(limit.rlim_cur);
 }
 
+std::size_t OpenFilesInUse() {
+    std::size_t count = 0;
+    const Folder self = OpenFolder("/proc/self/fd");
+    if (!self || !ListNames(self, [&](std::string_view) { ++count; }))
+        return 0;
+    return count > 2 ? count - 2 : 0; // the two descriptors of the listing left out
+}
+
 bool Exists(const Folder& folder, const std::string& name) {
     struct stat st {};
     return ::fstatat(Fd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;

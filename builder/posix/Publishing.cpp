@@ -18,8 +18,12 @@ using posix::LastFailure;
 
 namespace {
 
+// Files being made are the owner's alone until they are published.
+constexpr mode_t kMakingMode = 0600;
+
 File CreateNew(const Folder& folder, const std::string& name) {
-    return Adopt(::openat(Fd(folder), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    return Adopt(
+        ::openat(Fd(folder), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kMakingMode));
 }
 
 // Whether name in folder still is the file open at fd.
@@ -36,6 +40,25 @@ bool CanLinkUnnamed() {
     return ::access("/proc/self/fd", X_OK) == 0;
 }
 
+// The mode a new file gets: 0666 less the umask, which is read without changing it
+// (as umask(2) would for a moment, under the feet of other threads) where the system
+// tells it.
+mode_t NewFileMode() {
+    mode_t mask = 022;
+    bool found = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+    }
+    if (!found) {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
 struct SelfPath {
     explicit SelfPath(const File& file) {
         std::snprintf(text, sizeof text, "/proc/self/fd/%d", Fd(file));
@@ -45,12 +68,13 @@ struct SelfPath {
 
 } // namespace
 
-FileMaker::FileMaker(const Folder& folder) : folder_(folder), unnamed_(CanLinkUnnamed()) {}
+FileMaker::FileMaker(const Folder& folder)
+    : folder_(folder), newFileAccess_(NewFileMode()), unnamed_(CanLinkUnnamed()) {}
 
 Status FileMaker::Create(Unpublished& file) {
     file.temp.clear();
     if (unnamed_) {
-        file.file = Adopt(::openat(Fd(folder_), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        file.file = Adopt(::openat(Fd(folder_), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kMakingMode));
         if (file.file)
             return {};
         // A file system without unnamed files says so in one of these ways.
@@ -89,6 +113,8 @@ Status FileMaker::Publish(Unpublished& file, const std::string& name) {
         file.temp.clear();
         return Status();
     };
+    if (::fchmod(Fd(file.file), static_cast<mode_t>(newFileAccess_)) != 0)
+        return LastFailure();
     if (file.temp.empty()) {
         const SelfPath self(file.file);
         if (::linkat(AT_FDCWD, self.text, Fd(folder_), name.c_str(), AT_SYMLINK_FOLLOW) != 0)
@@ -129,8 +155,12 @@ void FileMaker::Discard(Unpublished& file) {
 }
 
 void RemoveIfStale(const Folder& folder, const std::string& name) {
-    const int fd =
-        ::openat(Fd(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Any descriptor takes the lock: one for writing where the file may not be read (a
+    // leftover of an earlier version that had already been given a page's mode 0200).
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(Fd(folder), name.c_str(), O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(Fd(folder), name.c_str(), O_WRONLY | kFlags);
     const File file = Adopt(fd);
     // A run at work holds the lock of its file until the file is published or gone.
     if (file && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd))

@@ -2,12 +2,47 @@
 #include "builder/posix/Posix.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace vernisel::fs {
 
+using posix::Adopt;
 using posix::Fd;
 using posix::LastFailure;
+
+namespace {
+
+// Whether syncfs on this file system writes every file's data to the device and waits
+// for it. So for the local file systems the kernel writes out itself, and for those
+// held in memory, which have nothing to write. Not for FUSE: the kernel does not pass
+// syncfs on to the daemon (but for virtiofs), so the data stays in the daemon's file
+// system, NTFS through ntfs-3g and FAT or exFAT through their FUSE drivers included.
+// Not for NFS, CIFS/SMB, 9p, Ceph and the like either: there syncfs can return before
+// the server has the data on its disk and need not report the server's errors, while
+// fdatasync waits for the server's commit of that file. Nor for overlays and any file
+// system not named here: fdatasync per file is slower but holds everywhere.
+bool SyncReachesTheDisk(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2, ext3 and ext4
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case MSDOS_SUPER_MAGIC: // FAT in the kernel
+    case EXFAT_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 Status SyncFolder(const Folder& folder) {
     if (::fsync(Fd(folder)) == 0)
@@ -18,7 +53,21 @@ Status SyncFolder(const Folder& folder) {
     return LastFailure();
 }
 
+Status SyncName(const Folder& folder, const std::string& name) {
+    if (SyncReachesTheDisk(Fd(folder)))
+        return {};
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    File file = Adopt(::openat(Fd(folder), name.c_str(), O_RDONLY | kFlags));
+    if (!file && errno == EACCES)
+        file = Adopt(::openat(Fd(folder), name.c_str(), O_WRONLY | kFlags));
+    if (!file || ::fsync(Fd(file)) != 0)
+        return LastFailure();
+    return {};
+}
+
 Status SyncFileSystem(const Folder& folder) {
+    if (!SyncReachesTheDisk(Fd(folder)))
+        return Status(ErrorKind::Unsupported, 0);
     return ::syncfs(Fd(folder)) == 0 ? Status() : LastFailure();
 }
 

@@ -266,6 +266,10 @@ std::size_t OpenFileLimit(std::size_t want) {
     return want; // handles are bounded by memory only
 }
 
+std::size_t OpenFilesInUse() {
+    return 0; // not needed: OpenFileLimit sets no bound
+}
+
 bool Exists(const Folder& folder, const std::string& name) {
     return ::GetFileAttributesW(SystemPath(folder, name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -19,6 +19,11 @@ Status SyncFolder(const Folder& folder) {
     return {};
 }
 
+Status SyncName(const Folder&, const std::string&) {
+    // The rename went through to the disk already (see Publishing.cpp).
+    return {};
+}
+
 Status SyncFileSystem(const Folder&) {
     // Flushing a whole volume needs administrator rights; each file is flushed on its own.
     return Status(ErrorKind::Unsupported, 0);
