@@ -168,6 +168,7 @@ private:
     const Fd& folder_;
     bool unnamed_;
     bool noReplaceRename_ = true;
+    bool emptyPathLink_ = true; // linkat(AT_EMPTY_PATH) allowed, until it is refused
 };
 
 // Whether name is that of a hidden temporary file the builder makes.
