@@ -238,6 +238,7 @@ private:
     std::uint32_t newFileAccess_ = 0; // what a new file of the user gets, in the system's terms
     bool unnamed_;
     bool noReplaceRename_ = true;
+    bool linkByHandle_ = true; // an unnamed file may be linked by its handle, until refused
 };
 
 // Whether name is that of a hidden temporary file the builder makes.

@@ -116,6 +116,15 @@ Status FileMaker::Publish(Unpublished& file, const std::string& name) {
     if (::fchmod(Fd(file.file), static_cast<mode_t>(newFileAccess_)) != 0)
         return LastFailure();
     if (file.temp.empty()) {
+        // The descriptor itself names the file where this process may link it so (root,
+        // or any process on newer kernels): no walk through /proc for each file.
+        if (linkByHandle_) {
+            if (::linkat(Fd(file.file), "", Fd(folder_), name.c_str(), AT_EMPTY_PATH) == 0)
+                return published();
+            if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+                return LastFailure();
+            linkByHandle_ = false;
+        }
         const SelfPath self(file.file);
         if (::linkat(AT_FDCWD, self.text, Fd(folder_), name.c_str(), AT_SYMLINK_FOLLOW) != 0)
             return LastFailure();
