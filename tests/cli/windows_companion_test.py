@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """vernisel-album.exe under Wine beside the Linux companion: the same album, byte for
 byte, from a folder with Cyrillic names, and the same statuses and messages for the
-same command lines.
+same command lines; and Ctrl+C in its console stopping an import between two files.
 
   windows_companion_test.py --exe PROGRAM.exe --runner WINE-RUN --linux-album PROGRAM
+                            --console-stop console_stop.exe
 
 The runner starts the exe under Wine (cmake/toolchains/wine-run). Wine shows the
 machine's root as drive Z:, so the exe is given the same folders as Z:\\... paths.
@@ -72,7 +73,16 @@ class Folders(unittest.TestCase):
         self._temp.cleanup()
 
 
-class SameAlbum(Folders):
+class SameAsLinux(Folders):
+    def setUp(self):
+        if not os.access(ARGS.linux_album, os.X_OK):
+            reason = (f"no Linux companion at {ARGS.linux_album} to compare with "
+                      "(cmake --build --preset ci)")
+            if os.environ.get("VERNISEL_TOOLS_REQUIRED"):
+                self.fail(reason)
+            self.skipTest(reason)
+        super().setUp()
+
     def test_an_album_from_cyrillic_names_has_the_same_bytes_as_on_linux(self):
         source = os.path.join(self.root, "Фотографии")
         os.makedirs(source)
@@ -106,7 +116,6 @@ class SameAlbum(Folders):
             self.assertTrue(f.read().startswith("Елена.jpg".encode()))
 
 
-class CommandLine(Folders):
     def test_statuses_and_messages_are_those_of_linux(self):
         os.makedirs(os.path.join(self.root, "photos"))
         os.makedirs(os.path.join(self.root, "album"))
@@ -137,21 +146,53 @@ class CommandLine(Folders):
                 self.assertEqual(outcome(run_windows(args, cwd=self.root)), expected)
 
 
+class Stop(Folders):
+    def test_ctrl_c_stops_the_import_between_files_as_sigint_does(self):
+        source = os.path.join(self.root, "photos")
+        dest = os.path.join(self.root, "album")
+        os.makedirs(source)
+        os.makedirs(dest)
+        count = 300
+        for i in range(1, count + 1):
+            with open(os.path.join(source, f"IMG_{i:04d}.JPG"), "wb") as f:
+                f.write(bytes([i % 256]) * (16 << 10) + i.to_bytes(8, "big"))
+        images = os.path.join(dest, "wwws", "images")
+        # Ctrl+C once the third image is there: Wine copies a few hundred files a second
+        # at most, so the import is far from its end.
+        result = run_windows([ARGS.console_stop, windows_path(os.path.join(images, "3.jpg")),
+                              windows_path(ARGS.exe), windows_path(source), windows_path(dest)])
+        self.assertEqual(outcome(result), (130, "", ""))
+        names = sorted(os.listdir(images), key=lambda n: int(n.split(".")[0]))
+        self.assertGreaterEqual(len(names), 3)
+        self.assertLess(len(names), count)
+        # Numbers 1 to n, each the whole of its source file, and nothing else: no part
+        # of a copy, no temporary left in sight, no page.
+        self.assertEqual(names, [f"{k}.jpg" for k in range(1, len(names) + 1)])
+        for k in range(1, len(names) + 1):
+            with open(os.path.join(images, f"{k}.jpg"), "rb") as got, \
+                    open(os.path.join(source, f"IMG_{k:04d}.JPG"), "rb") as expected:
+                self.assertTrue(got.read() == expected.read(), f"{k}.jpg")
+        self.assertEqual(sorted(os.listdir(dest)), ["wwws"])
+        self.assertEqual(sorted(os.listdir(os.path.join(dest, "wwws"))), ["images"])
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--runner", required=True)
     parser.add_argument("--linux-album", required=True)
+    parser.add_argument("--console-stop", required=True)
     ARGS, rest = parser.parse_known_args()
-    if not os.access(ARGS.linux_album, os.X_OK):
-        reason = f"no Linux companion at {ARGS.linux_album} to compare with (cmake --build --preset ci)"
-        if os.environ.get("VERNISEL_TOOLS_REQUIRED"):
-            sys.exit(reason)
-        print(f"Skipped: {reason}")
+    program = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.skipped:
+        # ctest's skip: every reason is in the output above.
+        for test, reason in result.skipped:
+            print(f"Skipped: {test.id()}: {reason}")
         sys.exit(77)
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
-
 
 if __name__ == "__main__":
     main()
