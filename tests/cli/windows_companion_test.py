@@ -43,9 +43,9 @@ def run_linux(args, cwd=None):
                           timeout=120, check=False)
 
 
-def run_windows(args, cwd=None):
-    return subprocess.run([ARGS.runner, ARGS.exe, *args], capture_output=True, cwd=cwd,
-                          timeout=300, check=False)
+def run_windows(args, cwd=None, program=None):
+    return subprocess.run([ARGS.runner, program or ARGS.exe, *args], capture_output=True,
+                          cwd=cwd, timeout=300, check=False)
 
 
 def tree(folder):
@@ -159,8 +159,9 @@ class Stop(Folders):
         images = os.path.join(dest, "wwws", "images")
         # Ctrl+C once the third image is there: Wine copies a few hundred files a second
         # at most, so the import is far from its end.
-        result = run_windows([ARGS.console_stop, windows_path(os.path.join(images, "3.jpg")),
-                              windows_path(ARGS.exe), windows_path(source), windows_path(dest)])
+        result = run_windows([windows_path(os.path.join(images, "3.jpg")), windows_path(ARGS.exe),
+                              windows_path(source), windows_path(dest)],
+                             program=ARGS.console_stop)
         self.assertEqual(outcome(result), (130, "", ""))
         names = sorted(os.listdir(images), key=lambda n: int(n.split(".")[0]))
         self.assertGreaterEqual(len(names), 3)
