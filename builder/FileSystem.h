@@ -125,6 +125,12 @@ struct FileState {
 };
 bool StateOf(int fd, FileState& state);
 
+// Whether some process holds the file open for writing (a writable memory map
+// included): None, Some, or Unknown where this cannot be told (a file of another owner,
+// or a FUSE or network file system, whose writers elsewhere this system does not see).
+enum class Writers { None, Some, Unknown };
+Writers OpenForWriting(int fd);
+
 // Whether the file is the same, with the same size and contents as far as the file
 // system can tell: same file, size, modification and change time (access time aside).
 bool Unchanged(const FileState& before, const FileState& after);

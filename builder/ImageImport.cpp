@@ -76,9 +76,16 @@ public:
            const fs::Fd& imagesDir)
         : files_(files), watch_(watch), sourceDir_(sourceDir), imagesDir_(imagesDir),
           maker_(imagesDir) {
+        // Of the descriptors still free, a quarter at most for the files opened ahead and
+        // a quarter (up to kSpareFiles) left to the rest of the program; the batch takes
+        // what remains.
         const std::size_t limit = fs::OpenFileLimit(kBatchFiles + kReadAhead + 256);
-        const std::size_t taken = fs::OpenFilesInUse() + kReadAhead + kSpareFiles;
-        batchFiles_ = limit > taken ? std::min(kBatchFiles, limit - taken) : 1;
+        const std::size_t inUse = fs::OpenFilesInUse();
+        const std::size_t free = limit > inUse ? limit - inUse : 0;
+        readAhead_ = std::clamp<std::size_t>(free / 4, 1, kReadAhead);
+        const std::size_t spare = std::min(kSpareFiles, free / 4);
+        batchFiles_ =
+            free > readAhead_ + spare ? std::min(kBatchFiles, free - readAhead_ - spare) : 1;
     }
 
     ImportReport Run() {
@@ -142,7 +149,7 @@ private:
 
     // Keeps the next kReadAhead files to copy open, their data asked for.
     void OpenAhead() {
-        for (; opened_ < todo_.size() && opened_ < next_ + kReadAhead; ++opened_)
+        for (; opened_ < todo_.size() && opened_ < next_ + readAhead_; ++opened_)
             ahead_[opened_ % kReadAhead] = fs::OpenSource(sourceDir_, files_[todo_[opened_]]);
     }
 
@@ -157,6 +164,13 @@ private:
         if (!in.fd && fs::OutOfDescriptors(in.error)) {
             PublishBatch();
             in = fs::OpenSource(sourceDir_, files_[i]);
+            if (!in.fd && fs::OutOfDescriptors(in.error)) {
+                // The files opened ahead hold the rest: they are closed and each is opened
+                // again in its turn.
+                for (fs::Source& ahead : ahead_)
+                    ahead = fs::Source{fs::Fd(), 0, EMFILE};
+                in = fs::OpenSource(sourceDir_, files_[i]);
+            }
         }
         OpenAhead();
         if (!in.fd) {
@@ -200,13 +214,23 @@ private:
     // or times changed meanwhile, or when the source read again no longer holds what
     // the copy does (a writer under way before the copy began, whose times were set
     // when its write began, or one writing through a memory map, which may not touch
-    // the times at all). The copy gets the source's access and modification time.
+    // the times at all), or when another program holds it open for writing before or
+    // after. The copy gets the source's access and modification time.
     fs::CopyResult::End CopyWhole(std::size_t i, int in, int out, std::uint64_t& bytes) {
         for (int attempt = 1;; ++attempt) {
             fs::FileState before;
             if (!fs::StateOf(in, before)) {
                 Fail(i, CopyFailure::Unreadable);
                 return fs::CopyResult::End::Failed;
+            }
+            // A file that another program holds open for writing is being written (or
+            // may be at any moment, through a memory map): no copy of it can be trusted.
+            if (fs::OpenForWriting(in) == fs::Writers::Some) {
+                if (attempt == kTries) {
+                    Fail(i, CopyFailure::Changed);
+                    return fs::CopyResult::End::Failed;
+                }
+                continue;
             }
             const fs::CopyResult copied = copier_.Copy(in, out, before.size, watch_);
             if (copied.end == fs::CopyResult::End::Failed)
@@ -222,7 +246,8 @@ private:
                 return fs::CopyResult::End::Failed;
             }
             fs::FileState after;
-            if (same && fs::StateOf(in, after) && fs::Unchanged(before, after)) {
+            if (same && fs::StateOf(in, after) && fs::Unchanged(before, after) &&
+                fs::OpenForWriting(in) != fs::Writers::Some) {
                 fs::KeepTimes(out, before);
                 bytes = copied.bytes;
                 return fs::CopyResult::End::Done;
@@ -291,6 +316,7 @@ private:
     std::size_t opened_ = 0; // positions of todo_ opened so far
     std::vector<Finished> batch_;
     std::size_t batchFiles_ = kBatchFiles;
+    std::size_t readAhead_ = kReadAhead;
     std::uint64_t batchBytes_ = 0;
     std::chrono::steady_clock::time_point batchStart_;
 };

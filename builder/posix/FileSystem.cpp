@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -105,16 +106,16 @@ bool SyncFolder(const Fd& folder) {
 
 namespace {
 
-// Whether syncfs on this file system writes every file's data to the device and waits
-// for it. So for the local file systems the kernel writes out itself, and for those
-// held in memory, which have nothing to write. Not for FUSE: the kernel does not pass
-// syncfs on to the daemon (but for virtiofs), so the data stays in the daemon's file
-// system, NTFS through ntfs-3g and FAT or exFAT through their FUSE drivers included.
-// Not for NFS, CIFS/SMB, 9p, Ceph and the like either: there syncfs can return before
-// the server has the data on its disk and need not report the server's errors, while
+// Whether this is a local file system that this system alone writes to, so that
+// syncfs on it writes every file's data to the device and waits for it. So for the local file
+// systems the kernel writes out itself, and for those held in memory, which have nothing to write.
+// Not for FUSE: the kernel does not pass syncfs on to the daemon (but for virtiofs), so the data
+// stays in the daemon's file system, NTFS through ntfs-3g and FAT or exFAT through their FUSE
+// drivers included. Not for NFS, CIFS/SMB, 9p, Ceph and the like either: there syncfs can return
+// before the server has the data on its disk and need not report the server's errors, while
 // fdatasync waits for the server's commit of that file. Nor for overlays and any file
 // system not named here: fdatasync per file is slower but holds everywhere.
-bool SyncReachesTheDisk(int fd) {
+bool LocalFileSystem(int fd) {
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0)
         return false;
@@ -136,7 +137,7 @@ bool SyncReachesTheDisk(int fd) {
 } // namespace
 
 bool SyncName(const Fd& folder, const std::string& name) {
-    if (SyncReachesTheDisk(folder.get()))
+    if (LocalFileSystem(folder.get()))
         return true;
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     Fd fd(::openat(folder.get(), name.c_str(), O_RDONLY | kFlags));
@@ -146,7 +147,7 @@ bool SyncName(const Fd& folder, const std::string& name) {
 }
 
 bool SyncFileSystem(const Fd& folder) {
-    if (!SyncReachesTheDisk(folder.get())) {
+    if (!LocalFileSystem(folder.get())) {
         errno = EOPNOTSUPP;
         return false;
     }
@@ -202,6 +203,20 @@ bool StateOf(int fd, FileState& state) {
     state.changeSeconds = st.st_ctim.tv_sec;
     state.changeNanoseconds = st.st_ctim.tv_nsec;
     return true;
+}
+
+// A read lease is refused (EAGAIN) while anyone holds the file open for writing; it
+// is given to the file's owner (or a holder of CAP_LEASE) on a local file system, and
+// given back at once. Should a writer open the file in that moment, the system tells
+// the lease's holder with a signal: SIGURG, which is ignored unless handled, in place
+// of SIGIO, which would end the process.
+Writers OpenForWriting(int fd) {
+    if (!LocalFileSystem(fd) || ::fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return Writers::Unknown;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+        return errno == EAGAIN ? Writers::Some : Writers::Unknown;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return Writers::None;
 }
 
 bool Unchanged(const FileState& before, const FileState& after) {
