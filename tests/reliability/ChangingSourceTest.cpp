@@ -185,8 +185,9 @@ TEST_F(ReadAhead, FileFinishedBeforeItsCopyBeganIsCopiedWholeAtItsFinalSize) {
 // with the file reported as changed.
 struct Writer {
     const char* name;
-    // Turns the whole file at fd (of size bytes) into letter.
-    void (*write)(int fd, char* map, std::size_t size, char letter);
+    // Turns the whole file (of size bytes) into letter: through path, or through map,
+    // a shared memory map of it held the whole time.
+    void (*write)(const std::string& path, char* map, std::size_t size, char letter);
     bool mapped;
 };
 
@@ -196,22 +197,33 @@ void PrintTo(const Writer& w, std::ostream* os) {
 
 constexpr std::size_t kWrittenSize = std::size_t{4} << 20;
 
-void OnePwrite(int fd, char*, std::size_t size, char letter) {
-    const std::string bytes(size, letter);
-    if (::pwrite(fd, bytes.data(), size, 0) != static_cast<ssize_t>(size))
-        ADD_FAILURE() << "the writer's pwrite failed";
-}
-
-void ThroughTheMap(int, char* map, std::size_t size, char letter) {
-    std::memset(map, letter, size);
-}
-
-void PutsTheTimesBack(int fd, char* map, std::size_t size, char letter) {
+// Opens the file, writes all of it with one pwrite and closes it, as a program that
+// saves a file in place does; with timesBack, puts its access and modification times
+// back before closing.
+void Pwrite(const std::string& path, std::size_t size, char letter, bool timesBack) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
     struct stat st {};
     ::fstat(fd, &st);
-    OnePwrite(fd, map, size, letter);
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(fd, times);
+    const std::string bytes(size, letter);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), size, 0), static_cast<ssize_t>(size));
+    if (timesBack) {
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(fd, times);
+    }
+    ::close(fd);
+}
+
+void OnePwrite(const std::string& path, char*, std::size_t size, char letter) {
+    Pwrite(path, size, letter, false);
+}
+
+void PutsTheTimesBack(const std::string& path, char*, std::size_t size, char letter) {
+    Pwrite(path, size, letter, true);
+}
+
+void ThroughTheMap(const std::string&, char* map, std::size_t size, char letter) {
+    std::memset(map, letter, size);
 }
 
 class WriterUnderWay : public FaultTest, public ::testing::WithParamInterface<Writer> {};
@@ -222,11 +234,12 @@ TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
     const std::string src = Folder("src");
     const std::string path = src + "/b.jpg";
     WriteFile(path, std::string(kWrittenSize, 'A'));
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
     char* map = nullptr;
     if (w.mapped) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
         void* m = ::mmap(nullptr, kWrittenSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd); // the map keeps the file open for writing
         ASSERT_NE(m, MAP_FAILED);
         map = static_cast<char*>(m);
     }
@@ -234,7 +247,7 @@ TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
     std::atomic<long> rewrites{0};
     std::thread writer([&] {
         for (char letter = 'B'; !stop; letter = letter == 'A' ? 'B' : 'A') {
-            w.write(fd, map, kWrittenSize, letter);
+            w.write(path, map, kWrittenSize, letter);
             ++rewrites;
         }
     });
@@ -263,7 +276,6 @@ TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
     writer.join();
     if (map)
         ::munmap(map, kWrittenSize);
-    ::close(fd);
     EXPECT_TRUE(mixed.empty()) << mixed.size() << " of " << kImports
                                << " images mix two versions, the first: " << mixed.front();
     EXPECT_GT(rewrites.load(), kImports) << "the writer hardly wrote while the imports ran";
