@@ -48,6 +48,15 @@ constexpr std::chrono::milliseconds kBatchTime{1000};
 
 constexpr std::uint64_t kWriteBackFrom = std::uint64_t{1} << 20;
 
+// Whether the file's change time is less than a second before moment, or after it.
+bool ChangedSince(const fs::FileState& state, std::chrono::system_clock::time_point moment) {
+    const auto changed = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(state.changeSeconds) +
+            std::chrono::nanoseconds(state.changeNanoseconds)));
+    return changed >= moment - std::chrono::seconds(1);
+}
+
 std::string ImageName(std::size_t index) {
     std::string name(Decimal(static_cast<std::int64_t>(index + 1)));
     return name.append(".jpg");
@@ -225,13 +234,15 @@ private:
             }
             // A file that another program holds open for writing is being written (or
             // may be at any moment, through a memory map): no copy of it can be trusted.
-            if (fs::OpenForWriting(in) == fs::Writers::Some) {
+            const fs::Writers writers = fs::OpenForWriting(in);
+            if (writers == fs::Writers::Some) {
                 if (attempt == kTries) {
                     Fail(i, CopyFailure::Changed);
                     return fs::CopyResult::End::Failed;
                 }
                 continue;
             }
+            const auto began = std::chrono::system_clock::now();
             const fs::CopyResult copied = copier_.Copy(in, out, before.size, watch_);
             if (copied.end == fs::CopyResult::End::Failed)
                 Fail(i, copied.reading ? CopyFailure::Unreadable : WriteFailure(copied.error));
@@ -240,12 +251,22 @@ private:
             // The size and times after the copy tell whether the copy is of one version
             // of the file: a writer that appended, cut or rewrote it meanwhile changed
             // them.
-            const bool same = copier_.Same(in, out, copied.bytes);
+            // The comparison is needed where no lease tells of writers, and for a file
+            // changed just before its copy or during it: a write that began within the
+            // same tick of the file system's clock as the first look leaves the same
+            // times. Any other file is left alone by writers from before the copy to
+            // after it, or its times tell.
+            fs::FileState after;
+            if (!fs::StateOf(in, after)) {
+                Fail(i, CopyFailure::Unreadable);
+                return fs::CopyResult::End::Failed;
+            }
+            const bool compare = writers == fs::Writers::Unknown || ChangedSince(after, began);
+            const bool same = !compare || copier_.Same(in, out, copied.bytes);
             if (!same && errno != 0) {
                 Fail(i, CopyFailure::Unreadable);
                 return fs::CopyResult::End::Failed;
             }
-            fs::FileState after;
             if (same && fs::StateOf(in, after) && fs::Unchanged(before, after) &&
                 fs::OpenForWriting(in) != fs::Writers::Some) {
                 fs::KeepTimes(out, before);
