@@ -198,6 +198,12 @@ Source OpenSource(const Folder& folder, const std::string& name);
 
 Status StateOf(const File& file, FileState& state);
 
+// Whether some process holds the file open for writing (a writable memory map
+// included): None, Some, or Unknown where this cannot be told (a file of another owner,
+// or a FUSE or network file system, whose writers elsewhere this system does not see).
+enum class Writers { None, Some, Unknown };
+Writers OpenForWriting(const File& file);
+
 // Gives the file the access and modification time of from.
 Status KeepTimes(const File& file, const FileState& from);
 

@@ -49,6 +49,15 @@ constexpr std::chrono::milliseconds kBatchTime{1000};
 
 constexpr std::uint64_t kWriteBackFrom = std::uint64_t{1} << 20;
 
+// Whether the file's change time is less than a second before moment, or after it.
+bool ChangedSince(const fs::FileState& state, std::chrono::system_clock::time_point moment) {
+    const auto changed = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(state.changed.seconds) +
+            std::chrono::nanoseconds(state.changed.nanoseconds)));
+    return changed >= moment - std::chrono::seconds(1);
+}
+
 std::string ImageName(std::size_t index) {
     std::string name(Decimal(static_cast<std::int64_t>(index + 1)));
     return name.append(".jpg");
@@ -77,9 +86,16 @@ public:
            const fs::Folder& imagesDir)
         : files_(files), watch_(watch), sourceDir_(sourceDir), imagesDir_(imagesDir),
           maker_(imagesDir) {
+        // Of the descriptors still free, a quarter at most for the files opened ahead and
+        // a quarter (up to kSpareFiles) left to the rest of the program; the batch takes
+        // what remains.
         const std::size_t limit = fs::OpenFileLimit(kBatchFiles + kReadAhead + 256);
-        const std::size_t taken = fs::OpenFilesInUse() + kReadAhead + kSpareFiles;
-        batchFiles_ = limit > taken ? std::min(kBatchFiles, limit - taken) : 1;
+        const std::size_t inUse = fs::OpenFilesInUse();
+        const std::size_t free = limit > inUse ? limit - inUse : 0;
+        readAhead_ = std::clamp<std::size_t>(free / 4, 1, kReadAhead);
+        const std::size_t spare = std::min(kSpareFiles, free / 4);
+        batchFiles_ =
+            free > readAhead_ + spare ? std::min(kBatchFiles, free - readAhead_ - spare) : 1;
     }
 
     ImportReport Run() {
@@ -143,7 +159,7 @@ private:
 
     // Keeps the next kReadAhead files to copy open, their data asked for.
     void OpenAhead() {
-        for (; opened_ < todo_.size() && opened_ < next_ + kReadAhead; ++opened_)
+        for (; opened_ < todo_.size() && opened_ < next_ + readAhead_; ++opened_)
             ahead_[opened_ % kReadAhead] = fs::OpenSource(sourceDir_, files_[todo_[opened_]]);
     }
 
@@ -158,6 +174,13 @@ private:
         if (!in.file && in.error.kind() == fs::ErrorKind::TooManyOpen) {
             PublishBatch();
             in = fs::OpenSource(sourceDir_, files_[i]);
+            if (!in.file && in.error.kind() == fs::ErrorKind::TooManyOpen) {
+                // The files opened ahead hold the rest: they are closed and each is opened
+                // again in its turn.
+                for (fs::Source& ahead : ahead_)
+                    ahead = fs::Source{fs::File(), 0, fs::Status(fs::ErrorKind::TooManyOpen, 0)};
+                in = fs::OpenSource(sourceDir_, files_[i]);
+            }
         }
         OpenAhead();
         if (!in.file) {
@@ -202,7 +225,8 @@ private:
     // or times changed meanwhile, or when the source read again no longer holds what
     // the copy does (a writer under way before the copy began, whose times were set
     // when its write began, or one writing through a memory map, which may not touch
-    // the times at all). The copy gets the source's access and modification time.
+    // the times at all), or when another program holds it open for writing before or
+    // after. The copy gets the source's access and modification time.
     fs::CopyResult::End CopyWhole(std::size_t i, const fs::File& in, const fs::File& out,
                                   std::uint64_t& bytes) {
         for (int attempt = 1;; ++attempt) {
@@ -211,6 +235,17 @@ private:
                 Fail(i, CopyFailure::Unreadable);
                 return fs::CopyResult::End::Failed;
             }
+            // A file that another program holds open for writing is being written (or
+            // may be at any moment, through a memory map): no copy of it can be trusted.
+            const fs::Writers writers = fs::OpenForWriting(in);
+            if (writers == fs::Writers::Some) {
+                if (attempt == kTries) {
+                    Fail(i, CopyFailure::Changed);
+                    return fs::CopyResult::End::Failed;
+                }
+                continue;
+            }
+            const auto began = std::chrono::system_clock::now();
             const fs::CopyResult copied = copier_.Copy(in, out, before.size, watch_);
             if (copied.end == fs::CopyResult::End::Failed)
                 Fail(i, copied.reading ? CopyFailure::Unreadable : WriteFailure(copied.error));
@@ -219,13 +254,24 @@ private:
             // The size and times after the copy tell whether the copy is of one version
             // of the file: a writer that appended, cut or rewrote it meanwhile changed
             // them.
-            const fs::Status same = copier_.Same(in, out, copied.bytes);
+            // The comparison is needed where no lease tells of writers, and for a file
+            // changed just before its copy or during it: a write that began within the
+            // same tick of the file system's clock as the first look leaves the same
+            // times. Any other file is left alone by writers from before the copy to
+            // after it, or its times tell.
+            fs::FileState after;
+            if (!fs::StateOf(in, after)) {
+                Fail(i, CopyFailure::Unreadable);
+                return fs::CopyResult::End::Failed;
+            }
+            const bool compare = writers == fs::Writers::Unknown || ChangedSince(after, began);
+            const fs::Status same = compare ? copier_.Same(in, out, copied.bytes) : fs::Status();
             if (!same && same.kind() != fs::ErrorKind::Changed) {
                 Fail(i, CopyFailure::Unreadable);
                 return fs::CopyResult::End::Failed;
             }
-            fs::FileState after;
-            if (same && fs::StateOf(in, after) && fs::Unchanged(before, after)) {
+            if (same && fs::StateOf(in, after) && fs::Unchanged(before, after) &&
+                fs::OpenForWriting(in) != fs::Writers::Some) {
                 fs::KeepTimes(out, before);
                 bytes = copied.bytes;
                 return fs::CopyResult::End::Done;
@@ -293,6 +339,7 @@ private:
     std::size_t opened_ = 0; // positions of todo_ opened so far
     std::vector<Finished> batch_;
     std::size_t batchFiles_ = kBatchFiles;
+    std::size_t readAhead_ = kReadAhead;
     std::uint64_t batchBytes_ = 0;
     std::chrono::steady_clock::time_point batchStart_;
 };

@@ -3,6 +3,7 @@
 #include "builder/posix/Posix.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -220,6 +221,20 @@ Status StateOf(const File& file, FileState& state) {
     state.modified = {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
     state.changed = {st.st_ctim.tv_sec, static_cast<std::int32_t>(st.st_ctim.tv_nsec)};
     return {};
+}
+
+// A read lease is refused (EAGAIN) while anyone holds the file open for writing; it
+// is given to the file's owner (or a holder of CAP_LEASE) on a local file system, and
+// given back at once. Should a writer open the file in that moment, the system tells
+// the lease's holder with a signal: SIGURG, which is ignored unless handled, in place
+// of SIGIO, which would end the process.
+Writers OpenForWriting(const File& file) {
+    if (!posix::LocalFileSystem(Fd(file)) || ::fcntl(Fd(file), F_SETSIG, SIGURG) != 0)
+        return Writers::Unknown;
+    if (::fcntl(Fd(file), F_SETLEASE, F_RDLCK) != 0)
+        return errno == EAGAIN ? Writers::Some : Writers::Unknown;
+    ::fcntl(Fd(file), F_SETLEASE, F_UNLCK);
+    return Writers::None;
 }
 
 Status KeepTimes(const File& file, const FileState& from) {

@@ -33,6 +33,11 @@ inline bool FallBack(int error) {
     return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
 }
 
+// Whether this is a local file system that this system alone writes to, so that
+// syncfs on it writes every file's data to the device and waits for it, and a lease
+// on a file tells of every writer (Sync.cpp).
+bool LocalFileSystem(int fd);
+
 constexpr std::size_t kBufferSize = std::size_t{128} << 10;
 
 } // namespace vernisel::fs::posix

@@ -12,18 +12,16 @@ using posix::Adopt;
 using posix::Fd;
 using posix::LastFailure;
 
-namespace {
-
-// Whether syncfs on this file system writes every file's data to the device and waits
-// for it. So for the local file systems the kernel writes out itself, and for those
-// held in memory, which have nothing to write. Not for FUSE: the kernel does not pass
-// syncfs on to the daemon (but for virtiofs), so the data stays in the daemon's file
-// system, NTFS through ntfs-3g and FAT or exFAT through their FUSE drivers included.
-// Not for NFS, CIFS/SMB, 9p, Ceph and the like either: there syncfs can return before
-// the server has the data on its disk and need not report the server's errors, while
+// Whether this is a local file system that this system alone writes to, so that
+// syncfs on it writes every file's data to the device and waits for it. So for the local file
+// systems the kernel writes out itself, and for those held in memory, which have nothing to write.
+// Not for FUSE: the kernel does not pass syncfs on to the daemon (but for virtiofs), so the data
+// stays in the daemon's file system, NTFS through ntfs-3g and FAT or exFAT through their FUSE
+// drivers included. Not for NFS, CIFS/SMB, 9p, Ceph and the like either: there syncfs can return
+// before the server has the data on its disk and need not report the server's errors, while
 // fdatasync waits for the server's commit of that file. Nor for overlays and any file
 // system not named here: fdatasync per file is slower but holds everywhere.
-bool SyncReachesTheDisk(int fd) {
+bool posix::LocalFileSystem(int fd) {
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0)
         return false;
@@ -42,8 +40,6 @@ bool SyncReachesTheDisk(int fd) {
     }
 }
 
-} // namespace
-
 Status SyncFolder(const Folder& folder) {
     if (::fsync(Fd(folder)) == 0)
         return {};
@@ -54,7 +50,7 @@ Status SyncFolder(const Folder& folder) {
 }
 
 Status SyncName(const Folder& folder, const std::string& name) {
-    if (SyncReachesTheDisk(Fd(folder)))
+    if (posix::LocalFileSystem(Fd(folder)))
         return {};
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     File file = Adopt(::openat(Fd(folder), name.c_str(), O_RDONLY | kFlags));
@@ -66,7 +62,7 @@ Status SyncName(const Folder& folder, const std::string& name) {
 }
 
 Status SyncFileSystem(const Folder& folder) {
-    if (!SyncReachesTheDisk(Fd(folder)))
+    if (!posix::LocalFileSystem(Fd(folder)))
         return Status(ErrorKind::Unsupported, 0);
     return ::syncfs(Fd(folder)) == 0 ? Status() : LastFailure();
 }

@@ -315,6 +315,18 @@ Status StateOf(const File& file, FileState& state) {
     return {};
 }
 
+// The file opened once more, denying others the right to write: refused while anyone
+// holds it open for writing (or a writable section of it open). Others keep every
+// right meanwhile, since the new handle goes at once.
+Writers OpenForWriting(const File& file) {
+    const HANDLE again = ::ReOpenFile(Handle(file), GENERIC_READ, FILE_SHARE_READ, 0);
+    if (again != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(again);
+        return Writers::None;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? Writers::Some : Writers::Unknown;
+}
+
 Status KeepTimes(const File& file, const FileState& from) {
     const FILETIME accessed = ToFileTime(from.accessed);
     const FILETIME modified = ToFileTime(from.modified);

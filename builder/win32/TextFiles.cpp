@@ -85,7 +85,7 @@ void KeepAccess(const File&, const Existing&) {
 
 File OpenForRewrite(const Folder& folder, const std::string& name, bool truncate, Status& error) {
     File file =
-        win32::Open(SystemPath(folder, name), GENERIC_WRITE, FILE_SHARE_READ,
+        win32::Open(SystemPath(folder, name), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
                     truncate ? TRUNCATE_EXISTING : OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (!file)
         error = LastFailure();

@@ -2,10 +2,12 @@
 
 #include "ImportFixture.h"
 #include "RunAtWork.h"
+#include "builder/FileSystem.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <iterator>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -416,6 +419,27 @@ TEST_F(ImageImportTest, ImagesAndTheirFoldersTakeTheModeTheUmaskLeaves) {
 }
 
 #endif
+
+// A program may rewrite a file and then put its modification time back (as a tool
+// that keeps times does): the change time, which no program can set, still tells.
+TEST_F(ImageImportTest, ARewriteIsSeenEvenWhenItsWriterPutsTheTimesBack) {
+    Put("a.jpg", "AAAAAAAA");
+    const fs::Folder folder = fs::OpenFolder(Src());
+    fs::Status error;
+    const fs::File file = fs::OpenForRewrite(folder, "a.jpg", false, error);
+    ASSERT_TRUE(file) << error.Message();
+    fs::FileState before;
+    ASSERT_TRUE(fs::StateOf(file, before));
+    // Past the granularity of the file system's clock, so that a new time is another.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(fs::WriteAll(file, "BBBBBBBB"));
+    ASSERT_TRUE(fs::KeepTimes(file, before));
+    fs::FileState after;
+    ASSERT_TRUE(fs::StateOf(file, after));
+    ASSERT_EQ(after.size, before.size);
+    ASSERT_EQ(after.modified, before.modified);
+    EXPECT_FALSE(fs::Unchanged(before, after));
+}
 
 // Files of procfs, sysfs and some FUSE file systems report size 0 and still have
 // contents: only reading to the end tells. A kernel file that never changes stands
