@@ -65,8 +65,17 @@ bool ListNames(const Fd& folder, const std::function<void(std::string_view)>& fo
 // Makes the folder's entries (names created, renamed or removed in it) durable.
 bool SyncFolder(const Fd& folder);
 
+// Makes durable the name a file was just given in folder, where SyncFolder may not
+// reach the disk (a FUSE daemon may ignore a folder's sync): syncs the file itself,
+// which on the journalled file systems beneath (ext4, XFS) commits its name and every
+// change made before it. Does nothing where SyncFileSystem does its work.
+bool SyncName(const Fd& folder, const std::string& name);
+
 // Writes everything the file system holding folder has in memory to the disk and
-// waits for it: one round for any number of files.
+// waits for it: one round for any number of files. Only where that is known to reach
+// the disk itself (local file systems the kernel writes out on its own); elsewhere (FUSE,
+// network and unknown file systems) it does nothing and fails with EOPNOTSUPP, and each
+// file must be made durable with SyncData.
 bool SyncFileSystem(const Fd& folder);
 
 // Writes the file's data to the disk and waits for it.
@@ -79,6 +88,12 @@ void StartWriteBack(int fd);
 // How many descriptors this process may hold open at once; raises its own soft limit
 // towards the hard one (up to want) first, as far as the system allows.
 std::size_t OpenFileLimit(std::size_t want);
+
+// How many descriptors this process holds open now; 0 when it cannot tell.
+std::size_t OpenFilesInUse();
+
+// Whether a call failed because this process or the system has no descriptor left.
+bool OutOfDescriptors(int error);
 
 // Whether folder holds an entry of that name (of any kind; a symlink is not followed).
 bool Exists(const Fd& folder, const std::string& name);
@@ -109,6 +124,12 @@ struct FileState {
     std::int64_t changeNanoseconds = 0;
 };
 bool StateOf(int fd, FileState& state);
+
+// Whether some process holds the file open for writing (a writable memory map
+// included): None, Some, or Unknown where this cannot be told (a file of another owner,
+// or a FUSE or network file system, whose writers elsewhere this system does not see).
+enum class Writers { None, Some, Unknown };
+Writers OpenForWriting(int fd);
 
 // Whether the file is the same, with the same size and contents as far as the file
 // system can tell: same file, size, modification and change time (access time aside).
@@ -154,10 +175,13 @@ class FileMaker {
 public:
     explicit FileMaker(const Fd& folder);
 
-    // A new empty file, 0666 less the umask, open for writing.
+    // A new empty file, open for reading and writing, readable and writable by its
+    // owner only while it is being made: a cleaner of another run can always open a
+    // leftover to take its lock.
     bool Create(Unpublished& file);
-    // Gives the file its name, unless something of that name exists (NameTaken). On
-    // anything but Published the file stays unpublished, for Discard.
+    // Gives the file the mode of a new file (0666 less the umask), then its name,
+    // unless something of that name exists (NameTaken). On anything but Published the
+    // file stays unpublished, for Discard.
     PublishResult Publish(Unpublished& file, const std::string& name);
     // Closes the file and removes what it had written.
     void Discard(Unpublished& file);
@@ -166,6 +190,7 @@ private:
     bool CreateNamed(Unpublished& file);
 
     const Fd& folder_;
+    unsigned newMode_;
     bool unnamed_;
     bool noReplaceRename_ = true;
 };
@@ -197,6 +222,13 @@ public:
     Copier(const Copier&) = delete;
     Copier& operator=(const Copier&) = delete;
 
+    // Reads the first bytes of in and of out again, from their start, and tells whether
+    // they are the same. A copy made while a writer was at work on in holds parts of
+    // two versions, which in, read again once the copy is done, no longer matches;
+    // the second read mostly finds both files in memory. False on a difference (errno
+    // 0) or a read error (errno says which).
+    bool Same(int in, int out, std::uint64_t bytes);
+
     // Copies size bytes from in (read from its position) to out; size is the size the
     // caller found just before. A file that gives less (a virtual one) is copied to its
     // end, and one that reports no size is read to its end, since some virtual files
@@ -210,6 +242,7 @@ private:
 
     Method method_ = Method::CopyFileRange;
     std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[]> second_; // Same's other buffer
 };
 
 // --- Text files: what stands at a name, and putting a new file in its place -----------
@@ -261,6 +294,7 @@ bool CopyStart(int from, int to, std::uint64_t bytes);
 
 // Puts a file of FileMaker in place of whatever stands at name in folder, in one step:
 // an unnamed file first gets a hidden name, locked, as FileMaker's named files have.
+// The file keeps its mode: give it the earlier file's (TakeOwnerAndMode) first.
 // On failure the file stays unpublished, for FileMaker::Discard.
 bool PublishReplacing(const Fd& folder, Unpublished& file, const std::string& name);
 

@@ -19,6 +19,8 @@ CopyFailure WriteFailure(int error) {
 }
 
 CopyFailure CreateFailure(int error) {
+    if (fs::OutOfDescriptors(error))
+        return CopyFailure::TooManyOpenFiles;
     return error == ENOSPC || error == EDQUOT ? CopyFailure::DiskFull : CopyFailure::NoRoomForName;
 }
 
@@ -35,14 +37,25 @@ constexpr int kTries = 3;
 
 // Finished copies wait unpublished until a batch of them has been made durable with
 // one sync of the file system: a sync per file would cost a disk round trip each. The
-// batch is bounded in files (each holds a descriptor), in bytes and in time (what a
+// batch is bounded in files (each holds a descriptor: no more than the process has
+// free beside the files opened ahead and a few to spare), in bytes and in time (what a
 // crash or a kill loses is copied again by the next run, and the images should show
 // up while the import goes on).
 constexpr std::size_t kBatchFiles = 4096;
+constexpr std::size_t kSpareFiles = 16;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{512} << 20;
 constexpr std::chrono::milliseconds kBatchTime{1000};
 
 constexpr std::uint64_t kWriteBackFrom = std::uint64_t{1} << 20;
+
+// Whether the file's change time is less than a second before moment, or after it.
+bool ChangedSince(const fs::FileState& state, std::chrono::system_clock::time_point moment) {
+    const auto changed = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(state.changeSeconds) +
+            std::chrono::nanoseconds(state.changeNanoseconds)));
+    return changed >= moment - std::chrono::seconds(1);
+}
 
 std::string ImageName(std::size_t index) {
     std::string name(Decimal(static_cast<std::int64_t>(index + 1)));
@@ -72,8 +85,16 @@ public:
            const fs::Fd& imagesDir)
         : files_(files), watch_(watch), sourceDir_(sourceDir), imagesDir_(imagesDir),
           maker_(imagesDir) {
-        const std::size_t open = fs::OpenFileLimit(2 * kBatchFiles + 256);
-        batchFiles_ = open > 512 ? std::min(kBatchFiles, (open - 256) / 2) : 64;
+        // Of the descriptors still free, a quarter at most for the files opened ahead and
+        // a quarter (up to kSpareFiles) left to the rest of the program; the batch takes
+        // what remains.
+        const std::size_t limit = fs::OpenFileLimit(kBatchFiles + kReadAhead + 256);
+        const std::size_t inUse = fs::OpenFilesInUse();
+        const std::size_t free = limit > inUse ? limit - inUse : 0;
+        readAhead_ = std::clamp<std::size_t>(free / 4, 1, kReadAhead);
+        const std::size_t spare = std::min(kSpareFiles, free / 4);
+        batchFiles_ =
+            free > readAhead_ + spare ? std::min(kBatchFiles, free - readAhead_ - spare) : 1;
     }
 
     ImportReport Run() {
@@ -137,22 +158,43 @@ private:
 
     // Keeps the next kReadAhead files to copy open, their data asked for.
     void OpenAhead() {
-        for (; opened_ < todo_.size() && opened_ < next_ + kReadAhead; ++opened_)
+        for (; opened_ < todo_.size() && opened_ < next_ + readAhead_; ++opened_)
             ahead_[opened_ % kReadAhead] = fs::OpenSource(sourceDir_, files_[todo_[opened_]]);
     }
 
     // Copies file i, the next of todo_, into an unpublished file of the batch. False
     // when the observer stopped the copy; the part copied is gone then.
     bool CopyNext(std::size_t i) {
-        const fs::Source in = std::move(ahead_[next_ % kReadAhead]);
+        fs::Source in = std::move(ahead_[next_ % kReadAhead]);
         ++next_;
+        // Out of descriptors (the limit is lower than it was when the batch was sized,
+        // or other threads hold many): the batch is published to free its descriptors,
+        // and the file is opened again.
+        if (!in.fd && fs::OutOfDescriptors(in.error)) {
+            PublishBatch();
+            in = fs::OpenSource(sourceDir_, files_[i]);
+            if (!in.fd && fs::OutOfDescriptors(in.error)) {
+                // The files opened ahead hold the rest: they are closed and each is opened
+                // again in its turn.
+                for (fs::Source& ahead : ahead_)
+                    ahead = fs::Source{fs::Fd(), 0, EMFILE};
+                in = fs::OpenSource(sourceDir_, files_[i]);
+            }
+        }
         OpenAhead();
         if (!in.fd) {
-            Fail(i, in.error == ENOENT ? CopyFailure::Vanished : CopyFailure::Unreadable);
+            Fail(i, in.error == ENOENT               ? CopyFailure::Vanished
+                    : fs::OutOfDescriptors(in.error) ? CopyFailure::TooManyOpenFiles
+                                                     : CopyFailure::Unreadable);
             return true;
         }
         fs::Unpublished out;
-        if (!maker_.Create(out)) {
+        bool created = maker_.Create(out);
+        if (!created && fs::OutOfDescriptors(errno) && !batch_.empty()) {
+            PublishBatch();
+            created = maker_.Create(out);
+        }
+        if (!created) {
             Fail(i, CreateFailure(errno));
             return true;
         }
@@ -178,8 +220,11 @@ private:
 
     // Copies the source as it is at one moment: all of it as it is when its copy
     // begins (not at the size it had when it was opened ahead), and again when its size
-    // or times changed meanwhile. The copy gets the source's access and modification
-    // time.
+    // or times changed meanwhile, or when the source read again no longer holds what
+    // the copy does (a writer under way before the copy began, whose times were set
+    // when its write began, or one writing through a memory map, which may not touch
+    // the times at all), or when another program holds it open for writing before or
+    // after. The copy gets the source's access and modification time.
     fs::CopyResult::End CopyWhole(std::size_t i, int in, int out, std::uint64_t& bytes) {
         for (int attempt = 1;; ++attempt) {
             fs::FileState before;
@@ -187,6 +232,17 @@ private:
                 Fail(i, CopyFailure::Unreadable);
                 return fs::CopyResult::End::Failed;
             }
+            // A file that another program holds open for writing is being written (or
+            // may be at any moment, through a memory map): no copy of it can be trusted.
+            const fs::Writers writers = fs::OpenForWriting(in);
+            if (writers == fs::Writers::Some) {
+                if (attempt == kTries) {
+                    Fail(i, CopyFailure::Changed);
+                    return fs::CopyResult::End::Failed;
+                }
+                continue;
+            }
+            const auto began = std::chrono::system_clock::now();
             const fs::CopyResult copied = copier_.Copy(in, out, before.size, watch_);
             if (copied.end == fs::CopyResult::End::Failed)
                 Fail(i, copied.reading ? CopyFailure::Unreadable : WriteFailure(copied.error));
@@ -195,8 +251,24 @@ private:
             // The size and times after the copy tell whether the copy is of one version
             // of the file: a writer that appended, cut or rewrote it meanwhile changed
             // them.
+            // The comparison is needed where no lease tells of writers, and for a file
+            // changed just before its copy or during it: a write that began within the
+            // same tick of the file system's clock as the first look leaves the same
+            // times. Any other file is left alone by writers from before the copy to
+            // after it, or its times tell.
             fs::FileState after;
-            if (fs::StateOf(in, after) && fs::Unchanged(before, after)) {
+            if (!fs::StateOf(in, after)) {
+                Fail(i, CopyFailure::Unreadable);
+                return fs::CopyResult::End::Failed;
+            }
+            const bool compare = writers == fs::Writers::Unknown || ChangedSince(after, began);
+            const bool same = !compare || copier_.Same(in, out, copied.bytes);
+            if (!same && errno != 0) {
+                Fail(i, CopyFailure::Unreadable);
+                return fs::CopyResult::End::Failed;
+            }
+            if (same && fs::StateOf(in, after) && fs::Unchanged(before, after) &&
+                fs::OpenForWriting(in) != fs::Writers::Some) {
                 fs::KeepTimes(out, before);
                 bytes = copied.bytes;
                 return fs::CopyResult::End::Done;
@@ -214,7 +286,14 @@ private:
     void PublishBatch() {
         if (batch_.empty())
             return;
+        // Where the file system cannot be synced as a whole (FUSE, network file systems),
+        // each file on its own, all of them set on their way to the disk first.
         const bool synced = fs::SyncFileSystem(imagesDir_);
+        if (!synced) {
+            for (const Finished& done : batch_)
+                fs::StartWriteBack(done.file.fd.get());
+        }
+        std::size_t named = files_.size();
         for (Finished& done : batch_) {
             if (!synced && !fs::SyncData(done.file.fd.get())) {
                 Fail(done.index, WriteFailure(errno));
@@ -224,6 +303,7 @@ private:
             switch (maker_.Publish(done.file, ImageName(done.index))) {
             case fs::PublishResult::Published:
                 ++report_.copied;
+                named = done.index;
                 break;
             case fs::PublishResult::NameTaken:
                 ++report_.skipped;
@@ -235,6 +315,10 @@ private:
                 break;
             }
         }
+        // The names, through the last of them, where the folder's own sync may not reach
+        // the disk.
+        if (!synced && named < files_.size())
+            fs::SyncName(imagesDir_, ImageName(named));
         batch_.clear();
         batchBytes_ = 0;
     }
@@ -253,6 +337,7 @@ private:
     std::size_t opened_ = 0; // positions of todo_ opened so far
     std::vector<Finished> batch_;
     std::size_t batchFiles_ = kBatchFiles;
+    std::size_t readAhead_ = kReadAhead;
     std::uint64_t batchBytes_ = 0;
     std::chrono::steady_clock::time_point batchStart_;
 };
@@ -271,6 +356,8 @@ std::string_view DescribeFailure(CopyFailure reason) {
         return "на диске коллекции нет места";
     case CopyFailure::NoRoomForName:
         return "не удалось создать файл в папке изображений";
+    case CopyFailure::TooManyOpenFiles:
+        return "слишком много открытых файлов";
     case CopyFailure::WriteFailed:
         break;
     }
@@ -294,17 +381,19 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     // forms S/F and D/wwws/images/k.jpg, without walking the whole path each time.
     const fs::Fd sourceDir = fs::OpenFolder(SourcePath(source, ""));
     const fs::Fd imagesDir = fs::OpenFolder(imagesFolder);
+    ImportReport report;
     if (!sourceDir || !imagesDir) {
-        ImportReport report;
         const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoRoomForName;
         for (std::size_t i = 0; i < files.size(); ++i)
             report.failed.push_back({files[i], static_cast<std::int32_t>(i + 1), reason});
-        return report;
+    } else {
+        report = Import(files, watch, sourceDir, imagesDir).Run();
     }
-    ImportReport report = Import(files, watch, sourceDir, imagesDir).Run();
 
-    // The names given and the folders made are durable before the import says it is done.
-    fs::SyncFolder(imagesDir);
+    // The names given and the folders made are durable before the import says it is
+    // done, and so are those that a killed run gave and this one found and skipped.
+    if (imagesDir)
+        fs::SyncFolder(imagesDir);
     fs::SyncFolder(fs::OpenFolder(collectionFolder));
     fs::SyncFolder(fs::OpenFolder(dest));
     return report;

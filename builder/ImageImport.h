@@ -11,12 +11,13 @@ namespace vernisel {
 
 // Why a listed file got no image.
 enum class CopyFailure {
-    Unreadable,    // the source cannot be opened or read, or is not a plain file
-    Vanished,      // the source is gone since the folder was listed
-    Changed,       // the source kept changing while it was copied
-    DiskFull,      // no room left on the collection's disk
-    NoRoomForName, // the image could not be created in the images folder
-    WriteFailed,   // any other failure to write the copy
+    Unreadable,       // the source cannot be opened or read, or is not a plain file
+    Vanished,         // the source is gone since the folder was listed
+    Changed,          // the source kept changing while it was copied
+    DiskFull,         // no room left on the collection's disk
+    NoRoomForName,    // the image could not be created in the images folder
+    TooManyOpenFiles, // this process or the system has no descriptor left
+    WriteFailed,      // any other failure to write the copy
 };
 
 // A listed file that got no image: its name, the number it would have had and why.

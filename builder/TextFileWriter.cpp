@@ -55,16 +55,16 @@ public:
         return folders_.back().get();
     }
 
-    // Makes the names given in every folder durable; throws CreateFileError for the
-    // first file named in a folder that could not be synced.
+    // Makes the names in every folder durable, even where this run named nothing: a
+    // killed run may have named the files that this one found right and left alone.
+    // Throws CreateFileError for the first file named in a folder that could not be
+    // synced.
     void SyncNames() {
         for (const auto& folder : folders_) {
-            if (folder->named.empty())
-                continue;
             const std::string path = std::exchange(folder->named, {});
             // A folder that may only be searched cannot be synced (EBADF): its names
             // reach the disk with the file system's next commit.
-            if (!fs::SyncFolder(folder->fd) && errno != EBADF)
+            if (!fs::SyncFolder(folder->fd) && errno != EBADF && !path.empty())
                 throw CreateFileError(path);
         }
     }
@@ -174,6 +174,7 @@ struct TextFileBatch::Impl {
         std::string path; // as formed, for the error
         fs::Unpublished file;
         bool replaces;
+        fs::Existing earlier; // its owner and mode, for a file that replaces one
     };
 
     Impl() {
@@ -216,14 +217,14 @@ struct TextFileBatch::Impl {
                 Fail(path);
             return;
         }
-        if (target.existing.kind == Kind::File)
-            fs::TakeOwnerAndMode(file.fd.get(), target.existing);
         if (!fs::WriteAll(file.fd.get(), bytes)) {
             target.folder->maker.Discard(file);
             Fail(path);
         }
-        waiting.push_back({target.folder, std::move(target.name), path, std::move(file),
-                           target.existing.kind != Kind::Absent});
+        const bool replaces = target.existing.kind != Kind::Absent;
+        target.existing.fd = fs::Fd(); // only its owner and mode are wanted from here
+        waiting.push_back({target.folder, std::move(target.name), path, std::move(file), replaces,
+                           std::move(target.existing)});
         waitingBytes += bytes.size();
         if (waiting.size() >= batchFiles || waitingBytes >= kBatchBytes)
             Publish();
@@ -259,11 +260,23 @@ struct TextFileBatch::Impl {
             const bool durable =
                 std::find(synced.begin(), synced.end(), w.folder) != synced.end() ||
                 fs::SyncData(w.file.fd.get());
-            if (!durable || !Name(*w.folder, w.file, w.name, w.replaces))
+            if (!durable)
+                break;
+            // A replacement takes the earlier file's owner and mode only now, just before
+            // its name: until then it is its owner's to read and write, so that a cleaner
+            // can always take a leftover of a killed run. (A journal commits the change
+            // no later than the name.)
+            if (w.earlier.kind == Kind::File)
+                fs::TakeOwnerAndMode(w.file.fd.get(), w.earlier);
+            if (!Name(*w.folder, w.file, w.name, w.replaces))
                 break;
             if (w.folder->named.empty())
                 w.folder->named = w.path;
         }
+        // Where a folder's own sync may not reach the disk (FUSE), the names through
+        // the last file named.
+        if (i > 0)
+            fs::SyncName(waiting[i - 1].folder->fd, waiting[i - 1].name);
         std::string failed;
         if (i < waiting.size()) {
             failed = waiting[i].path;
@@ -363,8 +376,6 @@ struct TextFileWriter::Impl {
             return;
         }
         mode = Mode::Writing;
-        if (earlier.kind == Kind::File)
-            fs::TakeOwnerAndMode(file.fd.get(), earlier);
         if (matched > 0 && !fs::CopyStart(earlier.fd.get(), file.fd.get(), matched))
             Fail();
     }
@@ -396,6 +407,7 @@ struct TextFileWriter::Impl {
         if (mode == Mode::Comparing) {
             if (matched == target.existing.size) {
                 mode = Mode::Done; // the same bytes: left alone
+                folders.SyncNames();
                 return;
             }
             StartWriting(); // the earlier file is longer: the new one is its beginning
@@ -407,13 +419,21 @@ struct TextFileWriter::Impl {
             mode = Mode::Done;
             return;
         }
-        // On the disk first, then named: after a power cut the name holds the earlier
-        // file or the new one, whole.
-        if (!fs::SyncData(file.fd.get()) ||
-            !Name(*target.folder, file, target.name, target.existing.kind != Kind::Absent))
+        // On the disk first, then the earlier file's owner and mode, then named: after a
+        // power cut the name holds the earlier file or the new one, whole.
+        if (!fs::SyncData(file.fd.get()))
+            Fail();
+        if (target.existing.kind == Kind::File)
+            fs::TakeOwnerAndMode(file.fd.get(), target.existing);
+        // The earlier file is closed before it is replaced: a FUSE file system keeps a
+        // file that is replaced while open under a hidden name of its own until it is
+        // closed.
+        target.existing.fd = fs::Fd();
+        if (!Name(*target.folder, file, target.name, target.existing.kind != Kind::Absent))
             Fail();
         mode = Mode::Done;
         target.folder->named = path;
+        fs::SyncName(target.folder->fd, target.name);
         folders.SyncNames();
     }
 

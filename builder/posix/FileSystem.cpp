@@ -4,14 +4,18 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +24,9 @@ namespace vernisel::fs {
 namespace {
 
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+
+// Files being made are the owner's alone until they are published.
+constexpr mode_t kMakingMode = 0600;
 
 // Hidden temporary files: ".vernisel-<random hex>.tmp".
 constexpr std::string_view kTempPrefix = ".vernisel-";
@@ -97,7 +104,53 @@ bool SyncFolder(const Fd& folder) {
     return ::fsync(folder.get()) == 0;
 }
 
+namespace {
+
+// Whether this is a local file system that this system alone writes to, so that
+// syncfs on it writes every file's data to the device and waits for it. So for the local file
+// systems the kernel writes out itself, and for those held in memory, which have nothing to write.
+// Not for FUSE: the kernel does not pass syncfs on to the daemon (but for virtiofs), so the data
+// stays in the daemon's file system, NTFS through ntfs-3g and FAT or exFAT through their FUSE
+// drivers included. Not for NFS, CIFS/SMB, 9p, Ceph and the like either: there syncfs can return
+// before the server has the data on its disk and need not report the server's errors, while
+// fdatasync waits for the server's commit of that file. Nor for overlays and any file
+// system not named here: fdatasync per file is slower but holds everywhere.
+bool LocalFileSystem(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2, ext3 and ext4
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case MSDOS_SUPER_MAGIC: // FAT in the kernel
+    case EXFAT_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool SyncName(const Fd& folder, const std::string& name) {
+    if (LocalFileSystem(folder.get()))
+        return true;
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    Fd fd(::openat(folder.get(), name.c_str(), O_RDONLY | kFlags));
+    if (!fd && errno == EACCES)
+        fd = Fd(::openat(folder.get(), name.c_str(), O_WRONLY | kFlags));
+    return fd && ::fsync(fd.get()) == 0;
+}
+
 bool SyncFileSystem(const Fd& folder) {
+    if (!LocalFileSystem(folder.get())) {
+        errno = EOPNOTSUPP;
+        return false;
+    }
     return ::syncfs(folder.get()) == 0;
 }
 
@@ -124,6 +177,18 @@ std::size_t OpenFileLimit(std::size_t want) {
     return limit.rlim_cur == RLIM_INFINITY ? want : static_cast<std::size_t>(limit.rlim_cur);
 }
 
+std::size_t OpenFilesInUse() {
+    std::size_t count = 0;
+    const Fd self(::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!self || !ListNames(self, [&](std::string_view) { ++count; }))
+        return 0;
+    return count > 2 ? count - 2 : 0; // the two descriptors of the listing left out
+}
+
+bool OutOfDescriptors(int error) {
+    return error == EMFILE || error == ENFILE;
+}
+
 bool StateOf(int fd, FileState& state) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -138,6 +203,20 @@ bool StateOf(int fd, FileState& state) {
     state.changeSeconds = st.st_ctim.tv_sec;
     state.changeNanoseconds = st.st_ctim.tv_nsec;
     return true;
+}
+
+// A read lease is refused (EAGAIN) while anyone holds the file open for writing; it
+// is given to the file's owner (or a holder of CAP_LEASE) on a local file system, and
+// given back at once. Should a writer open the file in that moment, the system tells
+// the lease's holder with a signal: SIGURG, which is ignored unless handled, in place
+// of SIGIO, which would end the process.
+Writers OpenForWriting(int fd) {
+    if (!LocalFileSystem(fd) || ::fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return Writers::Unknown;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+        return errno == EAGAIN ? Writers::Some : Writers::Unknown;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return Writers::None;
 }
 
 bool Unchanged(const FileState& before, const FileState& after) {
@@ -245,14 +324,34 @@ bool CanLinkUnnamed() {
     return ::access("/proc/self/fd", X_OK) == 0;
 }
 
+// The mode a new file gets: 0666 less the umask, which is read without changing it
+// (as umask(2) would for a moment, under the feet of other threads) where the system
+// tells it.
+mode_t NewFileMode() {
+    mode_t mask = 022;
+    bool found = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+    }
+    if (!found) {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
 } // namespace
 
-FileMaker::FileMaker(const Fd& folder) : folder_(folder), unnamed_(CanLinkUnnamed()) {}
+FileMaker::FileMaker(const Fd& folder)
+    : folder_(folder), newMode_(NewFileMode()), unnamed_(CanLinkUnnamed()) {}
 
 bool FileMaker::Create(Unpublished& file) {
     file.temp.clear();
     if (unnamed_) {
-        file.fd = Fd(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        file.fd = Fd(::openat(folder_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kMakingMode));
         if (file.fd)
             return true;
         // A file system without unnamed files says so in one of these ways.
@@ -269,7 +368,8 @@ bool FileMaker::CreateNamed(Unpublished& file) {
         std::array<char, 16> hex{};
         const auto r = std::to_chars(hex.data(), hex.data() + hex.size(), random(), 16);
         file.temp.assign(kTempPrefix).append(hex.data(), r.ptr).append(kTempSuffix);
-        file.fd = CreateNew(folder_, file.temp);
+        file.fd = Fd(::openat(folder_.get(), file.temp.c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kMakingMode));
         if (!file.fd) {
             if (errno == EEXIST)
                 continue;
@@ -292,6 +392,8 @@ PublishResult FileMaker::Publish(Unpublished& file, const std::string& name) {
     const auto failed = [] {
         return errno == EEXIST ? PublishResult::NameTaken : PublishResult::Failed;
     };
+    if (::fchmod(file.fd.get(), newMode_) != 0)
+        return PublishResult::Failed;
     if (file.temp.empty()) {
         char self[32];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd.get());
@@ -343,8 +445,12 @@ void FileMaker::Discard(Unpublished& file) {
 }
 
 void RemoveIfStale(const Fd& folder, const std::string& name) {
-    const Fd fd(
-        ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Any descriptor takes the lock: one for writing where the file may not be read (a
+    // leftover of an earlier version that had already been given a page's mode 0200).
+    Fd fd(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd && errno == EACCES)
+        fd = Fd(
+            ::openat(folder.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // A run at work holds the lock of its file until the file is published or gone.
     if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd.get()))
         ::unlinkat(folder.get(), name.c_str(), 0);
@@ -352,6 +458,30 @@ void RemoveIfStale(const Fd& folder, const std::string& name) {
 
 Copier::Copier() = default;
 Copier::~Copier() = default;
+
+// Compared from the end back to the start, against the direction of the copy: a
+// writer going through the file front to back (or back to front) while the copy was
+// made has, by the time the comparison meets it, changed parts that the copy holds
+// in their earlier version.
+bool Copier::Same(int in, int out, std::uint64_t bytes) {
+    if (!buffer_)
+        buffer_ = std::make_unique<char[]>(kBufferSize);
+    if (!second_)
+        second_ = std::make_unique<char[]>(kBufferSize);
+    for (std::uint64_t end = bytes; end > 0;) {
+        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, end));
+        const std::uint64_t at = end - chunk;
+        errno = 0; // a file that ends early differs
+        if (!ReadAt(in, at, buffer_.get(), chunk) || !ReadAt(out, at, second_.get(), chunk))
+            return false;
+        if (std::memcmp(buffer_.get(), second_.get(), chunk) != 0) {
+            errno = 0;
+            return false;
+        }
+        end = at;
+    }
+    return true;
+}
 
 CopyResult Copier::Copy(int in, int out, std::uint64_t size, WorkObserver& observer) {
     // An empty regular file may still have contents (some virtual files report no

@@ -1,6 +1,7 @@
 #include "builder/ImageImport.h"
 
 #include "ImportFixture.h"
+#include "builder/FileSystem.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -312,6 +313,30 @@ TEST_F(ImageImportTest, ImagesAndTheirFoldersTakeTheModeTheUmaskLeaves) {
         EXPECT_EQ(ModeOf(dest + "/wwws/images/1.jpg"), Octal(0666 & ~mask));
         EXPECT_EQ(ModeOf(dest + "/wwws/images/2.jpg"), Octal(0666 & ~mask));
     }
+}
+
+// A program may rewrite a file and then put its modification time back (as a tool
+// that keeps times does): the change time, which no program can set, still tells.
+TEST_F(ImageImportTest, ARewriteIsSeenEvenWhenItsWriterPutsTheTimesBack) {
+    Put("a.jpg", "AAAAAAAA");
+    const int fd = ::open((Src() + "/a.jpg").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    fs::FileState before;
+    ASSERT_TRUE(fs::StateOf(fd, before));
+    // Past the granularity of the file system's clock, so that a new time is another.
+    ::usleep(30000);
+    ASSERT_EQ(::pwrite(fd, "BBBBBBBB", 8, 0), 8);
+    const timespec times[2] = {
+        {static_cast<time_t>(before.accessSeconds), static_cast<long>(before.accessNanoseconds)},
+        {static_cast<time_t>(before.modifySeconds), static_cast<long>(before.modifyNanoseconds)}};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    fs::FileState after;
+    ASSERT_TRUE(fs::StateOf(fd, after));
+    ::close(fd);
+    ASSERT_EQ(after.size, before.size);
+    ASSERT_EQ(after.modifySeconds, before.modifySeconds);
+    ASSERT_EQ(after.modifyNanoseconds, before.modifyNanoseconds);
+    EXPECT_FALSE(fs::Unchanged(before, after));
 }
 
 // Files of procfs, sysfs and some FUSE file systems report size 0 and still have

@@ -78,9 +78,10 @@ TEST_F(ProgressTest, ImportReportsEveryFileItsBytesAndWhatBecameOfIt) {
 }
 
 TEST_F(ProgressTest, EveryFailureHasItsOwnRussianReason) {
-    const std::vector<CopyFailure> all = {CopyFailure::Unreadable,    CopyFailure::Vanished,
-                                          CopyFailure::Changed,       CopyFailure::DiskFull,
-                                          CopyFailure::NoRoomForName, CopyFailure::WriteFailed};
+    const std::vector<CopyFailure> all = {CopyFailure::Unreadable,      CopyFailure::Vanished,
+                                          CopyFailure::Changed,         CopyFailure::DiskFull,
+                                          CopyFailure::NoRoomForName,   CopyFailure::WriteFailed,
+                                          CopyFailure::TooManyOpenFiles};
     std::set<std::string_view> texts;
     for (const CopyFailure reason : all) {
         const std::string_view text = DescribeFailure(reason);

@@ -6,10 +6,16 @@
 #include "Faults.h"
 #include "builder/Paths.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <set>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -169,6 +175,119 @@ TEST_F(ReadAhead, FileFinishedBeforeItsCopyBeganIsCopiedWholeAtItsFinalSize) {
             << k << ".jpg";
     }
 }
+
+// A writer at work on the source the whole time, turning all of its 4 MiB from one
+// letter to another and back, while it is imported again and again at full speed. The
+// kernel stamps a file's times when a write begins, so a write under way when the copy
+// begins leaves the same size and times before and after the copy; a writer through a
+// memory map may not touch the times at all; and one that puts the modification time
+// back leaves only the change time. The image is always one version whole, or absent
+// with the file reported as changed.
+struct Writer {
+    const char* name;
+    // Turns the whole file (of size bytes) into letter: through path, or through map,
+    // a shared memory map of it held the whole time.
+    void (*write)(const std::string& path, char* map, std::size_t size, char letter);
+    bool mapped;
+};
+
+void PrintTo(const Writer& w, std::ostream* os) {
+    *os << w.name;
+}
+
+constexpr std::size_t kWrittenSize = std::size_t{4} << 20;
+
+// Opens the file, writes all of it with one pwrite and closes it, as a program that
+// saves a file in place does; with timesBack, puts its access and modification times
+// back before closing.
+void Pwrite(const std::string& path, std::size_t size, char letter, bool timesBack) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ::fstat(fd, &st);
+    const std::string bytes(size, letter);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), size, 0), static_cast<ssize_t>(size));
+    if (timesBack) {
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(fd, times);
+    }
+    ::close(fd);
+}
+
+void OnePwrite(const std::string& path, char*, std::size_t size, char letter) {
+    Pwrite(path, size, letter, false);
+}
+
+void PutsTheTimesBack(const std::string& path, char*, std::size_t size, char letter) {
+    Pwrite(path, size, letter, true);
+}
+
+void ThroughTheMap(const std::string&, char* map, std::size_t size, char letter) {
+    std::memset(map, letter, size);
+}
+
+class WriterUnderWay : public FaultTest, public ::testing::WithParamInterface<Writer> {};
+
+TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
+    const Writer& w = GetParam();
+    Watchdog watchdog(240);
+    const std::string src = Folder("src");
+    const std::string path = src + "/b.jpg";
+    WriteFile(path, std::string(kWrittenSize, 'A'));
+    char* map = nullptr;
+    if (w.mapped) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        void* m = ::mmap(nullptr, kWrittenSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd); // the map keeps the file open for writing
+        ASSERT_NE(m, MAP_FAILED);
+        map = static_cast<char*>(m);
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<long> rewrites{0};
+    std::thread writer([&] {
+        for (char letter = 'B'; !stop; letter = letter == 'A' ? 'B' : 'A') {
+            w.write(path, map, kWrittenSize, letter);
+            ++rewrites;
+        }
+    });
+
+    constexpr int kImports = 30;
+    int whole = 0;
+    std::vector<std::string> mixed;
+    for (int i = 0; i < kImports; ++i) {
+        const std::string dest = Folder("dest" + std::to_string(i));
+        const DriverRun run = RunDriver({"--report", "import", src, dest, "b.jpg"}, {}, false);
+        const std::string image = ImagePath(dest, 1);
+        if (!Exists(image)) {
+            EXPECT_EQ(run.output, "failed 1 Changed\nok\n") << "import " << i;
+            continue;
+        }
+        EXPECT_EQ(run.output, "ok\n") << "import " << i;
+        const std::string copy = ReadFile(image);
+        if (copy == std::string(kWrittenSize, 'A') || copy == std::string(kWrittenSize, 'B'))
+            ++whole;
+        else
+            mixed.push_back("import " + std::to_string(i) + ": " + std::to_string(copy.size()) +
+                            " bytes, " + std::to_string(std::count(copy.begin(), copy.end(), 'A')) +
+                            " of them A");
+    }
+    stop = true;
+    writer.join();
+    if (map)
+        ::munmap(map, kWrittenSize);
+    EXPECT_TRUE(mixed.empty()) << mixed.size() << " of " << kImports
+                               << " images mix two versions, the first: " << mixed.front();
+    EXPECT_GT(rewrites.load(), kImports) << "the writer hardly wrote while the imports ran";
+    std::printf("%d of %d imports gave a whole image, the others reported the file changed\n",
+                whole, kImports);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WriterUnderWay,
+                         ::testing::Values(Writer{"OnePwriteEach", OnePwrite, false},
+                                           Writer{"ThroughAMemoryMap", ThroughTheMap, true},
+                                           Writer{"PutsTheTimesBack", PutsTheTimesBack, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vernisel::test

@@ -259,14 +259,13 @@ unsigned Seed() {
 // --- The disk ---------------------------------------------------------------------
 
 // A real ext4 file system (mkfs.ext4's defaults) in a disk image on a tmpfs, mounted
-// through a loop device with the default options. The power cut is a copy of the disk
-// image taken without any sync: what ext4 still holds in memory is lost, as at a power
-// cut. The copy is then mounted, which replays ext4's journal as a reboot does.
-//
-// Just before the cut another program syncs a file of its own. That commits ext4's
-// journal, as its timer does every five seconds: the names and sizes of new files
-// reach the disk, while their data, under the default writeback, stays in memory for
-// up to 30 seconds unless the program wrote it out itself.
+// through a loop device with a journal commit interval of ten minutes, so that no
+// timer commit comes to the rescue while a test runs. The power cut is a copy of the
+// disk image taken while nothing syncs: what ext4 has not yet written to the device,
+// names and data alike, is lost, unless the program synced it itself. (A sync of any
+// other file would commit ext4's whole journal, the names of the program's files
+// included: that is why nothing else syncs first.) The copy is then mounted, which
+// replays ext4's journal as a reboot does.
 class OnAnExt4Disk : public FaultTest, public ::testing::WithParamInterface<Work> {
 protected:
     // The disk mounted at "disk"; dest is a folder on it.
@@ -277,18 +276,12 @@ protected:
         if (SkipReason reason = MakeExt4Image(backing_ + "/disk.img", std::uint64_t{128} << 20);
             !reason.empty())
             return reason;
-        return MountExt4Image(backing_ + "/disk.img", Folder("disk"), "");
+        return MountExt4Image(backing_ + "/disk.img", Folder("disk"), "commit=600");
     }
 
-    // The power goes after a journal commit: the disk as it stands is copied and the
-    // copy mounted at "after"; returns its path.
+    // The power goes: the disk as it stands is copied and the copy mounted at "after";
+    // returns its path.
     std::string CutPower() {
-        const std::string other = At("disk/other-program");
-        WriteFile(other, "synced");
-        const int fd = ::open(other.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0)
-            ADD_FAILURE() << "the other program's sync failed";
-        ::close(fd);
         const int copied =
             RunProgram({"cp", "--sparse=always", backing_ + "/disk.img", backing_ + "/cut.img"});
         if (copied != 0)
@@ -421,6 +414,94 @@ TEST_P(PowerCut, AfterANormalEndTheWholeWorkIsOnTheDisk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crash, PowerCut, ::testing::ValuesIn(kWorks), WorkName);
+
+// The work ended as by a kill right before its first sync of a folder: its files are
+// whole on the disk and have their names, but the names are not yet on the disk. The
+// next run finds every file right and writes nothing; when it ends, the names must be
+// on the disk all the same.
+class KilledBeforeItsFolderSync : public OnAnExt4Disk {};
+
+TEST_P(KilledBeforeItsFolderSync, TheNextRunThatFindsEverythingRightMakesItDurable) {
+    const Work& w = GetParam();
+    const std::string src = Folder("src");
+    WriteSources(src);
+    VERNISEL_REQUIRE_FAULT(MountDisk());
+    const std::string dest = At("disk/dest");
+    w.prepare(dest);
+    SyncFileSystem(dest);
+
+    std::vector<std::string> killedEnv = w.shimEnv;
+    killedEnv.push_back("FAILSHIM_EXIT_AT=foldersync");
+    ASSERT_EQ(RunDriver(w.command(src, dest), killedEnv, true).exitCode, 137)
+        << "the first run did not come to a folder's sync";
+    const Findings named = w.checkDone(dest);
+    ASSERT_TRUE(named.empty()) << "the killed run did not name all of its work:" << Listed(named);
+
+    ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+    const std::string after = CutPower() + "/dest";
+    ASSERT_FALSE(HasFailure());
+    const Findings done = w.checkDone(after);
+    EXPECT_TRUE(done.empty()) << "after the power cut:" << Listed(done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crash, KilledBeforeItsFolderSync, ::testing::ValuesIn(kWorks), WorkName);
+
+// The work ended as by a kill right before its first sync, and then the journal's
+// timer commits what was done (another program's sync does the same): nothing may
+// have its name yet whose data is not on the disk.
+class KilledAtItsFirstSync : public OnAnExt4Disk {};
+
+TEST_P(KilledAtItsFirstSync, ThenAJournalCommitLeavesNoNameWithoutItsData) {
+    const Work& w = GetParam();
+    const std::string src = Folder("src");
+    WriteSources(src);
+    VERNISEL_REQUIRE_FAULT(MountDisk());
+    const std::string dest = At("disk/dest");
+    w.prepare(dest);
+    SyncFileSystem(dest);
+
+    std::vector<std::string> killedEnv = w.shimEnv;
+    killedEnv.push_back("FAILSHIM_EXIT_AT=sync");
+    ASSERT_EQ(RunDriver(w.command(src, dest), killedEnv, true).exitCode, 137)
+        << "the run did not come to a sync";
+    const std::string other = At("disk/other-program");
+    WriteFile(other, "synced");
+    const int fd = ::open(other.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_TRUE(fd >= 0 && ::fsync(fd) == 0) << "the other program's sync failed";
+    ::close(fd);
+    const std::string after = CutPower() + "/dest";
+    ASSERT_FALSE(HasFailure());
+    const Findings cut = w.checkCutOff(after);
+    EXPECT_TRUE(cut.empty()) << "after the power cut:" << Listed(cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crash, KilledAtItsFirstSync, ::testing::ValuesIn(kWorks), WorkName);
+
+// The destination seen through FUSE (bindfs over the ext4 disk), as a disk shared
+// with Windows is through ntfs-3g: a sync of the whole file system does not reach the
+// FUSE daemon, nor need a folder's sync. When the work has ended, all of it must be on
+// the disk beneath.
+class ThroughFuse : public OnAnExt4Disk {};
+
+TEST_P(ThroughFuse, AfterANormalEndTheWholeWorkIsOnTheDiskBeneath) {
+    const Work& w = GetParam();
+    const std::string src = Folder("src");
+    WriteSources(src);
+    VERNISEL_REQUIRE_FAULT(MountDisk());
+    const std::string view = Folder("view");
+    VERNISEL_REQUIRE_FAULT(MountFuseView(At("disk"), view));
+    const std::string dest = view + "/dest";
+    w.prepare(dest);
+    SyncFileSystem(At("disk"));
+
+    ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+    const std::string after = CutPower() + "/dest";
+    ASSERT_FALSE(HasFailure());
+    const Findings done = w.checkDone(after);
+    EXPECT_TRUE(done.empty()) << "after the power cut:" << Listed(done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crash, ThroughFuse, ::testing::ValuesIn(kWorks), WorkName);
 
 // An import slowed down by the shim (every source read 64 KiB at a time, 20 ms apart:
 // two seconds and more), killed when its fourteenth file begins, then the power cut.

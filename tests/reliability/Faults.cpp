@@ -19,6 +19,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -34,6 +35,12 @@ namespace {
 std::vector<std::string>& Mounts() {
     static std::vector<std::string> mounts;
     return mounts;
+}
+
+// FUSE daemons this process started, ended after their mounts are undone.
+std::vector<pid_t>& Daemons() {
+    static std::vector<pid_t> daemons;
+    return daemons;
 }
 
 std::string Why(const char* what, int error) {
@@ -140,6 +147,13 @@ void UnmountAll() {
         ::umount2(mounts.back().c_str(), MNT_DETACH);
         mounts.pop_back();
     }
+    for (const pid_t daemon : Daemons()) {
+        ::kill(daemon, SIGTERM);
+        int status = 0;
+        while (::waitpid(daemon, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    Daemons().clear();
 }
 
 SkipReason DropDacCapabilities() {
@@ -435,6 +449,41 @@ SkipReason MountExt4Image(const std::string& image, const std::string& dir,
     ::close(file);
     ::close(control);
     return reason;
+}
+
+SkipReason MountFuseView(const std::string& dir, const std::string& view) {
+    if (SkipReason reason = EnterPrivateMountNamespace(); !reason.empty())
+        return reason;
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        return Why("opening /dev/fuse (no FUSE here)", errno);
+    // In the foreground, as a child of this process, so that it ends with the test.
+    std::vector<std::string> args = {"bindfs", "-f", dir, view};
+    std::vector<char*> argvPtrs = Pointers(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "bindfs", &actions, nullptr, argvPtrs.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return Why("starting bindfs (Debian package bindfs)", spawned);
+    constexpr long kFuseMagic = 0x65735546;
+    for (int wait = 0; wait < 1000; ++wait) {
+        struct statfs fs {};
+        if (::statfs(view.c_str(), &fs) == 0 && fs.f_type == kFuseMagic) {
+            Daemons().push_back(pid);
+            Mounts().push_back(view);
+            return {};
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return "bindfs could not mount the view (exit code " +
+                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    return "bindfs did not mount the view within ten seconds";
 }
 
 void SyncFileSystem(const std::string& path) {

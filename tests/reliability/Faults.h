@@ -106,6 +106,10 @@ SkipReason MakeExt4Image(const std::string& image, std::uint64_t bytes);
 // again when it is unmounted); options as for mount -o, e.g. "commit=1".
 SkipReason MountExt4Image(const std::string& image, const std::string& dir,
                           const std::string& options);
+// Shows the files of dir at view through bindfs, a FUSE file system (Debian package
+// bindfs), run by this process until UnmountAll; the reason when FUSE or bindfs is
+// missing.
+SkipReason MountFuseView(const std::string& dir, const std::string& view);
 // Writes everything of the file system that holds path to its disk (syncfs).
 void SyncFileSystem(const std::string& path);
 

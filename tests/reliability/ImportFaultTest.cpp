@@ -6,6 +6,7 @@
 #include "builder/Paths.h"
 #include "listing/FileListing.h"
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -186,6 +187,101 @@ INSTANTIATE_TEST_SUITE_P(
         ShimImportCase{"HiddenTemporarySyncReportsIoError",
                        {"FAILSHIM_NO_TMPFILE=1", "FAILSHIM_SYNC_ERRNO=EIO"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Many small files through a driver allowed only a few descriptors (soft and hard
+// limit): the batch of finished copies must fit beside the files opened ahead, so
+// every file is copied and none fails for want of a descriptor. At the lowest limit
+// even the files opened ahead run out of descriptors and are opened again in turn.
+class LowDescriptorLimit : public FaultTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LowDescriptorLimit, EveryFileIsCopiedNoneFailsForWantOfADescriptor) {
+    Watchdog watchdog(120);
+    const std::string src = Folder("src");
+    const std::string dest = Folder("dest");
+    constexpr int kFiles = 300;
+    std::vector<std::string> args = {
+        "--open-files", std::to_string(GetParam()), "--counts", "--report", "import", src, dest};
+    for (int k = 1; k <= kFiles; ++k) {
+        const std::string name = "p" + std::to_string(1000 + k) + ".jpg";
+        WriteFile(src + "/" + name, Photo(name, 1000 + k));
+        args.push_back(name);
+    }
+    const DriverRun run = RunDriver(args, {}, false);
+    EXPECT_EQ(run.output, "copied " + std::to_string(kFiles) + " skipped 0\nok\n");
+    for (int k = 1; k <= kFiles; ++k) {
+        const std::string name = "p" + std::to_string(1000 + k) + ".jpg";
+        const std::string image = ImagePath(dest, k);
+        EXPECT_EQ(Exists(image) ? Difference(ReadFile(image), Photo(name, 1000 + k)) : "absent",
+                  "whole")
+            << k << ".jpg";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LowDescriptorLimit, ::testing::Values(24, 64, 200),
+                         [](const auto& info) { return "OpenFiles" + std::to_string(info.param); });
+
+// A source that cannot be opened because no descriptor is left is named as such, not
+// as a file that cannot be read or created; the import goes on.
+TEST_F(FaultTest, NoDescriptorLeftIsNamedAsItsOwnReason) {
+    const std::string src = Folder("src");
+    const std::string dest = Folder("dest");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteFile(src + "/" + name, Photo(name, 5000));
+    const DriverRun run = RunDriver({"--report", "import", src, dest, "a.jpg", "b.jpg", "c.jpg"},
+                                    {"FAILSHIM_EMFILE_SUBSTR=b.jpg"}, true);
+    EXPECT_EQ(run.output, "failed 2 TooManyOpenFiles\nok\n");
+    EXPECT_EQ(ReadFile(ImagePath(dest, 1)), Photo("a.jpg", 5000));
+    EXPECT_FALSE(Exists(ImagePath(dest, 2)));
+    EXPECT_EQ(ReadFile(ImagePath(dest, 3)), Photo("c.jpg", 5000));
+    EXPECT_EQ(DescribeFailure(CopyFailure::TooManyOpenFiles), "слишком много открытых файлов");
+}
+
+// Two imports of the same files into one collection at once, on a file system without
+// unnamed files: every copy is a hidden temporary until it is published. Both list an
+// empty collection and copy every file (each source is read slowly, so that the two
+// overlap); each number is published by exactly one of them, the other skips it, and
+// no image is ever replaced.
+TEST_F(FaultTest, TwoImportsAtOnceWithoutUnnamedFilesPublishEachNumberOnce) {
+    Watchdog watchdog(120);
+    const std::string src = Folder("src");
+    const std::string dest = Folder("dest");
+    constexpr int kFiles = 120;
+    std::vector<std::string> args = {"--counts", "import", src, dest};
+    for (int k = 1; k <= kFiles; ++k) {
+        const std::string name = "p" + std::to_string(1000 + k) + ".jpg";
+        WriteFile(src + "/" + name, Photo(name, 3000 + k));
+        args.push_back(name);
+    }
+    const std::vector<std::string> env = {"FAILSHIM_NO_TMPFILE=1",
+                                          "FAILSHIM_SLOW_PATH_SUBSTR=" + src + "/p",
+                                          "FAILSHIM_SLOW_CHUNK=65536", "FAILSHIM_SLOW_USEC=5000"};
+    DriverProcess first(args, env, true);
+    DriverProcess second(args, env, true);
+    ASSERT_EQ(first.StartError(), "");
+    ASSERT_EQ(second.StartError(), "");
+    const std::string outputs[] = {first.ReadRest(), second.ReadRest()};
+    EXPECT_EQ(first.Wait(), 0) << outputs[0];
+    EXPECT_EQ(second.Wait(), 0) << outputs[1];
+    unsigned long long copied[2] = {};
+    unsigned long long skipped[2] = {};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(
+            std::sscanf(outputs[i].c_str(), "copied %llu skipped %llu", &copied[i], &skipped[i]), 2)
+            << outputs[i];
+    EXPECT_EQ(copied[0] + copied[1], static_cast<unsigned long long>(kFiles))
+        << "a number was published twice, the second over the first";
+    EXPECT_EQ(skipped[0] + skipped[1], static_cast<unsigned long long>(kFiles));
+    std::set<std::string> names;
+    for (int k = 1; k <= kFiles; ++k) {
+        const std::string name = "p" + std::to_string(1000 + k) + ".jpg";
+        names.insert(std::to_string(k) + ".jpg");
+        const std::string image = ImagePath(dest, k);
+        EXPECT_EQ(Exists(image) ? Difference(ReadFile(image), Photo(name, 3000 + k)) : "absent",
+                  "whole")
+            << k << ".jpg";
+    }
+    EXPECT_EQ(Entries(ImagesFolderPath(dest)), names) << "a temporary was left";
+}
 
 } // namespace
 } // namespace vernisel::test

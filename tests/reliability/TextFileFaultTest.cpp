@@ -467,5 +467,44 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// Pages over earlier pages of mode 0200 (the owner may write, not read), made on a
+// file system without unnamed files, the run ended as by a kill right before its first
+// sync: its temporaries are left in the folder. A later run by a user who is not root
+// (root without its DAC capabilities) must still take their locks and remove them.
+TEST_F(FaultTest, LeftoverTemporariesOfPagesOfMode0200AreRemovedByAUserWhoIsNotRoot) {
+    const std::string dest = Folder("dest");
+    const std::string pages = CollectionFolderPath(dest);
+    std::filesystem::create_directories(pages);
+    constexpr std::int32_t kPages = 4;
+    for (std::int32_t k = 1; k <= kPages; ++k) {
+        WriteFile(ImagePagePath(dest, k), "earlier");
+        ASSERT_EQ(::chmod(ImagePagePath(dest, k).c_str(), 0200), 0);
+    }
+    const DriverRun killed = RunDriver({"pages", dest, std::to_string(kPages)},
+                                       {"FAILSHIM_NO_TMPFILE=1", "FAILSHIM_EXIT_AT=sync"}, true);
+    ASSERT_EQ(killed.exitCode, 137) << "the run did not come to its sync";
+    std::size_t leftovers = 0;
+    for (const std::string& name : Entries(pages))
+        leftovers += name.starts_with(".vernisel-") ? 1 : 0;
+    ASSERT_GT(leftovers, 0U) << "the killed run left no temporary to clean";
+    // A leftover that had been given the page's mode before the kill, as an earlier
+    // version of the program did.
+    WriteFile(pages + "/.vernisel-0123456789abcdef.tmp", "leftover");
+    ASSERT_EQ(::chmod((pages + "/.vernisel-0123456789abcdef.tmp").c_str(), 0200), 0);
+
+    VERNISEL_REQUIRE_FAULT(DropDacCapabilities());
+    EXPECT_NO_THROW(GenerateImagePages(dest, kPages));
+    RestoreDacCapabilities();
+    std::set<std::string> want;
+    for (std::int32_t k = 1; k <= kPages; ++k) {
+        want.insert(std::to_string(k) + ".html");
+        EXPECT_EQ(ReadFile(ImagePagePath(dest, k)), PageBytes(k, kPages)) << k;
+        struct stat st {};
+        ASSERT_EQ(::stat(ImagePagePath(dest, k).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0200U) << "page " << k << " lost its mode";
+    }
+    EXPECT_EQ(Entries(pages), want) << "a leftover temporary is still there";
+}
+
 } // namespace
 } // namespace vernisel::test

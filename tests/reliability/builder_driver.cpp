@@ -7,7 +7,9 @@
 // Prints "ok" and exits 0, or prints the error the operation raised and exits 1;
 // a wrong command line exits 2. With --progress each item prints "item I" (from 0)
 // the moment it begins, so that a test can strike in the middle of the work; with
-// --report the import prints "failed K REASON" for each number that got no image.
+// --report the import prints "failed K REASON" for each number that got no image; with
+// --counts it prints "copied C skipped S" first; --open-files N lets the process hold no
+// more than N descriptors (soft and hard limit).
 #include "builder/CountConversion.h"
 #include "builder/Errors.h"
 #include "builder/ImageImport.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +60,8 @@ const char* ReasonName(vernisel::CopyFailure reason) {
         return "DiskFull";
     case CopyFailure::NoRoomForName:
         return "NoRoomForName";
+    case CopyFailure::TooManyOpenFiles:
+        return "TooManyOpenFiles";
     case CopyFailure::WriteFailed:
         break;
     }
@@ -69,12 +74,20 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool progress = false;
     bool report = false;
+    bool counts = false;
     while (!args.empty() && args[0].starts_with("--")) {
         if (args[0] == "--progress")
             progress = true;
         else if (args[0] == "--report")
             report = true;
-        else
+        else if (args[0] == "--counts")
+            counts = true;
+        else if (args[0] == "--open-files" && args.size() > 1) {
+            const rlimit limit{std::stoul(args[1]), std::stoul(args[1])};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return Usage();
+            args.erase(args.begin());
+        } else
             return Usage();
         args.erase(args.begin());
     }
@@ -87,6 +100,10 @@ int main(int argc, char** argv) {
         if (command == "import" && args.size() >= 3) {
             const vernisel::ImportReport result =
                 vernisel::ImportImages(args[1], args[2], {args.begin() + 3, args.end()}, observer);
+            if (counts)
+                std::printf("copied %llu skipped %llu\n",
+                            static_cast<unsigned long long>(result.copied),
+                            static_cast<unsigned long long>(result.skipped));
             if (report) {
                 for (const auto& problem : result.failed)
                     std::printf("failed %d %s\n", problem.number, ReasonName(problem.reason));

@@ -27,6 +27,11 @@
  *   FAILSHIM_NOSYS         comma-separated calls among copy_file_range and sendfile
  *                          that report ENOSYS on descriptors whose path matches, to
  *                          drive the caller down its slower copy paths
+ *   FAILSHIM_EMFILE_SUBSTR openat() of a name containing this text fails with EMFILE,
+ *                          as when the process has no descriptor left
+ *   FAILSHIM_EXIT_AT       "sync": the first fsync, fdatasync or syncfs ends the process
+ *                          (exit code 137) instead of running, as a kill right before
+ *                          it would; "foldersync": the first fsync of a folder does
  *
  * It can also read one file slowly, so that a test can change that file while it is
  * being copied:
@@ -49,6 +54,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -87,6 +93,9 @@ static long slow_usec = 2000;
 static const char* slow_started;
 static atomic_int slow_calls;
 static atomic_int configured;
+static const char* emfile_substr;
+static int exit_at_sync;
+static int exit_at_folder_sync;
 
 static int parse_errno(const char* text, int fallback) {
     if (text == NULL || *text == '\0')
@@ -127,6 +136,14 @@ static void configure(void) {
     if (usec != NULL && *usec != '\0')
         slow_usec = atol(usec);
     slow_started = getenv("FAILSHIM_SLOW_STARTED");
+    emfile_substr = getenv("FAILSHIM_EMFILE_SUBSTR");
+    if (emfile_substr != NULL && *emfile_substr == '\0')
+        emfile_substr = NULL;
+    const char* exit_at = getenv("FAILSHIM_EXIT_AT");
+    if (exit_at != NULL) {
+        exit_at_sync = strcmp(exit_at, "sync") == 0;
+        exit_at_folder_sync = strcmp(exit_at, "foldersync") == 0;
+    }
     atomic_store(&configured, 1);
 }
 
@@ -383,8 +400,20 @@ int close(int fd) {
     return result;
 }
 
-static int do_sync(sync_fn real, int fd) {
+/* Ends the process where a sync was asked for, when FAILSHIM_EXIT_AT says so. */
+static void exit_if_asked(int fd, int folder_sync_call) {
+    if (exit_at_sync)
+        _exit(137);
+    if (exit_at_folder_sync && folder_sync_call) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+            _exit(137);
+    }
+}
+
+static int do_sync(sync_fn real, int fd, int folder_sync_call) {
     configure();
+    exit_if_asked(fd, folder_sync_call);
     const int fail = sync_errno != 0 && matches(fd);
     const int result = real(fd);
     if (result == 0 && fail) {
@@ -396,17 +425,18 @@ static int do_sync(sync_fn real, int fd) {
 
 int fsync(int fd) {
     NEXT(sync_fn, fsync);
-    return do_sync(real_fsync, fd);
+    return do_sync(real_fsync, fd, 1);
 }
 
 int fdatasync(int fd) {
     NEXT(sync_fn, fdatasync);
-    return do_sync(real_fdatasync, fd);
+    return do_sync(real_fdatasync, fd, 0);
 }
 
 int syncfs(int fd) {
     NEXT(sync_fn, syncfs);
     configure();
+    exit_if_asked(fd, 0);
     const int result = real_syncfs(fd);
     if (result == 0 && sync_errno != 0 && any_open_match()) {
         errno = sync_errno;
@@ -419,6 +449,10 @@ static int do_openat(openat_fn real, int dirfd, const char* path, int flags, va_
     configure();
     if (no_tmpfile && (flags & O_TMPFILE) == O_TMPFILE) {
         errno = EOPNOTSUPP;
+        return -1;
+    }
+    if (emfile_substr != NULL && path != NULL && strstr(path, emfile_substr) != NULL) {
+        errno = EMFILE;
         return -1;
     }
     const mode_t mode =
