@@ -2,9 +2,8 @@
 // version information as the system reads it from the file, and the manifest by what
 // it changes in the running process.
 
-#include <commctrl.h>
+#include <cwctype>
 #include <gtest/gtest.h>
-#include <shlwapi.h>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -76,17 +75,20 @@ TEST(ResourceTest, IconIsResourceOneWithItsSizes) {
 }
 
 TEST(ResourceTest, ManifestGivesCommonControlsSixAndTheUtf8CodePage) {
-    // The common controls loaded for this process are those the manifest asks for.
+    // The common controls this process loads are those of version 6 from the
+    // side-by-side store, as the manifest asks; without it they come from system32.
+    // (Wine's DllGetVersion says 5.81 for both, so the place is what tells them apart.)
     HMODULE controls = LoadLibraryW(L"comctl32.dll");
     ASSERT_NE(controls, nullptr);
-    // Through void*: a FARPROC is no function type of its own.
-    auto* getVersion = reinterpret_cast<DLLGETVERSIONPROC>(
-        reinterpret_cast<void*>(GetProcAddress(controls, "DllGetVersion")));
-    ASSERT_NE(getVersion, nullptr);
-    DLLVERSIONINFO version{};
-    version.cbSize = sizeof(version);
-    ASSERT_EQ(getVersion(&version), S_OK);
-    EXPECT_EQ(version.dwMajorVersion, 6U);
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(controls, path, MAX_PATH);
+    std::wstring lower(path);
+    for (wchar_t& c : lower) {
+        c = static_cast<wchar_t>(towlower(c));
+    }
+    EXPECT_NE(lower.find(L"\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6."),
+              std::wstring::npos)
+        << "comctl32 loaded from " << std::string(lower.begin(), lower.end());
     // Narrow texts are UTF-8 for this process.
     EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
 }
