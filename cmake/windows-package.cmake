@@ -23,14 +23,16 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Vernisel")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Vernisel")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
-# The archive holds one folder, "vernisel-<version>", with everything in it.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-# File names per generator (set when cpack runs each one).
+# File names, and the archive's one folder, per generator (set when cpack runs each).
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/windows-package-names.cmake")
 
-# NSIS: the program's icon for the installer, the uninstaller and the entry in the
-# system's list of programs; the texts the Start menu shows. Its texts are kept in
-# ASCII: CPack's script for NSIS is written in the ANSI code page.
+# NSIS: a 64-bit Unicode installer (the programs are 64-bit; Wine without its 32-bit
+# part runs only such installers) into the 64-bit Program Files; the program's icon
+# for the installer, the uninstaller and the entry in the system's list of programs;
+# the texts the Start menu shows, in ASCII, as CPack writes its script for NSIS in
+# the ANSI code page.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_PACKAGE_NAME "Vernisel ${PROJECT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "Vernisel")
 set(CPACK_NSIS_MUI_ICON "${resources}/windows/vernisel.ico")

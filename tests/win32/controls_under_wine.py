@@ -14,6 +14,7 @@ windows of their own.
 
 import argparse
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -56,7 +57,10 @@ class Window:
 
 
 def x11(*command, check=True):
-    return subprocess.run(command, env=env, check=check, capture_output=True, text=True)
+    run = subprocess.run(command, env=env, capture_output=True, text=True)
+    if check and run.returncode != 0:
+        raise AssertionError(f"{' '.join(command)} failed with status {run.returncode}: {run.stderr.strip()}")
+    return run
 
 
 def top_level_windows():
@@ -179,7 +183,7 @@ class ControlsUnderWine(unittest.TestCase):
         # itself, which logs the address it is given.
         command = f'"{windows_path(args.program)}" --record "{windows_path(shell_log_path)}" "%1"'
         subprocess.run(
-            [args.wine, "reg", "add", r"HKCU\Software\Classes\mailto\shell\open\command", "/ve", "/d", command, "/f"],
+            [args.wine, "reg", "add", r"HKLM\Software\Classes\mailto\shell\open\command", "/ve", "/d", command, "/f"],
             env=env,
             check=True,
             capture_output=True,
@@ -334,7 +338,8 @@ class ControlsUnderWine(unittest.TestCase):
         self.assertEqual((progress.width, progress.height), (340, 156), progress)
         # The main window takes no input meanwhile.
         click(self.main.x + 88, self.main.y + 196)
-        settled_screenshot("controls-progress", progress)
+        # The window changes ten times a second: no waiting for it to settle.
+        Screenshot("controls-progress")
         key(progress, "Escape")
         stopped = self.wait_logged("work stopped at")
         self.assertLess(int(stopped.split()[-1]), 400, stopped)
@@ -345,6 +350,28 @@ class ControlsUnderWine(unittest.TestCase):
         self.wait_logged("click 1")
 
 
+def start_x_server(log):
+    """An X server on a display of its own. Not the first free one (-displayfd): other
+    programs on this machine start and clean up X servers on the low displays, so a
+    number is drawn from a high range, and another is tried when it is taken."""
+    rng = random.Random()
+    for _ in range(20):
+        number = rng.randrange(300, 900)
+        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            continue
+        server = subprocess.Popen(
+            ["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"], stdout=log, stderr=log
+        )
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline and server.poll() is None:
+            if subprocess.run(["xdpyinfo"], env=dict(os.environ, DISPLAY=f":{number}"), capture_output=True).returncode == 0:
+                return server, f":{number}"
+            time.sleep(0.1)
+        server.kill()
+        server.wait()
+    raise AssertionError("no X server could be started")
+
+
 def main():
     global args, env, log_path, shell_log_path
     parser = argparse.ArgumentParser()
@@ -353,7 +380,13 @@ def main():
     parser.add_argument("--screenshots", required=True)
     args, rest = parser.parse_known_args()
 
-    for tool, package in (("Xvfb", "xvfb"), ("xdotool", "xdotool"), ("xwininfo", "x11-utils"), ("import", "imagemagick")):
+    for tool, package in (
+        ("Xvfb", "xvfb"),
+        ("xdotool", "xdotool"),
+        ("xwininfo", "x11-utils"),
+        ("xdpyinfo", "x11-utils"),
+        ("import", "imagemagick"),
+    ):
         e2e_support.need_program(tool, package)
     args.wine = e2e_support.need_program("wine", "wine64")
     args.wineserver = shutil.which("wineserver") or e2e_support.need_program("wineserver", "wine64")
@@ -363,26 +396,20 @@ def main():
     log_path = os.path.join(work.name, "events.txt")
     shell_log_path = os.path.join(work.name, "shell.txt")
     prefix = os.path.join(work.name, "prefix")
-    # An X server on a display of its own: -displayfd tells which one it took.
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,),
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-    )
-    os.close(write_end)
-    display = os.read(read_end, 16).decode().strip()
-    os.close(read_end)
-    env = dict(os.environ, DISPLAY=f":{display}", WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    xvfb_log = open(os.path.join(work.name, "xvfb.log"), "w")
+    xvfb, display = start_x_server(xvfb_log)
+    env = dict(os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     try:
         started = time.monotonic()
         subprocess.run([args.wine, "wineboot", "--init"], env=env, check=True, capture_output=True)
         subprocess.run([args.wineserver, "-w"], env=env, check=True)
         print(f"Wine prefix made in {time.monotonic() - started:.1f} s")
         result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
+        if xvfb.poll() is not None:
+            print(f"Xvfb ended with status {xvfb.returncode}: {open(xvfb_log.name).read()}")
     finally:
         subprocess.run([args.wineserver, "-k"], env=env, capture_output=True)
+        subprocess.run([args.wineserver, "-w"], env=env, capture_output=True)
         xvfb.terminate()
         xvfb.wait()
         work.cleanup()
