@@ -33,7 +33,7 @@ set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/windows-package-names.c
 # the ANSI code page.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_PACKAGE_NAME "Vernisel ${PROJECT_VERSION}")
+set(CPACK_NSIS_PACKAGE_NAME "Vernisel") # also the Start-menu folder
 set(CPACK_NSIS_DISPLAY_NAME "Vernisel")
 set(CPACK_NSIS_MUI_ICON "${resources}/windows/vernisel.ico")
 set(CPACK_NSIS_MUI_UNIICON "${resources}/windows/vernisel.ico")

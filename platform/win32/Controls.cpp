@@ -126,8 +126,10 @@ std::vector<std::string> Memo::Lines() const {
 
 Label::Label(Form& parent, const Bounds& bounds, std::string_view caption)
     // SS_NOTIFY: the label answers hit tests itself, so a press on it never reaches
-    // the form.
-    : Control(parent, WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0, bounds, caption) {}
+    // the form. One line, never wrapped: a text too wide for the label would otherwise
+    // break at its first blank and leave the label empty.
+    : Control(parent, WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, 0, bounds, caption) {
+}
 
 void Label::SetTextColor(ColorValue color) {
     textColor_ = color;

@@ -74,13 +74,16 @@ public:
             "x" + std::to_string(size.cy));
         auto* label = Add<Label>(Bounds{128, 32, 178, 16}, "Автор  : Команда Vernisel");
         label->SetFont(-13, false);
+        label->FitText(0);
         auto* email = Add<Label>(Bounds{184, 64, 122, 16}, " vernisel@example.org");
         email->SetFont(-13, false);
         email->SetTextColor(RGB(0, 0, 255));
         email->SetHandCursor(true);
+        email->FitText(0);
         email->OnClick = [] { ShellOpen("mailto:vernisel@example.org"); };
         auto* town = Add<Label>(Bounds{160, 144, 67, 16}, "Новгород");
         town->SetFont(-13, true);
+        town->FitText(0);
         auto* year = Add<Label>(Bounds{176, 168, 51, 20}, "2026 г.");
         year->SetFont(-16, false);
         OnMouseDown = [this] { Close(); };
