@@ -108,6 +108,15 @@ Memo::Memo(Form& parent, const Bounds& bounds, const std::vector<std::string>& l
     : Control(parent, WC_EDITW, ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL, WS_EX_STATICEDGE,
               bounds, JoinLines(lines)) {}
 
+std::optional<LRESULT> Memo::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
+    if (message == WM_CONTEXTMENU) {
+        SendMessageW(parent_.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(parent_.Handle()),
+                     lParam);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> Memo::Lines() const {
     std::vector<std::string> lines;
     const std::string text = Text();

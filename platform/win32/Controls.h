@@ -44,6 +44,10 @@ public:
     // The lines, shown one under the other.
     Memo(Form& parent, const Bounds& bounds, const std::vector<std::string>& lines);
     std::vector<std::string> Lines() const;
+
+protected:
+    // A right click shows the form's menu, not the edit control's own.
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // A text that may take clicks: a link is blue with the hand cursor.

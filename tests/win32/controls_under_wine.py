@@ -282,7 +282,8 @@ class ControlsUnderWine(unittest.TestCase):
         self.assertNotIn("count 05x", log_lines())
 
     def test_menu_about_window_escape_and_shell(self):
-        menu = self.open_menu(self.main, 180, 120)
+        # On the heading memo too, the form's menu, not the edit control's own.
+        menu = self.open_menu(self.main, 60, 24)
         click(menu.x + menu.width // 2, menu.y + menu.height // 4)  # "Автор программы"
         about = wait_for("the About window", lambda: (shown_windows(ABOUT_TITLE) or [None])[0], self.process)
         self.assertIn("picture decoded 100x129", log_lines())
