@@ -8,6 +8,19 @@ namespace vernisel {
 
 namespace {
 
+// The separator of the folder lists' paths, and the folders of a collection after it.
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+constexpr std::string_view kCollectionFolder = "\\wwws\\";
+constexpr std::string_view kImagesFolder = "\\wwws\\images\\";
+#else
+constexpr char kSeparator = '/';
+constexpr std::string_view kCollectionFolder = "/wwws/";
+constexpr std::string_view kImagesFolder = "/wwws/images/";
+#endif
+// The image pages' form has "/" on every system.
+constexpr std::string_view kPagesFolder = "/wwws/";
+
 std::string Concat(std::string_view a, std::string_view b) {
     std::string s;
     s.reserve(a.size() + b.size());
@@ -22,20 +35,20 @@ std::string Numbered(std::string_view prefix, std::int32_t k, std::string_view s
 } // namespace
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
-    if (!folder.empty() && folder.back() == '/')
+    if (!folder.empty() && folder.back() == kSeparator)
         return Concat(folder, name);
     std::string s;
     s.reserve(folder.size() + 1 + name.size());
-    s.append(folder).append(1, '/').append(name);
+    s.append(folder).append(1, kSeparator).append(name);
     return s;
 }
 
 std::string CollectionFolderPath(std::string_view dest) {
-    return Concat(dest, "/wwws/");
+    return Concat(dest, kCollectionFolder);
 }
 
 std::string ImagesFolderPath(std::string_view dest) {
-    return Concat(dest, "/wwws/images/");
+    return Concat(dest, kImagesFolder);
 }
 
 std::string ImagePath(std::string_view dest, std::int32_t k) {
@@ -47,12 +60,12 @@ std::string SourcePath(std::string_view source, std::string_view name) {
     // same way as the collection does.
     std::string s;
     s.reserve(source.size() + 1 + name.size());
-    s.append(source).append(1, '/').append(name);
+    s.append(source).append(1, kSeparator).append(name);
     return s;
 }
 
 std::string ImagePagePath(std::string_view dest, std::int32_t k) {
-    return Numbered(CollectionFolderPath(dest), k, ".html");
+    return Numbered(Concat(dest, kPagesFolder), k, ".html");
 }
 
 std::string StartPagePath(std::string_view dest) {

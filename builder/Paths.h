@@ -5,13 +5,18 @@
 #include <string_view>
 
 // How every path of a collection is formed from the folder paths the folder lists
-// report: a root keeps its trailing separator ("/"), any other folder has none.
+// report: a root keeps its trailing separator ("/", "C:\"), any other folder has none.
 // The forms are plain concatenations and are never normalised, so a collection in
 // "/" writes "//wwws/images/1.jpg"; the file system reads that as "/wwws/images/1.jpg".
-// Paths are byte strings: names the file system gives are kept as they are.
+// On Windows the separator is "\" ("C:\Photos\wwws\images\1.jpg", and in the root
+// "C:\\wwws\images\1.jpg"), except in the image pages' form, which is "/wwws/" on
+// every system ("C:\Photos/wwws/1.html"); Windows takes both separators.
+// Paths are byte strings (UTF-8 on Windows): names the file system gives are kept as
+// they are.
 namespace vernisel {
 
-// folder + name when folder already ends with the separator, else folder + "/" + name.
+// folder + name when folder already ends with the separator (a root), else
+// folder + separator + name.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
 std::string CollectionFolderPath(std::string_view dest);                // D/wwws/

@@ -10,21 +10,15 @@
 #include "builder/Paths.h"
 #include "builder/StartPage.h"
 #include "cli/ProgressLine.h"
+#include "cli/System.h"
 #include "listing/FileListing.h"
 #include "vernisel/Version.h"
 
-#include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <getopt.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -65,39 +59,7 @@ file is left in part); the program then ends by that signal, which a shell
 reports as status 128 + the signal's number (130 for SIGINT, 143 for SIGTERM).
 )";
 
-std::atomic<int> stopSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void OnStopSignal(int signo) {
-    stopSignal.store(signo);
-}
-
-// Each stop signal asks the work to stop at the next point where nothing is half
-// done. A signal that was ignored when the program started (nohup, a background job
-// of a script) stays ignored.
-void CatchStopSignals() {
-    for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
-            continue;
-        }
-        struct sigaction action {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(signo, &action, nullptr);
-    }
-}
-
-// Ends the program by the signal that stopped it, so that a shell script that runs
-// it stops too, as it would for a program without a handler.
-int Stopped() {
-    const int signo = stopSignal.load();
-    std::fflush(stderr);
-    std::signal(signo, SIG_DFL);
-    std::raise(signo);
-    return 128 + signo;
-}
+using cli::stopSignal;
 
 struct Options {
     std::string source;
@@ -188,26 +150,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     return std::nullopt;
 }
 
-// Bytes of the listed files, for the progress line's time left; a file that cannot be
-// looked at counts as empty.
-std::uint64_t TotalSize(const std::string& source, const std::vector<std::string>& files) {
-    std::uint64_t total = 0;
-    const int folder = open(source.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        return 0;
-    }
-    for (const std::string& name : files) {
-        struct stat st {};
-        if (fstatat(folder, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
-            total += static_cast<std::uint64_t>(st.st_size);
-        }
-    }
-    close(folder);
-    return total;
-}
-
 int Run(const Options& options) {
-    const bool shown = !options.quiet && isatty(STDERR_FILENO) == 1;
+    const bool shown = !options.quiet && cli::ProgressCanBeShown();
     ProgressLine progress(shown, stopSignal);
     const auto say = [&](const std::string& message) {
         progress.Say(std::string(kProgram) + ": " + message);
@@ -218,10 +162,8 @@ int Run(const Options& options) {
     const std::string dest = NormalFolderPath(options.dest);
     for (const auto& [given, path] :
          {std::pair{&options.source, &source}, {&options.dest, &dest}}) {
-        struct stat st {};
-        const bool there = stat(path->c_str(), &st) == 0;
-        if (!there || !S_ISDIR(st.st_mode)) {
-            say(*given + ": " + std::strerror(there ? ENOTDIR : errno));
+        if (const std::string problem = cli::FolderProblem(*path); !problem.empty()) {
+            say(*given + ": " + problem);
             return kFailed;
         }
     }
@@ -234,7 +176,7 @@ int Run(const Options& options) {
     const std::string countText = options.count ? *options.count : std::to_string(files.size());
 
     if (!options.pagesOnly) {
-        progress.Stage("Копирование изображений", true, shown ? TotalSize(source, files) : 0);
+        progress.Stage("Копирование изображений", true, shown ? cli::TotalSize(source, files) : 0);
         const ImportReport report = ImportImages(source, dest, files, &progress);
         progress.Finish();
         for (const ImportProblem& problem : report.failed) {
@@ -244,7 +186,7 @@ int Run(const Options& options) {
         failed = !report.failed.empty();
     }
     if (stopSignal.load() != 0) {
-        return Stopped();
+        return cli::Stopped();
     }
     if (options.importOnly) {
         return failed ? kFailed : kDone;
@@ -263,7 +205,7 @@ int Run(const Options& options) {
         progress.Finish();
     } catch (const WorkCancelled&) {
         progress.Finish();
-        return Stopped();
+        return cli::Stopped();
     } catch (const BuildError& error) {
         progress.Finish();
         say(error.what());
@@ -271,7 +213,7 @@ int Run(const Options& options) {
     }
     // A signal that came after the last check still means: stop what runs this.
     if (stopSignal.load() != 0) {
-        return Stopped();
+        return cli::Stopped();
     }
     return failed ? kFailed : kDone;
 }
@@ -279,11 +221,12 @@ int Run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    cli::PrepareOutput();
     Options options;
     if (const std::optional<int> status = ParseCommandLine(argc, argv, options)) {
         return *status;
     }
-    CatchStopSignals();
+    cli::CatchStopRequests();
     try {
         return Run(options);
     } catch (const std::exception& error) {

@@ -297,13 +297,18 @@ ItemSizes SourceFileSizes(const std::string& folder, const std::vector<std::stri
     return [&folder, &names](std::stop_token stop) {
         std::vector<std::uint64_t> sizes;
         sizes.reserve(names.size());
-        const std::filesystem::path base(folder);
+        // Names are UTF-8 on Windows, where a path made from a narrow string would read
+        // them in the ANSI code page; elsewhere char8_t leaves the bytes as they are.
+        const auto fsName = [](const std::string& text) {
+            return std::filesystem::path(std::u8string(text.begin(), text.end()));
+        };
+        const std::filesystem::path base = fsName(folder);
         for (const std::string& name : names) {
             if (stop.stop_requested()) {
                 return std::vector<std::uint64_t>{};
             }
             std::error_code error;
-            const auto size = std::filesystem::file_size(base / name, error);
+            const auto size = std::filesystem::file_size(base / fsName(name), error);
             sizes.push_back(error ? 0 : static_cast<std::uint64_t>(size));
         }
         return sizes;

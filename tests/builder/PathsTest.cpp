@@ -5,20 +5,35 @@
 namespace vernisel {
 namespace {
 
+struct Forms {
+    std::string_view dest;
+    std::string collection, images, image7, source, page12, start;
+};
+
 // A root keeps its separator and the plain concatenation doubles it; no form is
-// ever normalised.
+// ever normalised. The image pages' form keeps "/" on Windows too.
+#ifdef _WIN32
+const Forms kForms[] = {
+    {"C:\\", "C:\\\\wwws\\", "C:\\\\wwws\\images\\", "C:\\\\wwws\\images\\7.jpg", "C:\\\\a.jpg",
+     "C:\\/wwws/12.html", "C:\\index.html"},
+    {"C:\\Photos", "C:\\Photos\\wwws\\", "C:\\Photos\\wwws\\images\\",
+     "C:\\Photos\\wwws\\images\\7.jpg", "C:\\Photos\\a.jpg", "C:\\Photos/wwws/12.html",
+     "C:\\Photos\\index.html"},
+    {"\\\\server\\share", "\\\\server\\share\\wwws\\", "\\\\server\\share\\wwws\\images\\",
+     "\\\\server\\share\\wwws\\images\\7.jpg", "\\\\server\\share\\a.jpg",
+     "\\\\server\\share/wwws/12.html", "\\\\server\\share\\index.html"},
+};
+#else
+const Forms kForms[] = {
+    {"/", "//wwws/", "//wwws/images/", "//wwws/images/7.jpg", "//a.jpg", "//wwws/12.html",
+     "/index.html"},
+    {"/photos", "/photos/wwws/", "/photos/wwws/images/", "/photos/wwws/images/7.jpg",
+     "/photos/a.jpg", "/photos/wwws/12.html", "/photos/index.html"},
+};
+#endif
+
 TEST(PathsTest, FormsAfterRootAndAfterFolder) {
-    struct Forms {
-        std::string_view dest;
-        std::string collection, images, image7, source, page12, start;
-    };
-    const Forms cases[] = {
-        {"/", "//wwws/", "//wwws/images/", "//wwws/images/7.jpg", "//a.jpg", "//wwws/12.html",
-         "/index.html"},
-        {"/photos", "/photos/wwws/", "/photos/wwws/images/", "/photos/wwws/images/7.jpg",
-         "/photos/a.jpg", "/photos/wwws/12.html", "/photos/index.html"},
-    };
-    for (const Forms& c : cases) {
+    for (const Forms& c : kForms) {
         SCOPED_TRACE(std::string(c.dest));
         EXPECT_EQ(CollectionFolderPath(c.dest), c.collection);
         EXPECT_EQ(ImagesFolderPath(c.dest), c.images);
@@ -30,20 +45,39 @@ TEST(PathsTest, FormsAfterRootAndAfterFolder) {
 }
 
 TEST(PathsTest, JoinPathAddsSeparatorOnlyWhenMissing) {
-    EXPECT_EQ(JoinPath("/", "index.html"), "/index.html");
-    EXPECT_EQ(JoinPath("/photos", "index.html"), "/photos/index.html");
-    EXPECT_EQ(JoinPath("/photos/", "index.html"), "/photos/index.html");
+    struct Case {
+        std::string_view folder;
+        std::string expected;
+    };
+#ifdef _WIN32
+    // Only "\\" ends a root on Windows: a folder ending in "/" is not one the folder
+    // lists give.
+    const Case cases[] = {{"C:\\", "C:\\index.html"},
+                          {"C:\\Photos", "C:\\Photos\\index.html"},
+                          {"C:\\Photos\\", "C:\\Photos\\index.html"},
+                          {"C:\\Photos/", "C:\\Photos/\\index.html"}};
+#else
+    const Case cases[] = {{"/", "/index.html"},
+                          {"/photos", "/photos/index.html"},
+                          {"/photos/", "/photos/index.html"},
+                          {"/photos\\", "/photos\\/index.html"}};
+#endif
+    for (const Case& c : cases) {
+        EXPECT_EQ(JoinPath(c.folder, "index.html"), c.expected) << c.folder;
+    }
 }
 
 TEST(PathsTest, NumbersArePlainDecimal) {
-    EXPECT_EQ(ImagePath("/d", 1), "/d/wwws/images/1.jpg");
-    EXPECT_EQ(ImagePath("/d", 100), "/d/wwws/images/100.jpg");
-    EXPECT_EQ(ImagePagePath("/d", 2147483647), "/d/wwws/2147483647.html");
+    const std::string images = ImagesFolderPath("d");
+    EXPECT_EQ(ImagePath("d", 1), images + "1.jpg");
+    EXPECT_EQ(ImagePath("d", 100), images + "100.jpg");
+    EXPECT_EQ(ImagePagePath("d", 2147483647), "d/wwws/2147483647.html");
 }
 
 TEST(PathsTest, NamesAreKeptAsBytes) {
     const std::string name = "\xff\xfe \xd0\x9c.jpg";
-    EXPECT_EQ(SourcePath("/src", name), "/src/" + name);
+    EXPECT_EQ(SourcePath("src", name), JoinPath("src", name));
+    EXPECT_EQ(SourcePath("src", name).substr(4), name);
 }
 
 } // namespace

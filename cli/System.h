@@ -1,0 +1,43 @@
+#pragma once
+
+// What the companion needs of its system, one implementation per system (posix/,
+// win32/): the stop request, whether progress can be drawn, the folder check and the
+// size of the files to copy.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vernisel::cli {
+
+// The stop request: 0 while none came, else the number of the signal that asks the
+// work to stop at the next point where nothing is half done. POSIX: SIGINT, SIGTERM,
+// SIGHUP. Windows: Ctrl+C and Ctrl+Break give SIGINT; closing the console, logging
+// off and shutting down give SIGTERM.
+extern std::atomic<int> stopSignal;
+
+// Starts taking stop requests. A signal that was ignored when the program started
+// (nohup, a background job of a script) stays ignored.
+void CatchStopRequests();
+
+// Ends the program after a stop by the signal that stopped it, so that what runs it
+// stops too; the status a shell sees is 128 + the signal's number.
+int Stopped();
+
+// Makes standard output and standard error show UTF-8 text: on Windows a console is
+// set to UTF-8 output (until the program ends) with its escape sequences on.
+void PrepareOutput();
+
+// True when standard error is a terminal that can show a line redrawn in place.
+bool ProgressCanBeShown();
+
+// "" when path is a folder, else why not, in the system's words ("No such file or
+// directory", "Not a directory").
+std::string FolderProblem(const std::string& path);
+
+// Bytes of the named files of a folder, for the progress line's time left; a file that
+// cannot be looked at counts as empty.
+std::uint64_t TotalSize(const std::string& folder, const std::vector<std::string>& names);
+
+} // namespace vernisel::cli

@@ -1,0 +1,79 @@
+#include "cli/System.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vernisel::cli {
+
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+namespace {
+
+extern "C" void OnStopSignal(int signo) {
+    stopSignal.store(signo);
+}
+
+} // namespace
+
+void CatchStopRequests() {
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signo, &action, nullptr);
+    }
+}
+
+int Stopped() {
+    // Ends by the signal itself, as a program without a handler would, so that a shell
+    // script that runs this stops too.
+    const int signo = stopSignal.load();
+    std::fflush(stderr);
+    std::signal(signo, SIG_DFL);
+    std::raise(signo);
+    return 128 + signo;
+}
+
+void PrepareOutput() {}
+
+bool ProgressCanBeShown() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+std::string FolderProblem(const std::string& path) {
+    struct stat st {};
+    const bool there = stat(path.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) {
+        return {};
+    }
+    return std::strerror(there ? ENOTDIR : errno);
+}
+
+std::uint64_t TotalSize(const std::string& folder, const std::vector<std::string>& names) {
+    std::uint64_t total = 0;
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (fstatat(fd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
+            total += static_cast<std::uint64_t>(st.st_size);
+        }
+    }
+    close(fd);
+    return total;
+}
+
+} // namespace vernisel::cli

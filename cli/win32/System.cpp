@@ -1,0 +1,133 @@
+#include "cli/System.h"
+
+#include "builder/Paths.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <windows.h>
+
+namespace vernisel::cli {
+
+std::atomic<int> stopSignal{0};
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+// Runs on a thread the system starts for the event.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        stopSignal.store(SIGINT);
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        // The process ends as soon as this returns: wait here while the work stops at
+        // its next safe point and the program ends itself, within the few seconds the
+        // system gives before it ends the process anyway.
+        stopSignal.store(SIGTERM);
+        Sleep(INFINITE);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+UINT savedOutputCodePage = 0;
+
+void RestoreOutputCodePage() {
+    SetConsoleOutputCP(savedOutputCodePage);
+}
+
+} // namespace
+
+void CatchStopRequests() {
+    // A program started with Ctrl+C ignored (start /b, a detached job) keeps ignoring it.
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+int Stopped() {
+    std::fflush(stderr);
+    return 128 + stopSignal.load();
+}
+
+void PrepareOutput() {
+    // Our texts are UTF-8; a console shows them so while the program runs. A file or a
+    // pipe gets the bytes as they are.
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    const bool errorIsConsole = GetConsoleMode(error, &mode) != 0;
+    if (errorIsConsole) {
+        // The progress line is redrawn with escape sequences, which a console reads only
+        // in its virtual-terminal mode (Windows 10 and later).
+        SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+    if (errorIsConsole || GetConsoleMode(output, &mode)) {
+        const UINT codePage = GetConsoleOutputCP();
+        if (codePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+            savedOutputCodePage = codePage;
+            std::atexit(RestoreOutputCodePage);
+        }
+    }
+}
+
+bool ProgressCanBeShown() {
+    // A file, a pipe or NUL is not a console: GetConsoleMode fails on them. An older
+    // console without the virtual-terminal mode would show the escape sequences.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 &&
+           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+std::string FolderProblem(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "" : std::strerror(ENOTDIR);
+    }
+    // The messages of the C library, as on other systems.
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE:
+        return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+        return std::strerror(EACCES);
+    case ERROR_FILENAME_EXCED_RANGE:
+        return std::strerror(ENAMETOOLONG);
+    default:
+        return std::strerror(EIO);
+    }
+}
+
+std::uint64_t TotalSize(const std::string& folder, const std::vector<std::string>& names) {
+    std::uint64_t total = 0;
+    for (const std::string& name : names) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExW(Wide(JoinPath(folder, name)).c_str(), GetFileExInfoStandard,
+                                 &data) &&
+            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            total += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        }
+    }
+    return total;
+}
+
+} // namespace vernisel::cli

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""vernisel-album.exe under Wine beside the Linux companion: the same album, byte for
+byte, from a folder with Cyrillic names, and the same statuses and messages for the
+same command lines; and Ctrl+C in its console stopping an import between two files.
+
+  windows_companion_test.py --exe PROGRAM.exe --runner WINE-RUN --linux-album PROGRAM
+                            --console-stop console_stop.exe
+
+The runner starts the exe under Wine (cmake/toolchains/wine-run). Wine shows the
+machine's root as drive Z:, so the exe is given the same folders as Z:\\... paths.
+Windows writes "\\n" to standard output and error as CR LF; the comparison of
+messages reads both as "\\n".
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+
+# Source names whose order is the same in both systems' collations (Latin before
+# Cyrillic, case ignored, "ё" weighed as "е"), with a hidden file that neither lists:
+# a leading dot hides a file on Linux and Wine shows it to Windows with the hidden
+# attribute.
+SOURCE_NAMES = [
+    "apple.jpg", "IMG10.JPG", "img2.jpg", "notes.txt", "README", "Zebra.png",
+    "арбуз.jpg", "Елена.jpg", "ёлка.JPG", "жук.jpg", "Яблоко.jpg",
+]
+HIDDEN_NAME = ".скрытый.jpg"
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run_linux(args, cwd=None):
+    # The C.UTF-8 locale: Unicode's default collation, as the test names expect.
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    return subprocess.run([ARGS.linux_album, *args], capture_output=True, env=env, cwd=cwd,
+                          timeout=120, check=False)
+
+
+def run_windows(args, cwd=None, program=None):
+    return subprocess.run([ARGS.runner, program or ARGS.exe, *args], capture_output=True,
+                          cwd=cwd, timeout=300, check=False)
+
+
+def tree(folder):
+    """Every file under folder: its path relative to folder, with its bytes."""
+    files = {}
+    for parent, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(parent, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, folder)] = f.read()
+    return files
+
+
+def outcome(result):
+    return (result.returncode, result.stdout.replace(b"\r\n", b"\n").decode(),
+            result.stderr.replace(b"\r\n", b"\n").decode())
+
+
+class Folders(unittest.TestCase):
+    def setUp(self):
+        self._temp = tempfile.TemporaryDirectory(prefix="vernisel-album-exe-")
+        self.root = self._temp.name
+
+    def tearDown(self):
+        self._temp.cleanup()
+
+
+class SameAsLinux(Folders):
+    def setUp(self):
+        if not os.access(ARGS.linux_album, os.X_OK):
+            reason = (f"no Linux companion at {ARGS.linux_album} to compare with "
+                      "(cmake --build --preset ci)")
+            if os.environ.get("VERNISEL_TOOLS_REQUIRED"):
+                self.fail(reason)
+            self.skipTest(reason)
+        super().setUp()
+
+    def test_an_album_from_cyrillic_names_has_the_same_bytes_as_on_linux(self):
+        source = os.path.join(self.root, "Фотографии")
+        os.makedirs(source)
+        for i, name in enumerate(SOURCE_NAMES + [HIDDEN_NAME]):
+            with open(os.path.join(source, name), "wb") as f:
+                # Each file different, so that a copy under the wrong number shows.
+                f.write(name.encode() * (40 + 17 * i))
+        linux = os.path.join(self.root, "linux", "Альбом")
+        windows = os.path.join(self.root, "windows", "Альбом")
+        os.makedirs(linux)
+        os.makedirs(windows)
+        # The whole album, then the pages again with a count past the images and the
+        # pictures column: the start page and the pages are replaced this time.
+        runs = ([], ["--pages-only", "--count", "120", "--pictures"])
+        for extra in runs:
+            with self.subTest(" ".join(extra) or "whole album"):
+                self.assertEqual(outcome(run_linux([*extra, source, linux])), (0, "", ""))
+                self.assertEqual(
+                    outcome(run_windows([*extra, windows_path(source), windows_path(windows)])),
+                    (0, "", ""))
+                expected = tree(linux)
+                got = tree(windows)
+                self.assertEqual(sorted(got), sorted(expected))
+                for path, data in expected.items():
+                    self.assertTrue(got[path] == data, f"{path} differs")
+        images = sorted(os.listdir(os.path.join(windows, "wwws", "images")))
+        self.assertEqual(len(images), len(SOURCE_NAMES))
+        self.assertTrue(os.path.isfile(os.path.join(windows, "wwws", "120.html")))
+        # Number 8 is the eighth name in list order: the hidden file took no number.
+        with open(os.path.join(windows, "wwws", "images", "8.jpg"), "rb") as f:
+            self.assertTrue(f.read().startswith("Елена.jpg".encode()))
+
+
+    def test_statuses_and_messages_are_those_of_linux(self):
+        os.makedirs(os.path.join(self.root, "photos"))
+        os.makedirs(os.path.join(self.root, "album"))
+        with open(os.path.join(self.root, "photos", "a.jpg"), "wb") as f:
+            f.write(b"a")
+        open(os.path.join(self.root, "file"), "wb").close()
+        # Relative folders, so that the messages name them alike on both systems.
+        cases = {
+            "no folders": [],
+            "one folder": ["photos"],
+            "three folders": ["photos", "album", "album"],
+            "unknown option": ["--bogus", "photos", "album"],
+            "unknown short option": ["-x", "photos", "album"],
+            "count without its value": ["photos", "album", "--count"],
+            "both halves": ["--import-only", "--pages-only", "photos", "album"],
+            "count for an import alone": ["--import-only", "--count", "3", "photos", "album"],
+            "empty folder name": ["", "album"],
+            "a folder that is not there": ["missing", "album"],
+            "a Cyrillic folder that is not there": ["Нет такой", "album"],
+            "a file for a folder": ["photos", "file"],
+            "a count that does not convert": ["--count", "12a", "photos", "album"],
+            "version": ["--version"],
+            "help": ["--help"],
+        }
+        for name, args in cases.items():
+            with self.subTest(name):
+                expected = outcome(run_linux(args, cwd=self.root))
+                self.assertEqual(outcome(run_windows(args, cwd=self.root)), expected)
+
+
+class Stop(Folders):
+    def test_ctrl_c_stops_the_import_between_files_as_sigint_does(self):
+        source = os.path.join(self.root, "photos")
+        dest = os.path.join(self.root, "album")
+        os.makedirs(source)
+        os.makedirs(dest)
+        count = 300
+        for i in range(1, count + 1):
+            with open(os.path.join(source, f"IMG_{i:04d}.JPG"), "wb") as f:
+                f.write(bytes([i % 256]) * (16 << 10) + i.to_bytes(8, "big"))
+        images = os.path.join(dest, "wwws", "images")
+        # Ctrl+C once the third image is there: Wine copies a few hundred files a second
+        # at most, so the import is far from its end.
+        result = run_windows([windows_path(os.path.join(images, "3.jpg")), windows_path(ARGS.exe),
+                              windows_path(source), windows_path(dest)],
+                             program=ARGS.console_stop)
+        self.assertEqual(outcome(result), (130, "", ""))
+        names = sorted(os.listdir(images), key=lambda n: int(n.split(".")[0]))
+        self.assertGreaterEqual(len(names), 3)
+        self.assertLess(len(names), count)
+        # Numbers 1 to n, each the whole of its source file, and nothing else: no part
+        # of a copy, no temporary left in sight, no page.
+        self.assertEqual(names, [f"{k}.jpg" for k in range(1, len(names) + 1)])
+        for k in range(1, len(names) + 1):
+            with open(os.path.join(images, f"{k}.jpg"), "rb") as got, \
+                    open(os.path.join(source, f"IMG_{k:04d}.JPG"), "rb") as expected:
+                self.assertTrue(got.read() == expected.read(), f"{k}.jpg")
+        self.assertEqual(sorted(os.listdir(dest)), ["wwws"])
+        self.assertEqual(sorted(os.listdir(os.path.join(dest, "wwws"))), ["images"])
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--runner", required=True)
+    parser.add_argument("--linux-album", required=True)
+    parser.add_argument("--console-stop", required=True)
+    ARGS, rest = parser.parse_known_args()
+    program = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.skipped:
+        # ctest's skip: every reason is in the output above.
+        for test, reason in result.skipped:
+            print(f"Skipped: {test.id()}: {reason}")
+        sys.exit(77)
+
+if __name__ == "__main__":
+    main()
