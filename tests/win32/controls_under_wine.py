@@ -181,13 +181,15 @@ class ControlsUnderWine(unittest.TestCase):
                 f.write(b"photo")
         # The shell's handler of "mailto:" addresses in this prefix: the program
         # itself, which logs the address it is given.
+        # The same for web pages (the help page).
         command = f'"{windows_path(args.program)}" --record "{windows_path(shell_log_path)}" "%1"'
-        subprocess.run(
-            [args.wine, "reg", "add", r"HKLM\Software\Classes\mailto\shell\open\command", "/ve", "/d", command, "/f"],
-            env=env,
-            check=True,
-            capture_output=True,
-        )
+        for kind in ("mailto", "htmlfile"):
+            subprocess.run(
+                [args.wine, "reg", "add", rf"HKLM\Software\Classes\{kind}\shell\open\command", "/ve", "/d", command, "/f"],
+                env=env,
+                check=True,
+                capture_output=True,
+            )
 
     def setUp(self):
         for path in (log_path, shell_log_path):
@@ -270,6 +272,16 @@ class ControlsUnderWine(unittest.TestCase):
         settled_screenshot("controls-help-not-found", box)
         key(box, "Return")
         wait_for("the help message to close", lambda: not is_viewable(box), self.process)
+        # Once the help file is there, F1 gives it to the shell.
+        help_file = os.path.join(env["WINEPREFIX"], "drive_c", "nowhere", "help.html")
+        os.makedirs(os.path.dirname(help_file), exist_ok=True)
+        with open(help_file, "w") as f:
+            f.write("<html></html>")
+        self.addCleanup(os.remove, help_file)
+        key(self.main, "F1")
+        self.assertEqual(
+            self.wait_logged("shell open", shell_log_path).lower(), "shell open c:\\nowhere\\help.html"
+        )
 
     def test_spin_edit_filters_keys_and_steps(self):
         click(self.main.x + 250, self.main.y + 39)  # into the count field
