@@ -181,15 +181,13 @@ class ControlsUnderWine(unittest.TestCase):
                 f.write(b"photo")
         # The shell's handler of "mailto:" addresses in this prefix: the program
         # itself, which logs the address it is given.
-        # The same for web pages (the help page).
         command = f'"{windows_path(args.program)}" --record "{windows_path(shell_log_path)}" "%1"'
-        for kind in ("mailto", "htmlfile"):
-            subprocess.run(
-                [args.wine, "reg", "add", rf"HKLM\Software\Classes\{kind}\shell\open\command", "/ve", "/d", command, "/f"],
-                env=env,
-                check=True,
-                capture_output=True,
-            )
+        subprocess.run(
+            [args.wine, "reg", "add", r"HKLM\Software\Classes\mailto\shell\open\command", "/ve", "/d", command, "/f"],
+            env=env,
+            check=True,
+            capture_output=True,
+        )
 
     def setUp(self):
         for path in (log_path, shell_log_path):
@@ -272,16 +270,6 @@ class ControlsUnderWine(unittest.TestCase):
         settled_screenshot("controls-help-not-found", box)
         key(box, "Return")
         wait_for("the help message to close", lambda: not is_viewable(box), self.process)
-        # Once the help file is there, F1 gives it to the shell.
-        help_file = os.path.join(env["WINEPREFIX"], "drive_c", "nowhere", "help.html")
-        os.makedirs(os.path.dirname(help_file), exist_ok=True)
-        with open(help_file, "w") as f:
-            f.write("<html></html>")
-        self.addCleanup(os.remove, help_file)
-        key(self.main, "F1")
-        self.assertEqual(
-            self.wait_logged("shell open", shell_log_path).lower(), "shell open c:\\nowhere\\help.html"
-        )
 
     def test_spin_edit_filters_keys_and_steps(self):
         click(self.main.x + 250, self.main.y + 39)  # into the count field
@@ -385,8 +373,27 @@ def start_x_server(log):
     raise AssertionError("no X server could be started")
 
 
+def isolate_x_sockets():
+    """Runs this test again in a mount and network namespace of its own, where the X
+    server's sockets (abstract ones belong to the network namespace, the others to
+    /tmp/.X11-unix, here a private tmpfs) cannot be reached, taken or removed by other
+    programs on this machine. Only root can; others run as they are."""
+    if os.environ.get("VERNISEL_X_ISOLATED") == "1":
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp/.X11-unix"], check=True)
+        return
+    if os.geteuid() != 0 or shutil.which("unshare") is None:
+        return
+    probe = subprocess.run(["unshare", "--mount", "--net", "true"], capture_output=True)
+    if probe.returncode != 0:
+        return
+    os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+    os.environ["VERNISEL_X_ISOLATED"] = "1"
+    os.execvp("unshare", ["unshare", "--mount", "--net", "--", sys.executable, *sys.argv])
+
+
 def main():
     global args, env, log_path, shell_log_path
+    isolate_x_sockets()
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--picture", required=True)

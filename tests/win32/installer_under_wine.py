@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -26,12 +27,20 @@ WAIT_SECONDS = 300  # only stops a hang
 
 
 def wine(*command, check=True):
+    """Runs a program until it ends (programs it starts may go on)."""
     run = subprocess.run([args.wine, *command], env=env, capture_output=True, text=True, timeout=WAIT_SECONDS)
-    # The installer and the uninstaller start further processes: wait for them all.
-    subprocess.run([args.wineserver, "-w"], env=env, timeout=WAIT_SECONDS)
     if check and run.returncode != 0:
         raise AssertionError(f"{command} ended with status {run.returncode}: {run.stdout}{run.stderr}")
     return run
+
+
+def wait_until(what, done):
+    """Polls until done() holds; the wait only stops a hang."""
+    deadline = time.monotonic() + WAIT_SECONDS
+    while not done():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"gave up waiting for {what}")
+        time.sleep(0.2)
 
 
 def registry_value(key, name):
@@ -99,7 +108,10 @@ class InstallerUnderWine(unittest.TestCase):
             run = wine(os.path.join(installed, "vernisel-album.exe"), "--version")
             self.assertIn(args.version, run.stdout)
 
+        # The uninstaller runs a copy of itself from the temporary folder and returns
+        # at once; the copy removes the folder last.
         wine(os.path.join(installed, "Uninstall.exe"), "/S")
+        wait_until("the uninstaller to remove the program's folder", lambda: not os.path.exists(installed))
         leftovers = [p for p in glob.glob(os.path.join(installed, "**"), recursive=True) if os.path.isfile(p)]
         self.assertEqual(leftovers, [])
         self.assertFalse(os.path.exists(menu), os.listdir(menu) if os.path.exists(menu) else None)
@@ -130,11 +142,14 @@ def main():
         own_prefix = tempfile.mkdtemp(prefix="vernisel-wine-")
         env["WINEPREFIX"] = own_prefix
         wine("wineboot", "--init")
+        # wineboot returns before the prefix is written out; the server ending means it is.
+        subprocess.run([args.wineserver, "-w"], env=env, timeout=WAIT_SECONDS)
     try:
         result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
     finally:
         if own_prefix:
             subprocess.run([args.wineserver, "-k"], env=env)
+            subprocess.run([args.wineserver, "-w"], env=env)
             shutil.rmtree(own_prefix)
     sys.exit(0 if result.wasSuccessful() else 1)
 
