@@ -10,3 +10,8 @@ for size in 16 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" --keep-aspect-ratio \
         --format png --output "$size/vernisel.png" vernisel.svg
 done
+
+# The Windows icon: every size in one .ico (the largest kept as PNG inside). Needs
+# ImageMagick's convert (Debian: imagemagick).
+convert 16/vernisel.png 32/vernisel.png 48/vernisel.png 64/vernisel.png 128/vernisel.png \
+    256/vernisel.png -define png:exclude-chunks=date,time ../windows/vernisel.ico

@@ -1,0 +1,345 @@
+#include "platform/win32/Application.h"
+
+#include "platform/win32/ControlRules.h"
+
+#include <algorithm>
+#include <atomic>
+#include <commctrl.h>
+#include <cstdio>
+#include <objbase.h>
+#include <shellapi.h>
+
+namespace vernisel::win32 {
+namespace {
+
+Application* instance = nullptr;
+
+// Posted to the invoker window when work has been posted.
+constexpr UINT kRunPosted = WM_APP + 1;
+
+} // namespace
+
+void RunHandler(const std::function<void()>& handler) noexcept {
+    // An exception must never cross a window procedure: it ends the handler here and
+    // goes to the error display, and the loop carries on.
+    try {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            if (instance != nullptr) {
+                instance->ShowException(error);
+            } else {
+                std::fprintf(stderr, "%s\n", error.what());
+            }
+        }
+    } catch (...) {
+        std::fprintf(stderr, "An event handler failed with an unknown error\n");
+    }
+}
+
+Application::Application() {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS;
+    InitCommonControlsEx(&controls);
+    // The picture is decoded through COM (WIC); the shell wants COM too.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = InvokerProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VernisellInvoker";
+    RegisterClassExW(&wc);
+    invoker_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               wc.hInstance, nullptr);
+    previous_ = instance;
+    instance = this;
+}
+
+Application::~Application() {
+    // The forms go first, the last made first, while the message window is there.
+    while (!owned_.empty()) {
+        owned_.pop_back();
+    }
+    DestroyWindow(invoker_);
+    instance = previous_;
+    CoUninitialize();
+}
+
+Application* Application::Instance() {
+    return instance;
+}
+
+void Application::RegisterForm(Form* form) {
+    if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) {
+        forms_.push_back(form);
+    }
+}
+
+void Application::UnregisterForm(Form* form) {
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+}
+
+LRESULT CALLBACK Application::InvokerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (instance != nullptr && hwnd == instance->invoker_) {
+        if (message == kRunPosted) {
+            instance->RunPosted();
+            return 0;
+        }
+        if (message == WM_TIMER) {
+            const auto found = instance->timers_.find(wParam);
+            if (found != instance->timers_.end() && *found->second) {
+                RunHandler(*found->second);
+            }
+            return 0;
+        }
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void Application::Dispatch(MSG& message) {
+    HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    auto* form = dynamic_cast<Form*>(Window::FromHandle(root));
+    if (form != nullptr && (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN)) {
+        if (form->PreviewKey(message.wParam)) {
+            return;
+        }
+    }
+    // Tab and the arrow keys between the controls, as in a dialog.
+    if (form != nullptr && IsDialogMessageW(root, &message) != FALSE) {
+        return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+int Application::Run() {
+    MSG message{};
+    while (!terminated_) {
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            break;
+        }
+        Dispatch(message);
+    }
+    return 0;
+}
+
+void Application::Terminate() {
+    terminated_ = true;
+    Wake();
+}
+
+void Application::Wake() {
+    PostMessageW(invoker_, WM_NULL, 0, 0);
+}
+
+void Application::ProcessMessages() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+        if (message.message == WM_QUIT) {
+            terminated_ = true;
+            break;
+        }
+        Dispatch(message);
+    }
+}
+
+void Application::RunWhile(const std::function<bool()>& stillRunning, Form* allowed) {
+    std::vector<Form*> disabled;
+    for (Form* form : forms_) {
+        if (form != allowed && form->Enabled()) {
+            form->SetEnabled(false);
+            disabled.push_back(form);
+        }
+    }
+    MSG message{};
+    while (stillRunning()) {
+        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            terminated_ = true;
+            break;
+        }
+        Dispatch(message);
+    }
+    for (Form* form : disabled) {
+        form->SetEnabled(true);
+    }
+}
+
+void Application::Post(std::function<void()> work) {
+    {
+        const std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(work));
+    }
+    PostMessageW(invoker_, kRunPosted, 0, 0);
+}
+
+void Application::RunPosted() {
+    for (;;) {
+        std::function<void()> work;
+        {
+            const std::lock_guard lock(postedMutex_);
+            if (posted_.empty()) {
+                return;
+            }
+            work = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        RunHandler(work);
+    }
+}
+
+void Application::StartTimer(UINT_PTR id, unsigned milliseconds, std::function<void()>* onTimeout) {
+    timers_[id] = onTimeout;
+    SetTimer(invoker_, id, milliseconds, nullptr);
+}
+
+void Application::StopTimer(UINT_PTR id) {
+    KillTimer(invoker_, id);
+    timers_.erase(id);
+}
+
+namespace {
+
+HWND ActiveOwner() {
+    HWND active = GetActiveWindow();
+    if (active == nullptr && instance != nullptr && instance->MainForm() != nullptr &&
+        instance->MainForm()->Visible()) {
+        active = instance->MainForm()->Handle();
+    }
+    return active;
+}
+
+} // namespace
+
+bool Application::ShowMessage(std::string_view text, MessageKind kind) {
+    if (MessageBoxHook) {
+        MessageBoxHook(title_, std::string(text));
+        return true;
+    }
+    UINT type = MB_OK;
+    switch (kind) {
+    case MessageKind::Information:
+        type = MB_OK | MB_ICONINFORMATION;
+        break;
+    case MessageKind::Warning:
+        type = MB_OK | MB_ICONWARNING;
+        break;
+    case MessageKind::Error:
+        type = MB_OK | MB_ICONERROR;
+        break;
+    case MessageKind::Question:
+        type = MB_YESNO | MB_ICONQUESTION;
+        break;
+    }
+    const int answer = MessageBoxW(ActiveOwner(), Widen(text).c_str(), Widen(title_).c_str(), type);
+    return kind != MessageKind::Question || answer == IDYES;
+}
+
+void Application::ShowError(std::string_view message) {
+    ShowMessage(ErrorDisplayText(message), MessageKind::Error);
+}
+
+void Application::ShowException(const std::exception& error) {
+    ShowError(error.what());
+}
+
+std::string ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const auto slash = path.find_last_of(L"\\/");
+    return Narrow(slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash));
+}
+
+std::vector<std::string> Application::HelpFileCandidates() const {
+    std::vector<std::string> candidates;
+    if (helpFile_.empty()) {
+        return candidates;
+    }
+    candidates.push_back(helpFile_);
+    const auto slash = helpFile_.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? helpFile_ : helpFile_.substr(slash + 1);
+    const std::string beside = JoinFolder(ProgramFolder(), name);
+    if (beside != helpFile_) {
+        candidates.push_back(beside);
+    }
+    return candidates;
+}
+
+std::string Application::HelpNotFoundText(const std::vector<std::string>& lookedAt) {
+    std::string text = "Файл справки не найден. Он искался здесь:";
+    for (const std::string& path : lookedAt) {
+        text += "\n" + path;
+    }
+    return text;
+}
+
+void Application::ShowHelp() {
+    const std::vector<std::string> candidates = HelpFileCandidates();
+    if (candidates.empty()) {
+        return; // no help file set: the program has no help
+    }
+    for (const std::string& candidate : candidates) {
+        const DWORD attributes = GetFileAttributesW(Widen(candidate).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            ShellOpenDocument(candidate);
+            return;
+        }
+    }
+    ShowMessage(HelpNotFoundText(candidates), MessageKind::Information);
+}
+
+Timer::Timer() {
+    static std::atomic<UINT_PTR> nextId{1};
+    id_ = nextId++;
+}
+
+Timer::~Timer() {
+    Stop();
+}
+
+void Timer::Start(unsigned milliseconds) {
+    if (Application* application = Application::Instance()) {
+        application->StartTimer(id_, milliseconds, &OnTimeout);
+        active_ = true;
+    }
+}
+
+void Timer::Stop() {
+    if (active_ && Application::Instance() != nullptr) {
+        Application::Instance()->StopTimer(id_);
+    }
+    active_ = false;
+}
+
+namespace {
+
+HWND ShellOwner() {
+    Application* application = Application::Instance();
+    return application != nullptr && application->MainForm() != nullptr
+               ? application->MainForm()->Handle()
+               : nullptr;
+}
+
+} // namespace
+
+void ShellOpen(std::string_view address) {
+    ShellExecuteW(ShellOwner(), L"open", Widen(address).c_str(), nullptr, nullptr, 0);
+}
+
+bool ShellOpenDocument(std::string_view path) {
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(ShellOwner(), L"open", Widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    // Above 32 is success, as the shell has it.
+    return result > 32;
+}
+
+} // namespace vernisel::win32

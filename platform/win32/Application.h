@@ -1,0 +1,132 @@
+#pragma once
+
+#include "platform/win32/Form.h"
+
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+
+namespace vernisel::win32 {
+
+// The application object: title, help file, the main form (the first form made), the
+// message loop, the error display, work posted from other threads and timers. One
+// instance at a time, reachable as Application::Instance().
+class Application {
+public:
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* Instance();
+
+    void SetTitle(std::string title) { title_ = std::move(title); }
+    const std::string& Title() const { return title_; }
+    void SetHelpFile(std::string path) { helpFile_ = std::move(path); }
+    const std::string& HelpFile() const { return helpFile_; }
+
+    // Makes a form of type F, owned by the application until it ends.
+    template <class F, class... Args> F* CreateForm(Args&&... args) {
+        auto form = std::make_unique<F>(std::forward<Args>(args)...);
+        F* raw = form.get();
+        owned_.push_back(std::move(form));
+        return raw;
+    }
+    // The first form made is the main form; closing it ends the program.
+    Form* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
+    // Every form made and not yet destroyed, in the order made.
+    const std::vector<Form*>& Forms() const { return forms_; }
+
+    // Runs the message loop until Terminate(); returns the exit code.
+    int Run();
+    // Ends the message loop once the running handler returns; no window is closed.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Handles the messages waiting now, and returns.
+    void ProcessMessages();
+
+    // Long work: runs the message loop while stillRunning() says so, with every form
+    // but `allowed` disabled: the windows repaint and answer the desktop, but take no
+    // input. Whoever ends the work calls Wake() (from any thread) so that the loop
+    // looks again.
+    void RunWhile(const std::function<bool()>& stillRunning, Form* allowed);
+    // Makes the message loop look at its state again; safe from any thread.
+    void Wake();
+
+    // Runs work on the windows' thread, in order, from the message loop; safe from
+    // any thread. Work posted after the loop has ended does not run.
+    void Post(std::function<void()> work);
+
+    // The error display: ErrorDisplayText of the message in a message box captioned
+    // with the title, with the stop icon and one OK button.
+    void ShowException(const std::exception& error);
+    void ShowError(std::string_view message);
+    enum class MessageKind { Information, Warning, Error, Question };
+    // A message box owned by the active form; for a question, true when the answer
+    // was yes. The other kinds give true.
+    bool ShowMessage(std::string_view text, MessageKind kind);
+
+    // F1: opens the help file, or the help file's name beside the program, with the
+    // shell; when neither is there, a message says where it was looked for.
+    void ShowHelp();
+    std::vector<std::string> HelpFileCandidates() const;
+    static std::string HelpNotFoundText(const std::vector<std::string>& lookedAt);
+
+    // Test seam: when set, message boxes call this in place of showing.
+    std::function<void(const std::string& caption, const std::string& text)> MessageBoxHook;
+
+    // Used by Form and Timer; not for handlers.
+    void RegisterForm(Form* form);
+    void UnregisterForm(Form* form);
+    HWND Invoker() const { return invoker_; }
+    void StartTimer(UINT_PTR id, unsigned milliseconds, std::function<void()>* onTimeout);
+    void StopTimer(UINT_PTR id);
+
+private:
+    static LRESULT CALLBACK InvokerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void Dispatch(MSG& message);
+    void RunPosted();
+
+    std::string title_;
+    std::string helpFile_;
+    std::vector<Form*> forms_;
+    std::vector<std::unique_ptr<Form>> owned_;
+    HWND invoker_ = nullptr;
+    bool terminated_ = false;
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
+    std::map<UINT_PTR, std::function<void()>*> timers_;
+    Application* previous_ = nullptr;
+};
+
+// A repeating timer on the windows' thread.
+class Timer {
+public:
+    Timer();
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    void Start(unsigned milliseconds);
+    void Stop();
+    bool Active() const { return active_; }
+
+    std::function<void()> OnTimeout;
+
+private:
+    UINT_PTR id_;
+    bool active_ = false;
+};
+
+// Asks the shell to perform the verb "open" on an address (a "mailto:" or web address,
+// or a file), with the main form as owner, no parameters, no working folder and show
+// command 0; the result is not looked at.
+void ShellOpen(std::string_view address);
+// The same with the normal show command, for a document the user is to see.
+bool ShellOpenDocument(std::string_view path);
+
+// The folder of the running program, without a final separator.
+std::string ProgramFolder();
+
+} // namespace vernisel::win32

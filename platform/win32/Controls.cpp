@@ -1,0 +1,461 @@
+#include "platform/win32/Controls.h"
+
+#include <algorithm>
+#include <commctrl.h>
+#include <shlwapi.h>
+#include <wincodec.h>
+
+namespace vernisel::win32 {
+
+Control::Control(Form& parent, const wchar_t* windowClass, DWORD style, DWORD exStyle,
+                 const Bounds& bounds, std::string_view text)
+    : parent_(parent), id_(parent.NextControlId()) {
+    const Bounds place = parent.Scaled(bounds);
+    HWND hwnd = CreateWindowExW(
+        exStyle, windowClass, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, place.left,
+        place.top, place.width, place.height, parent.Handle(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
+    Attach(hwnd, true);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
+}
+
+void Control::SetFont(int height, bool bold) {
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_.MakeFont(height, bold)), TRUE);
+}
+
+namespace {
+
+int WidestLine(HDC dc, const std::wstring& text) {
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find(L'\n', start);
+        if (end == std::wstring::npos) {
+            end = text.size();
+        }
+        std::size_t length = end - start;
+        if (length > 0 && text[end - 1] == L'\r') {
+            --length;
+        }
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str() + start, static_cast<int>(length), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+        start = end + 1;
+    }
+    return widest;
+}
+
+} // namespace
+
+void Control::FitText(int margin) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    const int room = client.right - margin;
+    const std::wstring text = Widen(Text());
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof(font), &font);
+    const int start = MulDiv(font.lfHeight, 96, parent_.Scaled(96));
+    HDC dc = GetDC(hwnd_);
+    for (int height = start; height <= -8; ++height) {
+        HFONT candidate = parent_.MakeFont(height, font.lfWeight >= FW_BOLD);
+        HGDIOBJ old = SelectObject(dc, candidate);
+        const int width = WidestLine(dc, text);
+        SelectObject(dc, old);
+        if (width <= room || height == -8) {
+            SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(candidate), TRUE);
+            break;
+        }
+    }
+    ReleaseDC(hwnd_, dc);
+}
+
+// Button
+
+Button::Button(Form& parent, const Bounds& bounds, std::string_view caption)
+    : Control(parent, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, 0, bounds, caption) {}
+
+void Button::Click() {
+    if (Enabled() && OnClick) {
+        RunHandler(OnClick);
+    }
+}
+
+void Button::OnCommand(WORD code) {
+    if (code == BN_CLICKED && OnClick) {
+        RunHandler(OnClick);
+    }
+}
+
+// Memo
+
+namespace {
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            text += "\r\n";
+        }
+        text += lines[i];
+    }
+    return text;
+}
+
+} // namespace
+
+Memo::Memo(Form& parent, const Bounds& bounds, const std::vector<std::string>& lines)
+    // ES_AUTOHSCROLL: a line too long is cut at the edge, not wrapped onto the next.
+    : Control(parent, WC_EDITW, ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL, WS_EX_STATICEDGE,
+              bounds, JoinLines(lines)) {}
+
+std::optional<LRESULT> Memo::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
+    if (message == WM_CONTEXTMENU) {
+        SendMessageW(parent_.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(parent_.Handle()),
+                     lParam);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Memo::Lines() const {
+    std::vector<std::string> lines;
+    const std::string text = Text();
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) {
+            return lines;
+        }
+        start = end + 2;
+    }
+}
+
+// Label
+
+Label::Label(Form& parent, const Bounds& bounds, std::string_view caption)
+    // SS_NOTIFY: the label answers hit tests itself, so a press on it never reaches
+    // the form. One line, never wrapped: a text too wide for the label would otherwise
+    // break at its first blank and leave the label empty.
+    : Control(parent, WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, 0, bounds, caption) {
+}
+
+void Label::SetTextColor(ColorValue color) {
+    textColor_ = color;
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+std::optional<LRESULT> Label::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+    if (message == WM_SETCURSOR && handCursor_) {
+        ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    return std::nullopt;
+}
+
+void Label::OnCommand(WORD code) {
+    if (code == STN_CLICKED && OnClick) {
+        RunHandler(OnClick);
+    }
+}
+
+HBRUSH Label::OnColor(HDC dc) {
+    if (textColor_) {
+        ::SetTextColor(dc, *textColor_);
+    }
+    return nullptr; // the form's background
+}
+
+// Bevel
+
+Bevel::Bevel(Form& parent, const Bounds& bounds, Shape shape)
+    // Below the controls it frames, and clipped by them: it paints only where they are
+    // not.
+    : Control(parent, WC_STATICW, SS_OWNERDRAW | SS_NOTIFY | WS_CLIPSIBLINGS, 0, bounds),
+      shape_(shape) {
+    SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Bevel::OnDrawItem(const DRAWITEMSTRUCT& item) {
+    RECT rect = item.rcItem;
+    HBRUSH brush = CreateSolidBrush(parent_.Color());
+    FillRect(item.hDC, &rect, brush);
+    DeleteObject(brush);
+    DrawEdge(item.hDC, &rect, shape_ == Shape::LoweredBox ? BDR_SUNKENOUTER : EDGE_ETCHED, BF_RECT);
+}
+
+// RadioButton
+
+RadioButton::RadioButton(Form& parent, const Bounds& bounds, std::string_view caption,
+                         bool startsGroup)
+    : Control(parent, WC_BUTTONW, BS_AUTORADIOBUTTON | WS_TABSTOP | (startsGroup ? WS_GROUP : 0UL),
+              0, bounds, caption) {}
+
+bool RadioButton::Checked() const {
+    return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void RadioButton::SetChecked(bool checked) {
+    if (!checked) {
+        SendMessageW(hwnd_, BM_SETCHECK, BST_UNCHECKED, 0);
+        return;
+    }
+    // As a click does: the others of the group go off.
+    HWND parent = parent_.Handle();
+    HWND first = hwnd_;
+    while ((GetWindowLongW(first, GWL_STYLE) & WS_GROUP) == 0) {
+        HWND previous = GetWindow(first, GW_HWNDPREV);
+        if (previous == nullptr || GetParent(previous) != parent) {
+            break;
+        }
+        first = previous;
+    }
+    for (HWND sibling = first; sibling != nullptr; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        if (sibling != first && (GetWindowLongW(sibling, GWL_STYLE) & WS_GROUP) != 0) {
+            break;
+        }
+        if ((GetWindowLongW(sibling, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+            SendMessageW(sibling, BM_SETCHECK, sibling == hwnd_ ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+    }
+}
+
+void RadioButton::OnCommand(WORD code) {
+    if (code == BN_CLICKED && OnClick) {
+        RunHandler(OnClick);
+    }
+}
+
+// Picture
+
+namespace {
+
+template <class T> struct Released {
+    T* p = nullptr;
+    ~Released() {
+        if (p != nullptr) {
+            p->Release();
+        }
+    }
+    T** operator&() { return &p; }
+    T* operator->() const { return p; }
+};
+
+// Decodes JPEG data into a 24-bit bottom-up DIB; null when it does not decode.
+HBITMAP DecodeJpeg(const std::string& data) {
+    if (data.empty()) {
+        return nullptr;
+    }
+    Released<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))) {
+        return nullptr;
+    }
+    Released<IStream> stream;
+    stream.p = SHCreateMemStream(reinterpret_cast<const BYTE*>(data.data()),
+                                 static_cast<UINT>(data.size()));
+    if (stream.p == nullptr) {
+        return nullptr;
+    }
+    Released<IWICBitmapDecoder> decoder;
+    if (FAILED(factory->CreateDecoderFromStream(stream.p, &GUID_ContainerFormatJpeg,
+                                                WICDecodeMetadataCacheOnDemand, &decoder))) {
+        return nullptr;
+    }
+    Released<IWICBitmapFrameDecode> frame;
+    if (FAILED(decoder->GetFrame(0, &frame))) {
+        return nullptr;
+    }
+    Released<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateFormatConverter(&converter)) ||
+        FAILED(converter->Initialize(frame.p, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone,
+                                     nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
+        return nullptr;
+    }
+    UINT width = 0;
+    UINT height = 0;
+    if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0) {
+        return nullptr;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height); // top-down, as WIC gives rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) {
+        return nullptr;
+    }
+    const UINT stride = (width * 3 + 3) & ~3U; // rows of a DIB end on four bytes
+    if (FAILED(converter->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)))) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return bitmap;
+}
+
+} // namespace
+
+Picture::Picture(Form& parent, const Bounds& bounds)
+    : Control(parent, WC_STATICW, SS_BITMAP | SS_NOTIFY, 0, bounds) {}
+
+Picture::~Picture() {
+    if (bitmap_ != nullptr) {
+        SendMessageW(hwnd_, STM_SETIMAGE, IMAGE_BITMAP, 0);
+        DeleteObject(bitmap_);
+    }
+}
+
+bool Picture::LoadJpeg(const std::string& data) {
+    HBITMAP bitmap = DecodeJpeg(data);
+    HBITMAP old = reinterpret_cast<HBITMAP>(
+        SendMessageW(hwnd_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+    // The control keeps the bitmap it was given; one it made itself would be returned
+    // here and is ours to free as well.
+    if (old != nullptr && old != bitmap) {
+        DeleteObject(old);
+    }
+    if (bitmap_ != nullptr && bitmap_ != old) {
+        DeleteObject(bitmap_);
+    }
+    bitmap_ = bitmap;
+    return bitmap_ != nullptr;
+}
+
+SIZE Picture::PictureSize() const {
+    BITMAP info{};
+    if (bitmap_ == nullptr || GetObjectW(bitmap_, sizeof(info), &info) == 0) {
+        return {0, 0};
+    }
+    return {info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
+}
+
+// ProgressBar
+
+ProgressBar::ProgressBar(Form& parent, const Bounds& bounds)
+    : Control(parent, PROGRESS_CLASSW, 0, 0, bounds) {
+    SendMessageW(hwnd_, PBM_SETRANGE32, 0, 1000);
+}
+
+void ProgressBar::SetFraction(int thousandths) {
+    const bool busy = thousandths < 0;
+    if (busy != busy_) {
+        busy_ = busy;
+        const LONG style = GetWindowLongW(hwnd_, GWL_STYLE);
+        SetWindowLongW(hwnd_, GWL_STYLE, busy ? (style | PBS_MARQUEE) : (style & ~PBS_MARQUEE));
+        SendMessageW(hwnd_, PBM_SETMARQUEE, busy ? TRUE : FALSE, 50);
+    }
+    if (!busy) {
+        SendMessageW(hwnd_, PBM_SETPOS, static_cast<WPARAM>(std::min(thousandths, 1000)), 0);
+    }
+}
+
+int ProgressBar::Fraction() const {
+    return busy_ ? -1 : static_cast<int>(SendMessageW(hwnd_, PBM_GETPOS, 0, 0));
+}
+
+// SpinEdit
+
+// The up-down control beside the edit: its notifications reach the spin edit.
+struct SpinEdit::Arrows : Window {
+    Arrows(SpinEdit& edit, HWND hwnd) : edit_(edit) { Attach(hwnd, true); }
+    std::optional<LRESULT> OnNotify(const NMHDR& header) override {
+        if (header.code == UDN_DELTAPOS) {
+            const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
+            // The up arrow gives a negative delta with the default range.
+            edit_.StepBy(change.iDelta < 0 ? 1 : -1);
+            return TRUE; // the up-down keeps no position of its own
+        }
+        return std::nullopt;
+    }
+    SpinEdit& edit_;
+};
+
+namespace {
+
+char32_t UserDecimalSeparator() {
+    wchar_t separator[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) > 0 &&
+        separator[0] != L'\0') {
+        return separator[0];
+    }
+    return U'.';
+}
+
+} // namespace
+
+SpinEdit::SpinEdit(Form& parent, const Bounds& bounds, CountReader read)
+    : Control(parent, WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, bounds, "0"),
+      read_(std::move(read)), decimalSeparator_(UserDecimalSeparator()) {
+    // Attached to the edit's right edge, inside the given width.
+    upDown_ = CreateWindowExW(0, UPDOWN_CLASSW, L"",
+                              WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 0, 0,
+                              parent.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hwnd_), 0);
+    arrows_ = std::make_unique<Arrows>(*this, upDown_);
+}
+
+SpinEdit::~SpinEdit() = default;
+
+void SpinEdit::StepBy(int delta) {
+    SetText(StepCountText(Text(), delta, read_));
+}
+
+std::optional<LRESULT> SpinEdit::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_UP || wParam == VK_DOWN) {
+            StepBy(wParam == VK_UP ? 1 : -1);
+            return 0;
+        }
+        return std::nullopt;
+    case WM_CHAR: {
+        // Shortcuts (Ctrl+C, Ctrl+V ...) arrive as control characters and pass.
+        if (!IsCountFieldChar(static_cast<char32_t>(wParam), decimalSeparator_)) {
+            MessageBeep(MB_OK);
+            if (OnKeyRejected) {
+                RunHandler(OnKeyRejected);
+            }
+            return 0;
+        }
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void SpinEdit::OnCommand(WORD code) {
+    if (code == EN_CHANGE && OnChange) {
+        RunHandler(OnChange);
+    }
+}
+
+// PopupMenu
+
+PopupMenu::PopupMenu() : menu_(CreatePopupMenu()) {}
+
+PopupMenu::~PopupMenu() {
+    DestroyMenu(menu_);
+}
+
+PopupMenu::Item* PopupMenu::AddItem(std::string caption) {
+    items_.push_back(std::make_unique<Item>(Item{std::move(caption), {}}));
+    AppendMenuW(menu_, MF_STRING, items_.size(), Widen(items_.back()->caption).c_str());
+    return items_.back().get();
+}
+
+void PopupMenu::Popup(Form& owner, POINT screen) {
+    // TPM_RETURNCMD: the choice comes back here rather than as a message to the owner.
+    const auto chosen = static_cast<std::size_t>(
+        TrackPopupMenu(menu_, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
+                       screen.x, screen.y, 0, owner.Handle(), nullptr));
+    if (chosen >= 1 && chosen <= items_.size() && items_[chosen - 1]->OnClick) {
+        RunHandler(items_[chosen - 1]->OnClick);
+    }
+}
+
+} // namespace vernisel::win32

@@ -1,0 +1,364 @@
+#include "platform/win32/FileControls.h"
+
+#include "listing/FileListing.h"
+
+#include <algorithm>
+#include <commctrl.h>
+#include <cwctype>
+
+namespace vernisel::win32 {
+
+// DriveComboBox
+
+std::vector<std::string> DriveComboBox::LogicalDrives() {
+    std::wstring buffer(256, L'\0');
+    DWORD length = GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length > buffer.size()) {
+        buffer.resize(length);
+        length = GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+    }
+    buffer.resize(std::min<std::size_t>(length, buffer.size()));
+    std::vector<std::string> roots;
+    for (const std::wstring& root : SplitDriveStrings(buffer)) {
+        roots.push_back(Narrow(root));
+    }
+    return roots;
+}
+
+namespace {
+
+// "c:" with the volume label in brackets where a fixed drive has one: asking a
+// removable or network drive could wait for a disk or the network.
+std::string DriveText(const std::string& root) {
+    const std::wstring wide = Widen(root);
+    std::wstring text = wide.substr(0, 2);
+    for (wchar_t& c : text) {
+        c = static_cast<wchar_t>(std::towlower(c));
+    }
+    if (GetDriveTypeW(wide.c_str()) == DRIVE_FIXED) {
+        wchar_t label[MAX_PATH + 1] = {};
+        if (GetVolumeInformationW(wide.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr,
+                                  nullptr, 0) != FALSE &&
+            label[0] != L'\0') {
+            text += L" [";
+            text += label;
+            text += L"]";
+        }
+    }
+    return Narrow(text);
+}
+
+std::string RootOf(const std::string& folder) {
+    const std::vector<std::string> chain = FolderChain(folder);
+    return chain.empty() ? std::string() : chain.front();
+}
+
+bool SameRoot(const std::string& a, const std::string& b) {
+    return CompareStringOrdinal(Widen(a).c_str(), -1, Widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+} // namespace
+
+DriveComboBox::DriveComboBox(Form& parent, const Bounds& bounds)
+    : Control(parent, WC_COMBOBOXW,
+              WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0,
+              // The height given is that of the closed box; the list drops below it.
+              Bounds{bounds.left, bounds.top, bounds.width, bounds.height + 160}),
+      drives_(LogicalDrives()) {
+    for (const std::string& root : drives_) {
+        texts_.push_back(DriveText(root));
+        SendMessageW(hwnd_, CB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(Widen(texts_.back()).c_str()));
+    }
+    // The closed box as high as given: the selection field is the height less the
+    // edge.
+    SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                 parent.Scaled(bounds.height) - 6);
+    SendMessageW(hwnd_, CB_SETITEMHEIGHT, 0, parent.Scaled(16));
+}
+
+void DriveComboBox::SetColor(ColorValue color) {
+    color_ = color;
+    if (brush_ != nullptr) {
+        DeleteObject(brush_);
+    }
+    brush_ = CreateSolidBrush(color);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+std::string DriveComboBox::Drive() const {
+    const auto index = SendMessageW(hwnd_, CB_GETCURSEL, 0, 0);
+    return index >= 0 && static_cast<std::size_t>(index) < drives_.size()
+               ? drives_[static_cast<std::size_t>(index)]
+               : std::string();
+}
+
+void DriveComboBox::FollowFolder(const std::string& folder) {
+    const std::string root = RootOf(folder);
+    for (std::size_t i = 0; i < drives_.size(); ++i) {
+        if (SameRoot(drives_[i], root)) {
+            SendMessageW(hwnd_, CB_SETCURSEL, i, 0);
+            return;
+        }
+    }
+}
+
+void DriveComboBox::SetDrive(const std::string& root) {
+    FollowFolder(root);
+    if (folderList_ == nullptr) {
+        return;
+    }
+    // The drive's current folder, as the system keeps one per drive ("D:" alone).
+    std::wstring drive = Widen(root.substr(0, 2));
+    std::wstring current(MAX_PATH, L'\0');
+    const DWORD length = GetFullPathNameW(drive.c_str(), static_cast<DWORD>(current.size()),
+                                          current.data(), nullptr);
+    std::string folder = root;
+    if (length > 0 && length < current.size()) {
+        current.resize(length);
+        folder = Narrow(current);
+        const std::vector<std::string> chain = FolderChain(folder);
+        folder = chain.empty() ? root : chain.back();
+    }
+    folderList_->SetDirectory(folder);
+}
+
+void DriveComboBox::OnCommand(WORD code) {
+    if (code == CBN_SELCHANGE) {
+        const std::string root = Drive();
+        RunHandler([this, root] { SetDrive(root); });
+    }
+}
+
+HBRUSH DriveComboBox::OnColor(HDC dc) {
+    if (brush_ == nullptr) {
+        return nullptr;
+    }
+    SetBkColor(dc, color_);
+    return brush_;
+}
+
+void DriveComboBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    const bool inField = (item.itemState & ODS_COMBOBOXEDIT) != 0;
+    HBRUSH fill = selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : brush_;
+    if (fill == nullptr) {
+        fill = GetSysColorBrush(COLOR_WINDOW);
+    }
+    FillRect(item.hDC, &item.rcItem, fill);
+    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= texts_.size()) {
+        return;
+    }
+    ::SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetBkMode(item.hDC, TRANSPARENT);
+    RECT text = item.rcItem;
+    text.left += 2;
+    const std::wstring wide = Widen(texts_[item.itemID]);
+    DrawTextW(item.hDC, wide.c_str(), static_cast<int>(wide.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (inField && (item.itemState & ODS_FOCUS) != 0) {
+        DrawFocusRect(item.hDC, &item.rcItem);
+    }
+}
+
+// FolderList
+
+FolderList::FolderList(Form& parent, const Bounds& bounds, Lister subfolders)
+    : Control(parent, WC_LISTBOXW,
+              WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT,
+              WS_EX_CLIENTEDGE, bounds),
+      subfolders_(subfolders ? std::move(subfolders) : Lister(ListSubfolders)) {
+    LOGFONTW font{};
+    GetObjectW(parent.Font(), sizeof(font), &font);
+    font.lfWeight = FW_BOLD;
+    bold_ = CreateFontIndirectW(&font);
+}
+
+FolderList::~FolderList() {
+    Destroy();
+    DeleteObject(bold_);
+    if (brush_ != nullptr) {
+        DeleteObject(brush_);
+    }
+}
+
+void FolderList::SetColor(ColorValue color) {
+    color_ = color;
+    if (brush_ != nullptr) {
+        DeleteObject(brush_);
+    }
+    brush_ = CreateSolidBrush(color);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void FolderList::SetItemHeight(int height) {
+    SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, parent_.Scaled(height));
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void FolderList::SetDirectory(const std::string& folder) {
+    const std::vector<std::string> chain = FolderChain(folder);
+    directory_ = chain.empty() ? folder : chain.back();
+    Refill();
+    if (driveComboBox_ != nullptr) {
+        driveComboBox_->FollowFolder(directory_);
+    }
+    if (fileList_ != nullptr) {
+        fileList_->SetDirectory(directory_);
+    }
+    if (OnChange) {
+        RunHandler(OnChange);
+    }
+}
+
+void FolderList::Refill() {
+    items_.clear();
+    const std::vector<std::string> chain = FolderChain(directory_);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        std::string name = chain[i];
+        if (i > 0) {
+            name = chain[i].substr(chain[i].find_last_of('\\') + 1);
+        }
+        items_.push_back({chain[i], name, static_cast<int>(i)});
+    }
+    const int level = static_cast<int>(chain.size());
+    for (const std::string& name : subfolders_(directory_)) {
+        items_.push_back({JoinFolder(directory_, name), name, level});
+    }
+    SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+    for (const Item& item : items_) {
+        SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item.name).c_str()));
+    }
+    // The highlight starts on the chosen folder.
+    SendMessageW(hwnd_, LB_SETCURSEL, chain.empty() ? 0 : chain.size() - 1, 0);
+    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int FolderList::Highlighted() const {
+    return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0));
+}
+
+void FolderList::OpenItem(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) {
+        return;
+    }
+    SetDirectory(items_[static_cast<std::size_t>(index)].path);
+}
+
+std::optional<LRESULT> FolderList::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETDLGCODE && lParam != 0) {
+        // Enter is the list's own key here, not the dialog's default button.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+            return DLGC_WANTMESSAGE | Default(message, wParam, lParam);
+        }
+    }
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        const int index = Highlighted();
+        RunHandler([this, index] { OpenItem(index); });
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void FolderList::OnCommand(WORD code) {
+    if (code == LBN_DBLCLK) {
+        const int index = Highlighted();
+        RunHandler([this, index] { OpenItem(index); });
+    }
+}
+
+HBRUSH FolderList::OnColor(HDC dc) {
+    if (brush_ == nullptr) {
+        return nullptr;
+    }
+    SetBkColor(dc, color_);
+    return brush_;
+}
+
+namespace {
+
+// A small folder: closed, or open for the chosen one.
+void DrawFolder(HDC dc, int left, int top, bool open) {
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(128, 96, 0));
+    HBRUSH fill = CreateSolidBrush(open ? RGB(255, 240, 160) : RGB(240, 208, 96));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, fill);
+    Rectangle(dc, left, top + 2, left + 6, top + 4); // the tab
+    Rectangle(dc, left, top + 3, left + 13, top + 11);
+    if (open) {
+        const POINT lid[] = {
+            {left + 2, top + 6}, {left + 15, top + 6}, {left + 12, top + 11}, {left, top + 11}};
+        Polygon(dc, lid, 4);
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(fill);
+}
+
+} // namespace
+
+void FolderList::OnDrawItem(const DRAWITEMSTRUCT& draw) {
+    const bool selected = (draw.itemState & ODS_SELECTED) != 0;
+    FillRect(draw.hDC, &draw.rcItem, brush_ != nullptr ? brush_ : GetSysColorBrush(COLOR_WINDOW));
+    if (draw.itemID == static_cast<UINT>(-1) || draw.itemID >= items_.size()) {
+        return;
+    }
+    const Item& item = items_[draw.itemID];
+    const bool chosen = item.path == directory_;
+    const int indent = draw.rcItem.left + parent_.Scaled(2 + item.level * 7);
+    const int middle = (draw.rcItem.top + draw.rcItem.bottom) / 2;
+    DrawFolder(draw.hDC, indent, middle - 6, chosen);
+    RECT text = draw.rcItem;
+    text.left = indent + parent_.Scaled(17);
+    HGDIOBJ oldFont = SelectObject(draw.hDC, chosen ? bold_ : parent_.Font());
+    const std::wstring name = Widen(item.name);
+    RECT measure = text;
+    DrawTextW(draw.hDC, name.c_str(), static_cast<int>(name.size()), &measure,
+              DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    RECT mark{text.left - 1, draw.rcItem.top, std::min(measure.right + 1, draw.rcItem.right),
+              draw.rcItem.bottom};
+    if (selected) {
+        FillRect(draw.hDC, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    ::SetTextColor(draw.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetBkMode(draw.hDC, TRANSPARENT);
+    DrawTextW(draw.hDC, name.c_str(), static_cast<int>(name.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if ((draw.itemState & ODS_FOCUS) != 0) {
+        DrawFocusRect(draw.hDC, &mark);
+    }
+    SelectObject(draw.hDC, oldFont);
+}
+
+// FileList
+
+FileList::FileList(Form& parent, const Bounds& bounds, Lister files)
+    : Control(parent, WC_LISTBOXW, WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_CLIPSIBLINGS,
+              WS_EX_CLIENTEDGE, bounds),
+      files_(files ? std::move(files) : Lister(ListSourceFiles)) {}
+
+void FileList::SetItemHeight(int height) {
+    SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, parent_.Scaled(height));
+}
+
+void FileList::SetDirectory(const std::string& folder) {
+    directory_ = folder;
+    Update();
+}
+
+void FileList::Update() {
+    names_ = files_(directory_);
+    SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+    for (const std::string& name : names_) {
+        SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
+    }
+    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+} // namespace vernisel::win32

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/win32/Controls.h"
+
+namespace vernisel::win32 {
+
+class FolderList;
+class FileList;
+
+// Lists the names in a folder (subfolders, or source files), in the order shown. The
+// folder lists and file lists list through the project's listing library
+// (ListSubfolders, ListSourceFiles) unless given another.
+using Lister = std::function<std::vector<std::string>(const std::string& folder)>;
+
+// The drive selector: the drives GetLogicalDriveStrings gives, each as "c:" with its
+// volume label where a fixed drive has one. Choosing a drive moves its folder list to
+// that drive's current folder.
+class DriveComboBox : public Control {
+public:
+    DriveComboBox(Form& parent, const Bounds& bounds);
+    void SetFolderList(FolderList* list) { folderList_ = list; }
+    void SetColor(ColorValue color);
+    // The roots offered, "C:\" and so on, in the system's order.
+    const std::vector<std::string>& Drives() const { return drives_; }
+    // The chosen root.
+    std::string Drive() const;
+    // Chooses a root and moves the folder list to the drive's current folder.
+    void SetDrive(const std::string& root);
+    // Shows the root of a folder without moving the folder list (it moved itself).
+    void FollowFolder(const std::string& folder);
+
+    // The drives in the order of the system, as roots ("C:\").
+    static std::vector<std::string> LogicalDrives();
+
+protected:
+    void OnCommand(WORD code) override;
+    HBRUSH OnColor(HDC dc) override;
+    void OnDrawItem(const DRAWITEMSTRUCT& item) override;
+
+private:
+    std::vector<std::string> drives_;
+    std::vector<std::string> texts_;
+    FolderList* folderList_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    ColorValue color_ = 0xFFFFFF;
+};
+
+// The folder list: the path from the root down to the current folder, indented, then
+// the current folder's subfolders. A click or the arrow keys only highlight a folder;
+// a double-click or Enter opens it. The current folder is drawn bold with an open
+// folder. Directory() is "C:\" for a root and has no final separator otherwise.
+// Changing the folder sets the folder of its file list and calls OnChange.
+class FolderList : public Control {
+public:
+    FolderList(Form& parent, const Bounds& bounds, Lister subfolders = {});
+    ~FolderList() override;
+    void SetFileList(FileList* list) { fileList_ = list; }
+    void SetDriveComboBox(DriveComboBox* drives) { driveComboBox_ = drives; }
+    void SetColor(ColorValue color);
+    void SetItemHeight(int height);
+
+    const std::string& Directory() const { return directory_; }
+    void SetDirectory(const std::string& folder);
+    // Opens the folder of an item, as a double-click or Enter does.
+    void OpenItem(int index);
+    // What the list shows, top to bottom: each item's folder and its indent level.
+    struct Item {
+        std::string path;
+        std::string name;
+        int level;
+    };
+    const std::vector<Item>& Items() const { return items_; }
+    int Highlighted() const;
+
+    std::function<void()> OnChange;
+
+protected:
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnCommand(WORD code) override;
+    HBRUSH OnColor(HDC dc) override;
+    void OnDrawItem(const DRAWITEMSTRUCT& item) override;
+
+private:
+    void Refill();
+
+    Lister subfolders_;
+    std::vector<Item> items_;
+    std::string directory_;
+    FileList* fileList_ = nullptr;
+    DriveComboBox* driveComboBox_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    ColorValue color_ = 0xFFFFFF;
+    HFONT bold_ = nullptr;
+};
+
+// The file list: a folder's files as the lister gives them, in that order. Update()
+// reads the folder again.
+class FileList : public Control {
+public:
+    FileList(Form& parent, const Bounds& bounds, Lister files = {});
+    void SetItemHeight(int height);
+    const std::string& Directory() const { return directory_; }
+    void SetDirectory(const std::string& folder);
+    void Update();
+    const std::vector<std::string>& Names() const { return names_; }
+
+private:
+    Lister files_;
+    std::string directory_;
+    std::vector<std::string> names_;
+};
+
+} // namespace vernisel::win32

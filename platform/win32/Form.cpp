@@ -1,0 +1,301 @@
+#include "platform/win32/Form.h"
+
+#include "platform/win32/Application.h"
+#include "platform/win32/Controls.h"
+
+#include <windowsx.h>
+
+namespace vernisel::win32 {
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        static_cast<Form*>(create->lpCreateParams)->Attach(hwnd, false);
+    }
+    if (auto* form = static_cast<Form*>(Window::FromHandle(hwnd))) {
+        if (const auto result = form->OnMessage(message, wParam, lParam)) {
+            return *result;
+        }
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+const wchar_t* Form::ClassName() {
+    static const wchar_t* const name = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = FormProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        // The program's icon from its resources, where the exe has one.
+        wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+        wc.lpszClassName = L"VernisellForm";
+        RegisterClassExW(&wc);
+        return wc.lpszClassName;
+    }();
+    return name;
+}
+
+Form::Form(Border border) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
+    DWORD exStyle = WS_EX_CONTROLPARENT;
+    if (border == Border::Dialog) {
+        exStyle |= WS_EX_DLGMODALFRAME;
+    } else {
+        exStyle |= WS_EX_TOOLWINDOW;
+    }
+    brush_ = CreateSolidBrush(color_);
+    HDC screen = GetDC(nullptr);
+    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    CreateWindowExW(exStyle, ClassName(), L"", style, CW_USEDEFAULT, CW_USEDEFAULT, 200, 100,
+                    nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    ChooseFont();
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (Application::Instance() != nullptr) {
+        Application::Instance()->RegisterForm(this);
+    }
+}
+
+Form::~Form() {
+    if (Application::Instance() != nullptr) {
+        Application::Instance()->UnregisterForm(this);
+    }
+    // Controls go first, while their parent still exists.
+    controls_.clear();
+    Destroy();
+    for (HFONT font : fonts_) {
+        DeleteObject(font);
+    }
+    DeleteObject(brush_);
+}
+
+namespace {
+
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool HasFace(const std::wstring& face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    bool found = false;
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesExW(dc, &wanted, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found;
+}
+
+} // namespace
+
+void Form::ChooseFont() {
+    // "MS Sans Serif" where the system has it; else the face of the system's message
+    // font, which is what dialogs use in its place.
+    std::wstring face = Widen(kFormFontFace);
+    if (!HasFace(face)) {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof(metrics);
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+        face = metrics.lfMessageFont.lfFaceName;
+    }
+    fontFace_ = Narrow(face);
+    font_ = MakeFont(kFormFontHeight, false);
+}
+
+HFONT Form::MakeFont(int height, bool bold) {
+    LOGFONTW font{};
+    font.lfHeight = Scaled(height);
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    // The texts are Russian: a face made of one file per code page gives its Cyrillic
+    // one only when asked for it.
+    font.lfCharSet = RUSSIAN_CHARSET;
+    font.lfQuality = DEFAULT_QUALITY;
+    wcsncpy(font.lfFaceName, Widen(fontFace_).c_str(), LF_FACESIZE - 1);
+    HFONT handle = CreateFontIndirectW(&font);
+    fonts_.push_back(handle);
+    return handle;
+}
+
+void Form::SetClientSize(int width, int height) {
+    RECT rect{0, 0, Scaled(width), Scaled(height)};
+    AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE)));
+    const int outerWidth = rect.right - rect.left;
+    const int outerHeight = rect.bottom - rect.top;
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const int left = area.left + (area.right - area.left - outerWidth) / 2;
+    const int top = area.top + (area.bottom - area.top - outerHeight) / 2;
+    SetWindowPos(hwnd_, nullptr, left, top, outerWidth, outerHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE Form::ClientSize() const {
+    RECT rect{};
+    GetClientRect(hwnd_, &rect);
+    return {rect.right, rect.bottom};
+}
+
+void Form::SetColor(ColorValue color) {
+    color_ = color;
+    DeleteObject(brush_);
+    brush_ = CreateSolidBrush(color_);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Form::Show() {
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+}
+
+void Form::Hide() {
+    ShowWindow(hwnd_, SW_HIDE);
+}
+
+void Form::Close() {
+    if (closing_) {
+        return; // OnClose closed this form once more; the outer close decides
+    }
+    if (OnCloseQuery) {
+        bool allowed = false;
+        RunHandler([this, &allowed] { allowed = OnCloseQuery(); });
+        if (!allowed) {
+            return;
+        }
+    }
+    closing_ = true;
+    bool failed = false;
+    if (OnClose) {
+        RunHandler([this, &failed] {
+            try {
+                OnClose();
+            } catch (...) {
+                failed = true;
+                throw;
+            }
+        });
+    }
+    closing_ = false;
+    if (failed) {
+        return; // an error in the close handler leaves the form as it was
+    }
+    Application* application = Application::Instance();
+    if (application != nullptr && application->MainForm() == this) {
+        application->Terminate();
+    }
+    // Hidden, never destroyed before the program ends.
+    Hide();
+}
+
+bool Form::PreviewKey(WPARAM virtualKey) {
+    if (virtualKey == VK_F1 && helpContext_ != 0 && Application::Instance() != nullptr) {
+        Application::Instance()->ShowHelp();
+        return true;
+    }
+    if (OnKeyDown) {
+        const int key = static_cast<int>(virtualKey);
+        RunHandler([this, key] { OnKeyDown(key); });
+    }
+    return false;
+}
+
+HBRUSH Form::ColorForControl(HWND control, HDC dc) {
+    if (Window* window = Window::FromHandle(control)) {
+        if (HBRUSH brush = window->OnColor(dc)) {
+            return brush;
+        }
+    }
+    // Labels, radio buttons and read-only memos take the form's colour.
+    SetBkColor(dc, color_);
+    return brush_;
+}
+
+std::optional<LRESULT> Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT rect{};
+        GetClientRect(hwnd_, &rect);
+        FillRect(reinterpret_cast<HDC>(wParam), &rect, brush_);
+        return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+        HWND control = reinterpret_cast<HWND>(lParam);
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) {
+            // Editable fields and lists keep the system's colours unless they have
+            // their own.
+            Window* window = Window::FromHandle(control);
+            HBRUSH brush = window != nullptr ? window->OnColor(dc) : nullptr;
+            if (brush == nullptr) {
+                // A combo box's drop-down list is a window of its own: ask the combo.
+                COMBOBOXINFO info{};
+                info.cbSize = sizeof(info);
+                for (const auto& child : controls_) {
+                    if (GetComboBoxInfo(child->Handle(), &info) != FALSE &&
+                        info.hwndList == control) {
+                        brush = child->OnColor(dc);
+                        break;
+                    }
+                }
+            }
+            if (brush != nullptr) {
+                return reinterpret_cast<LRESULT>(brush);
+            }
+            return std::nullopt;
+        }
+        return reinterpret_cast<LRESULT>(ColorForControl(control, dc));
+    }
+    case WM_COMMAND:
+        if (lParam != 0) {
+            if (Window* control = Window::FromHandle(reinterpret_cast<HWND>(lParam))) {
+                control->OnCommand(HIWORD(wParam));
+                return 0;
+            }
+        }
+        return 0; // IDOK and IDCANCEL from the dialog keys: nothing to do
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (Window* control = Window::FromHandle(header->hwndFrom)) {
+            return control->OnNotify(*header);
+        }
+        return std::nullopt;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (Window* control = Window::FromHandle(item->hwndItem)) {
+            control->OnDrawItem(*item);
+            return TRUE;
+        }
+        return std::nullopt;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (OnMouseDown) {
+            RunHandler(OnMouseDown);
+        }
+        return 0;
+    case WM_CONTEXTMENU:
+        if (popupMenu_ != nullptr) {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (at.x == -1 && at.y == -1) { // the menu key: at the form's corner
+                at = {0, 0};
+                ClientToScreen(hwnd_, &at);
+            }
+            popupMenu_->Popup(*this, at);
+            return 0;
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace vernisel::win32

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/win32/Window.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vernisel::win32 {
+
+class PopupMenu;
+
+// The font the windows were laid out for: "MS Sans Serif", 8 point (height -11).
+inline constexpr const char* kFormFontFace = "MS Sans Serif";
+inline constexpr int kFormFontHeight = -11;
+// 16433360: red 208, green 192, blue 250.
+inline constexpr ColorValue kFormColor = 16433360;
+
+// A top-level window of the program: a fixed client size, centred on the desktop, the
+// window colour and font, a context menu, and the closing rules (closing the main form
+// ends the program; closing any other form hides it). Owns its controls.
+class Form : public Window {
+public:
+    enum class Border {
+        Dialog,     // fixed size, caption with close box only: no minimise or maximise
+        ToolWindow, // small caption, close box only
+    };
+
+    explicit Form(Border border = Border::Dialog);
+    ~Form() override;
+
+    void SetCaption(std::string_view caption) { SetText(caption); }
+    // The layouts' pixels are those of a 96 DPI screen: this many pixels of the
+    // system's DPI (the program is aware of it, see its manifest).
+    int Scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+    Bounds Scaled(const Bounds& bounds) const {
+        return {Scaled(bounds.left), Scaled(bounds.top), Scaled(bounds.width),
+                Scaled(bounds.height)};
+    }
+
+    // Sizes the window so that its client area has this size (scaled), and centres it.
+    void SetClientSize(int width, int height);
+    SIZE ClientSize() const;
+    void SetColor(ColorValue color);
+    ColorValue Color() const { return color_; }
+
+    // The form's font, set on every control made on it.
+    HFONT Font() const { return font_; }
+    // The face the form's font really has: "MS Sans Serif" where the system has it.
+    const std::string& FontFace() const { return fontFace_; }
+    // A font of the form's face at another height (pixels at 96 DPI, negative as in
+    // LOGFONT), owned by the form.
+    HFONT MakeFont(int height, bool bold);
+
+    // Shown on right click (or the menu key) anywhere on the form. Not owned.
+    void SetPopupMenu(PopupMenu* menu) { popupMenu_ = menu; }
+    PopupMenu* Popup() const { return popupMenu_; }
+    // Non-zero: F1 on the form opens the application's help file.
+    void SetHelpContext(int context) { helpContext_ = context; }
+    int HelpContext() const { return helpContext_; }
+
+    void Show();
+    void Hide();
+    // Runs OnClose, then ends the program (main form) or hides the form; the same
+    // road as the close box.
+    void Close();
+
+    // Event handlers; each runs through RunHandler.
+    // Asked first whenever the form is to close; false keeps it open, and nothing
+    // else runs.
+    std::function<bool()> OnCloseQuery;
+    std::function<void()> OnClose;
+    // Any key pressed while the form is active, before the focused control sees it.
+    std::function<void(int virtualKey)> OnKeyDown;
+    // A mouse button pressed on the form's own client area (not on a control).
+    std::function<void()> OnMouseDown;
+
+    // Makes a control on this form; the form owns it. Controls are made in z-order,
+    // the first at the bottom.
+    template <class C, class... Args> C* Add(Args&&... args) {
+        auto control = std::make_unique<C>(*this, std::forward<Args>(args)...);
+        C* raw = control.get();
+        controls_.push_back(std::move(control));
+        return raw;
+    }
+
+    // For the message loop: a key for this form before the focused control gets it.
+    // True when the key was used up (F1 for help).
+    bool PreviewKey(WPARAM virtualKey);
+    // A control id no other control of this form has.
+    int NextControlId() { return nextControlId_++; }
+
+    static const wchar_t* ClassName();
+
+protected:
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    friend LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM);
+    void ChooseFont();
+    HBRUSH ColorForControl(HWND control, HDC dc);
+
+    std::vector<std::unique_ptr<Window>> controls_;
+    std::vector<HFONT> fonts_;
+    HFONT font_ = nullptr;
+    std::string fontFace_;
+    ColorValue color_ = kFormColor;
+    int dpi_ = 96;
+    HBRUSH brush_ = nullptr;
+    PopupMenu* popupMenu_ = nullptr;
+    int helpContext_ = 0;
+    int nextControlId_ = 1000; // clear of IDOK and IDCANCEL
+    bool closing_ = false;
+};
+
+} // namespace vernisel::win32

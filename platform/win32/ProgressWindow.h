@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/win32/Controls.h"
+
+namespace vernisel::win32 {
+
+// A small window that shows how far a long piece of work has got and offers to stop
+// it: what is being done, a bar, four lines of figures and a stop button. It holds no
+// figures of its own; its owner sets the texts. The button, Esc or the close box ask
+// for a stop (OnStopRequested) and nothing else: the window stays until its owner
+// calls Finish() once the work has ended.
+class ProgressWindow : public Form {
+public:
+    ProgressWindow();
+
+    void SetOperation(std::string_view text);
+    void SetFraction(int thousandths); // negative: a busy bar
+    void SetCount(std::string_view text);
+    // The current item's name, shortened in the middle to the line's width.
+    void SetItem(std::string_view name);
+    void SetAmount(std::string_view text);
+    void SetTimeLeft(std::string_view text);
+    // The item and amount lines are for copies only.
+    void ShowItemLines(bool show);
+    void SetCancelText(std::string_view text);
+    void SetCancelEnabled(bool enabled);
+    // Hides the window for good once the work has ended.
+    void Finish();
+
+    std::function<void()> OnStopRequested;
+
+    // For tests: the parts as they are.
+    Label& OperationLabel() const { return *operation_; }
+    ProgressBar& Bar() const { return *bar_; }
+    Label& CountLabel() const { return *count_; }
+    Label& ItemLabel() const { return *item_; }
+    Label& AmountLabel() const { return *amount_; }
+    Label& TimeLeftLabel() const { return *timeLeft_; }
+    Button& CancelButton() const { return *cancel_; }
+
+private:
+    void RequestStop();
+
+    Label* operation_;
+    ProgressBar* bar_;
+    Label* count_;
+    Label* item_;
+    Label* amount_;
+    Label* timeLeft_;
+    Button* cancel_;
+};
+
+} // namespace vernisel::win32

@@ -1,0 +1,127 @@
+#include "platform/win32/ControlRules.h"
+
+#include <gtest/gtest.h>
+
+namespace vernisel::win32 {
+namespace {
+
+TEST(ControlRulesTest, ErrorDisplayAddsAFullStopAfterCodesAbove46) {
+    const struct {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
+        {"Cannot create file C:\\Фото\\index.html", "Cannot create file C:\\Фото\\index.html."},
+        {"Файл не найден", "Файл не найден."}, // the last byte of a Cyrillic letter
+        {"1", "1."},
+        {"/", "/."},                               // 47, just above "."
+        {"Ends with colon:", "Ends with colon:."}, // 58
+        {"Question?", "Question?."},               // 63
+        {"Done.", "Done."},                        // 46 itself
+        {"a,", "a,"},
+        {"a-", "a-"},
+        {"(a)", "(a)"},
+        {"a!", "a!"},
+        {"\"a\"", "\"a\""},
+        {"a ", "a "},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorDisplayText(c.message), c.shown) << c.message;
+    }
+}
+
+TEST(ControlRulesTest, FolderChainGoesFromTheRootDown) {
+    using Chain = std::vector<std::string>;
+    const struct {
+        const char* folder;
+        Chain chain;
+    } cases[] = {
+        {"C:\\", {"C:\\"}},
+        {"C:", {"C:\\"}},
+        {"C:\\Фото\\Дача", {"C:\\", "C:\\Фото", "C:\\Фото\\Дача"}},
+        {"d:/photos//2026/", {"d:\\", "d:\\photos", "d:\\photos\\2026"}},
+        {"\\\\server\\share", {"\\\\server\\share"}},
+        {"\\\\server\\share\\a\\b",
+         {"\\\\server\\share", "\\\\server\\share\\a", "\\\\server\\share\\a\\b"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderChain(c.folder), c.chain) << c.folder;
+    }
+}
+
+TEST(ControlRulesTest, JoinFolderKeepsTheRootsOneSeparator) {
+    EXPECT_EQ(JoinFolder("C:\\", "Фото"), "C:\\Фото");
+    EXPECT_EQ(JoinFolder("C:\\Фото", "Дача"), "C:\\Фото\\Дача");
+    EXPECT_EQ(JoinFolder("\\\\server\\share", "a"), "\\\\server\\share\\a");
+}
+
+TEST(ControlRulesTest, DriveStringsSplitAtEachNul) {
+    using namespace std::string_literals;
+    EXPECT_EQ(SplitDriveStrings(L"A:\\\0C:\\\0Z:\\\0\0"s),
+              (std::vector<std::wstring>{L"A:\\", L"C:\\", L"Z:\\"}));
+    // Cut short by a buffer too small: what is whole is kept.
+    EXPECT_EQ(SplitDriveStrings(L"C:\\\0D:"s), (std::vector<std::wstring>{L"C:\\", L"D:"}));
+    EXPECT_TRUE(SplitDriveStrings(L"\0\0"s).empty());
+    EXPECT_TRUE(SplitDriveStrings(L""s).empty());
+}
+
+TEST(ControlRulesTest, CountFieldTakesDigitsSignsTheSeparatorAndControlKeys) {
+    const struct {
+        char32_t c;
+        bool taken;
+    } cases[] = {
+        {U'0', true},    {U'9', true},    {U'+', true},
+        {U'-', true},    {U',', true},    {U'.', false},  // not the separator here
+        {U'\b', true},   {U'\x16', true},                 // Backspace, Ctrl+V
+        {U'\x1b', true}, {U'\x7f', true}, {U'\r', false}, // Enter
+        {U'a', false},   {U'x', false},   {U'$', false},
+        {U' ', false},   {U'я', false},   {U'٣', false}, // a digit of another script
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsCountFieldChar(c.c, U','), c.taken) << static_cast<unsigned>(c.c);
+    }
+    EXPECT_TRUE(IsCountFieldChar(U'.', U'.'));
+}
+
+TEST(ControlRulesTest, ArrowsStepFromTheTextAsReadWithoutLimit) {
+    // A reader that takes what the count conversion takes in these cases.
+    const CountReader read = [](const std::string& text, std::int32_t& value) {
+        if (text == "$10") {
+            value = 16;
+            return true;
+        }
+        try {
+            std::size_t used = 0;
+            const long long parsed = std::stoll(text, &used);
+            if (used != text.size() || parsed > INT32_MAX || parsed < INT32_MIN) {
+                return false;
+            }
+            value = static_cast<std::int32_t>(parsed);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    const struct {
+        const char* text;
+        int delta;
+        const char* stepped;
+    } cases[] = {
+        {"5", 1, "6"},
+        {"0", -1, "-1"},
+        {"$10", 1, "17"}, // read as the count is read
+        {"abc", 1, "1"},  // does not read: from 0
+        {"", -1, "-1"},
+        {"2147483647", 1, "2147483648"}, // past the 32-bit range, as typing it would be
+        {"-2147483648", -1, "-2147483649"},
+        {"2147483648", 1, "1"}, // does not read any more
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StepCountText(c.text, c.delta, read), c.stepped) << c.text << " " << c.delta;
+    }
+}
+
+} // namespace
+} // namespace vernisel::win32
