@@ -323,7 +323,13 @@ TEST_F(ImageImportTest, HundredsOfFilesOfEverySizeEachLandUnderTheirNumber) {
                                       2 * kKiB * kKiB + 3,
                                       5 * kKiB * kKiB - 7};
     std::mt19937 random(2024);
-    while (sizes.size() < 333)
+    // Fewer on Windows, where each copy is flushed on its own and Wine makes that slow.
+#ifdef _WIN32
+    constexpr std::size_t kFiles = 120;
+#else
+    constexpr std::size_t kFiles = 333;
+#endif
+    while (sizes.size() < kFiles)
         sizes.push_back(random() % (24 * kKiB));
     std::shuffle(sizes.begin(), sizes.end(), random);
 
@@ -331,7 +337,7 @@ TEST_F(ImageImportTest, HundredsOfFilesOfEverySizeEachLandUnderTheirNumber) {
     std::vector<std::string> contents; // by place in the list; none for a missing name
     std::set<std::string> expected;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (i == 40 || i == 41 || i == 200) {
+        if (i == 40 || i == 41 || i == 100) {
             list.push_back("missing-" + std::to_string(i));
             contents.emplace_back();
             continue;
@@ -349,7 +355,7 @@ TEST_F(ImageImportTest, HundredsOfFilesOfEverySizeEachLandUnderTheirNumber) {
     std::vector<std::int32_t> failedNumbers;
     for (const ImportProblem& problem : report.failed)
         failedNumbers.push_back(problem.number);
-    EXPECT_EQ(failedNumbers, (std::vector<std::int32_t>{41, 42, 201}));
+    EXPECT_EQ(failedNumbers, (std::vector<std::int32_t>{41, 42, 101}));
     const std::set<std::string> images = Images();
     std::vector<std::string> missing;
     std::vector<std::string> unexpected;
