@@ -173,6 +173,11 @@ Status SyncData(const File& file);
 // so that a later sync finds little left to do (where the system offers that).
 void StartWriteBack(const File& file);
 
+// The bytes this process may still write on the file system that holds folder (what is
+// available to this user: a reserve for the administrator and quotas taken into
+// account); fails when it cannot be told. The import's room check asks it before copying.
+Status FreeBytes(const std::string& folder, std::uint64_t& bytes);
+
 // How many files this process may hold open at once; raises its own limit towards
 // want first, as far as the system allows.
 std::size_t OpenFileLimit(std::size_t want);

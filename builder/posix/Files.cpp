@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vernisel::fs {
@@ -154,6 +155,14 @@ bool ListNames(const Folder& folder, const std::function<void(std::string_view)>
     const bool complete = errno == 0;
     ::closedir(dir);
     return complete;
+}
+
+Status FreeBytes(const std::string& folder, std::uint64_t& bytes) {
+    struct statvfs st {};
+    if (::statvfs(folder.c_str(), &st) != 0)
+        return LastFailure();
+    bytes = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    return {};
 }
 
 std::size_t OpenFileLimit(std::size_t want) {

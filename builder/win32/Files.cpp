@@ -262,6 +262,14 @@ bool ListNames(const Folder& folder, const std::function<void(std::string_view)>
     return complete;
 }
 
+Status FreeBytes(const std::string& folder, std::uint64_t& bytes) {
+    ULARGE_INTEGER available{};
+    if (!::GetDiskFreeSpaceExW(SystemPath(folder).c_str(), &available, nullptr, nullptr))
+        return LastFailure();
+    bytes = available.QuadPart;
+    return {};
+}
+
 std::size_t OpenFileLimit(std::size_t want) {
     return want; // handles are bounded by memory only
 }
