@@ -10,12 +10,12 @@
 
 namespace vernisel {
 
-// The companion's one line of progress, in the user's language on standard error, redrawn in place: files or
-// pages done of how many, bytes copied, and the time left once it can be told. It
-// draws only when shown is set (standard error is a terminal and --quiet was not
-// given); otherwise it only passes the stop request on. Messages go through Say, so
-// that they never land in the middle of a progress line.
-// An amount of bytes in binary units, in the user's language: "1.5 GiB", "1,5 ГиБ".
+// The companion's one line of progress, in the user's language on standard error, redrawn in place:
+// files or pages done of how many, bytes copied, and the time left once it can be told. It draws
+// only when shown is set (standard error is a terminal and --quiet was not given); otherwise it
+// only passes the stop request on. Messages go through Say, so that they never land in the middle
+// of a progress line. An amount of bytes in binary units, in the user's language: "1.5 GiB", "1,5
+// ГиБ".
 std::string ByteSize(std::uint64_t bytes);
 
 class ProgressLine : public WorkObserver {

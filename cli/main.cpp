@@ -14,8 +14,9 @@
 #include "vernisel/Version.h"
 
 #include <atomic>
-#include <clocale>
 #include <cerrno>
+#include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,6 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <libintl.h>
-#include <climits>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -253,9 +253,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     }
     const int operands = argc - optind;
     if (operands != 2) {
-        return WrongCommandLine(operands < 2 ? std::string(Tr("SOURCE and DEST folders are needed"))
-                                             : Format(Tr("only SOURCE and DEST are taken, not '%s'"),
-                                                      argv[optind + 2]));
+        return WrongCommandLine(
+            operands < 2
+                ? std::string(Tr("SOURCE and DEST folders are needed"))
+                : Format(Tr("only SOURCE and DEST are taken, not '%s'"), argv[optind + 2]));
     }
     options.source = argv[optind];
     options.dest = argv[optind + 1];
@@ -359,10 +360,10 @@ int Run(const Options& options) {
                 ".jpg): " + Reason(problem.reason));
         }
         if (stopSignal.load() != 0) {
-            return Stopped(progress, Format(Tr("%llu of %zu images in the album"),
-                                            static_cast<unsigned long long>(report.copied +
-                                                                            report.skipped),
-                                            files.size()));
+            return Stopped(progress,
+                           Format(Tr("%llu of %zu images in the album"),
+                                  static_cast<unsigned long long>(report.copied + report.skipped),
+                                  files.size()));
         }
         failed = !report.failed.empty();
         if (failed) {
