@@ -85,6 +85,11 @@ bool SyncData(int fd);
 // so that a later sync finds little left to do.
 void StartWriteBack(int fd);
 
+// The bytes this process may still write on the file system that holds folder (what
+// statvfs calls available: a root-only reserve left out); false when it cannot be told.
+// The import's room check asks it before copying.
+bool FreeBytes(const std::string& folder, std::uint64_t& bytes);
+
 // How many descriptors this process may hold open at once; raises its own soft limit
 // towards the hard one (up to want) first, as far as the system allows.
 std::size_t OpenFileLimit(std::size_t want);

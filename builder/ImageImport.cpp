@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 namespace vernisel {
@@ -362,6 +363,33 @@ std::string_view DescribeFailure(CopyFailure reason) {
         break;
     }
     return "ошибка записи копии";
+}
+
+ImportRoom MeasureImportRoom(const std::string& source, const std::string& dest,
+                             const std::vector<std::string>& files) {
+    ImportRoom room;
+    const std::string imagesFolder = ImagesFolderPath(dest);
+    std::vector<bool> present(files.size(), false);
+    if (const fs::Fd imagesDir = fs::OpenFolder(imagesFolder)) {
+        fs::ListNames(imagesDir, [&](std::string_view name) {
+            const std::uint64_t k = NumberOf(name);
+            if (k >= 1 && k <= files.size())
+                present[k - 1] = true;
+        });
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(SourcePath(source, files[i]), error);
+        if (!present[i] && !error)
+            room.toCopy += static_cast<std::uint64_t>(size);
+    }
+    for (const std::string& folder : {imagesFolder, CollectionFolderPath(dest), dest}) {
+        if (fs::FreeBytes(folder, room.free)) {
+            room.known = true;
+            break;
+        }
+    }
+    return room;
 }
 
 ImportReport ImportImages(const std::string& source, const std::string& dest,

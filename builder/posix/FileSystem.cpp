@@ -16,6 +16,7 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -160,6 +161,14 @@ bool SyncData(int fd) {
 
 void StartWriteBack(int fd) {
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool FreeBytes(const std::string& folder, std::uint64_t& bytes) {
+    struct statvfs st {};
+    if (::statvfs(folder.c_str(), &st) != 0)
+        return false;
+    bytes = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    return true;
 }
 
 std::size_t OpenFileLimit(std::size_t want) {
