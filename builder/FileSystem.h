@@ -198,6 +198,7 @@ private:
     unsigned newMode_;
     bool unnamed_;
     bool noReplaceRename_ = true;
+    bool emptyPathLink_ = true; // linkat(AT_EMPTY_PATH) allowed, until it is refused
 };
 
 // Whether name is that of a hidden temporary file the builder makes.

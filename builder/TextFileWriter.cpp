@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,17 @@ struct Folder {
     // The first file (its path as formed) that got its name here since the folder was
     // last synced; empty when none did.
     std::string named;
+    // The hashes of the names the folder held when it was opened, sorted; listed is false
+    // when it could not be listed. A name whose hash is missing was not there, so the
+    // writer need not ask the file system about it (a lookup that fails costs about as
+    // much as writing a small file). Equal hashes only cost that lookup.
+    std::vector<std::size_t> names;
+    bool listed = false;
+
+    bool MayHold(std::string_view name) const {
+        return !listed ||
+               std::binary_search(names.begin(), names.end(), std::hash<std::string_view>{}(name));
+    }
 };
 
 // The folders one writer writes to: usually one, more when symlinks lead elsewhere.
@@ -50,8 +63,20 @@ public:
         fs::Fd fd = fs::OpenFolder(path.empty() ? "." : path);
         if (!fd)
             return nullptr;
-        fs::RemoveStaleTemporaries(fd);
-        folders_.push_back(std::make_unique<Folder>(path, std::move(fd)));
+        auto folder = std::make_unique<Folder>(path, std::move(fd));
+        // One listing tells which names are there; leftovers are rare, and only then is the
+        // folder listed again to remove them.
+        bool leftovers = false;
+        folder->listed = fs::ListNames(folder->fd, [&](std::string_view name) {
+            folder->names.push_back(std::hash<std::string_view>{}(name));
+            leftovers = leftovers || fs::IsTemporaryName(name);
+        });
+        if (!folder->listed)
+            folder->names.clear();
+        std::sort(folder->names.begin(), folder->names.end());
+        if (leftovers || !folder->listed)
+            fs::RemoveStaleTemporaries(folder->fd);
+        folders_.push_back(std::move(folder));
         return folders_.back().get();
     }
 
@@ -95,7 +120,10 @@ bool LookUp(Folders& folders, const std::string& path, Target& target) {
     target.folder = folders.Open(folder);
     if (!target.folder)
         return false;
-    target.existing = fs::LookAt(target.folder->fd, target.name);
+    if (target.folder->MayHold(target.name))
+        target.existing = fs::LookAt(target.folder->fd, target.name);
+    else
+        target.existing = fs::Existing(); // absent when the folder was listed
     return true;
 }
 
@@ -178,11 +206,15 @@ struct TextFileBatch::Impl {
     };
 
     Impl() {
+        // Two batches hold their descriptors at once: one being synced and named, the next
+        // being written.
         const std::size_t open = fs::OpenFileLimit(2 * kBatchFiles + 256);
         batchFiles = open > 512 ? std::min(kBatchFiles, (open - 256) / 2) : 64;
     }
 
     ~Impl() {
+        if (naming.joinable())
+            naming.join();
         for (Waiting& w : waiting)
             w.folder->maker.Discard(w.file);
     }
@@ -227,7 +259,7 @@ struct TextFileBatch::Impl {
                            std::move(target.existing)});
         waitingBytes += bytes.size();
         if (waiting.size() >= batchFiles || waitingBytes >= kBatchBytes)
-            Publish();
+            HandOff();
     }
 
     // The files written before stay; then the error for path.
@@ -236,55 +268,96 @@ struct TextFileBatch::Impl {
         throw CreateFileError(path);
     }
 
-    // Makes the waiting files durable, then gives each its name, in order. A file
-    // whose data might not be on the disk never gets its name: after a power cut a
-    // name holds the earlier file or the new one, whole.
-    void Publish() {
-        if (waiting.empty())
-            return;
-        // One sync per file system for the lot. A file alone is synced alone, which does
-        // not wait for everything else the file system holds.
-        std::vector<const Folder*> synced;
-        if (waiting.size() > 1) {
-            for (const Waiting& w : waiting) {
-                if (std::find(synced.begin(), synced.end(), w.folder) == synced.end() &&
-                    fs::SyncFileSystem(w.folder->fd))
-                    synced.push_back(w.folder);
-            }
-        }
-        std::size_t i = 0;
-        for (; i < waiting.size(); ++i) {
-            Waiting& w = waiting[i];
-            // Where the file system could not be synced as a whole (a folder that may
-            // only be searched, or a write that failed somewhere), each file on its own.
-            const bool durable =
-                std::find(synced.begin(), synced.end(), w.folder) != synced.end() ||
-                fs::SyncData(w.file.fd.get());
-            if (!durable)
-                break;
-            // A replacement takes the earlier file's owner and mode only now, just before
-            // its name: until then it is its owner's to read and write, so that a cleaner
-            // can always take a leftover of a killed run. (A journal commits the change
-            // no later than the name.)
-            if (w.earlier.kind == Kind::File)
-                fs::TakeOwnerAndMode(w.file.fd.get(), w.earlier);
-            if (!Name(*w.folder, w.file, w.name, w.replaces))
-                break;
-            if (w.folder->named.empty())
-                w.folder->named = w.path;
-        }
-        // Where a folder's own sync may not reach the disk (FUSE), the names through
-        // the last file named.
-        if (i > 0)
-            fs::SyncName(waiting[i - 1].folder->fd, waiting[i - 1].name);
+    // Makes the files of batch durable, then gives each its name, in order. A file whose
+    // data might not be on the disk never gets its name: after a power cut a name holds
+    // the earlier file or the new one, whole. Returns the path of the first file that did
+    // not make it (the files after it are discarded), or "" when all did. Runs on the
+    // naming thread as well, so it touches only the batch's files and their folders'
+    // names.
+    static std::string SyncAndName(std::vector<Waiting>& batch) {
         std::string failed;
-        if (i < waiting.size()) {
-            failed = waiting[i].path;
-            for (; i < waiting.size(); ++i)
-                waiting[i].folder->maker.Discard(waiting[i].file);
+        std::size_t i = 0;
+        try {
+            // One sync per file system for the lot. A file alone is synced alone, which
+            // does not wait for everything else the file system holds.
+            std::vector<const Folder*> synced;
+            if (batch.size() > 1) {
+                for (const Waiting& w : batch) {
+                    if (std::find(synced.begin(), synced.end(), w.folder) == synced.end() &&
+                        fs::SyncFileSystem(w.folder->fd))
+                        synced.push_back(w.folder);
+                }
+            }
+            for (; i < batch.size(); ++i) {
+                Waiting& w = batch[i];
+                // Where the file system could not be synced as a whole (a folder that may
+                // only be searched, or a write that failed somewhere), each file on its own.
+                const bool durable =
+                    std::find(synced.begin(), synced.end(), w.folder) != synced.end() ||
+                    fs::SyncData(w.file.fd.get());
+                if (!durable)
+                    break;
+                // A replacement takes the earlier file's owner and mode only now, just
+                // before its name: until then it is its owner's to read and write, so that
+                // a cleaner can always take a leftover of a killed run. (A journal commits
+                // the change no later than the name.)
+                if (w.earlier.kind == Kind::File)
+                    fs::TakeOwnerAndMode(w.file.fd.get(), w.earlier);
+                if (!Name(*w.folder, w.file, w.name, w.replaces))
+                    break;
+                if (w.folder->named.empty())
+                    w.folder->named = w.path;
+            }
+            // Where a folder's own sync may not reach the disk (FUSE), the names through
+            // the last file named.
+            if (i > 0)
+                fs::SyncName(batch[i - 1].folder->fd, batch[i - 1].name);
+            if (i < batch.size())
+                failed = batch[i].path;
+        } catch (...) {
+            failed = i < batch.size() ? batch[i].path : std::string();
         }
+        for (; i < batch.size(); ++i)
+            batch[i].folder->maker.Discard(batch[i].file);
+        batch.clear();
+        return failed;
+    }
+
+    // A full batch is synced and named on a thread of its own while the next one is
+    // written, so that the disk and the processor work at the same time; one batch at a
+    // time, in order. Where no thread can be started, here and now.
+    void HandOff() {
+        WaitForNaming();
+        namingBatch = std::move(waiting);
         waiting.clear();
         waitingBytes = 0;
+        try {
+            naming = std::thread([this] { namingFailed = SyncAndName(namingBatch); });
+        } catch (...) {
+            namingFailed = SyncAndName(namingBatch);
+            WaitForNaming();
+        }
+    }
+
+    // Waits for the batch being named. When a file of it did not make it, the files
+    // written since are discarded and its error is thrown: no later file gets its name.
+    void WaitForNaming() {
+        if (naming.joinable())
+            naming.join();
+        if (namingFailed.empty())
+            return;
+        for (Waiting& w : waiting)
+            w.folder->maker.Discard(w.file);
+        waiting.clear();
+        waitingBytes = 0;
+        throw CreateFileError(std::exchange(namingFailed, {}));
+    }
+
+    // Names every file written so far, here and now.
+    void Publish() {
+        WaitForNaming();
+        waitingBytes = 0;
+        const std::string failed = SyncAndName(waiting);
         if (!failed.empty())
             throw CreateFileError(failed);
     }
@@ -306,6 +379,10 @@ struct TextFileBatch::Impl {
     std::uint64_t waitingBytes = 0;
     std::size_t batchFiles = kBatchFiles;
     std::string buffer; // the earlier file, to compare
+    // The batch on the naming thread; the first of its paths that failed, once it ends.
+    std::vector<Waiting> namingBatch;
+    std::thread naming;
+    std::string namingFailed;
 };
 
 TextFileBatch::TextFileBatch() : impl_(std::make_unique<Impl>()) {}

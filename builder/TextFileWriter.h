@@ -32,7 +32,11 @@ void AppendWindows1251(std::string& out, std::string_view utf8);
 // Writes many whole files in a row: the image pages of a collection, a hundred thousand
 // of them. A sync of the disk per file would cost a disk round trip each, so finished
 // files wait, unnamed, until a batch of them has been made durable with one sync of the
-// file system; then each gets its name. Finish (or the next batch) gives the names.
+// file system; then each gets its name. A full batch is synced and named on a thread of
+// its own while the next one is written, so that the disk and the processor work at the
+// same time; batches get their names one after the other, in order, and Finish names the
+// last one. Names that one listing of a folder shows to be absent are not looked up
+// again: a file that appears there meanwhile is replaced like an earlier file.
 class TextFileBatch {
 public:
     TextFileBatch();

@@ -404,6 +404,17 @@ PublishResult FileMaker::Publish(Unpublished& file, const std::string& name) {
     if (::fchmod(file.fd.get(), newMode_) != 0)
         return PublishResult::Failed;
     if (file.temp.empty()) {
+        // The descriptor itself names the file where this process may link it so (root,
+        // or any process on newer kernels): no walk through /proc for each file.
+        if (emptyPathLink_) {
+            if (::linkat(file.fd.get(), "", folder_.get(), name.c_str(), AT_EMPTY_PATH) == 0) {
+                file.fd = Fd();
+                return PublishResult::Published;
+            }
+            if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+                return failed();
+            emptyPathLink_ = false;
+        }
         char self[32];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd.get());
         if (::linkat(AT_FDCWD, self, folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) != 0)

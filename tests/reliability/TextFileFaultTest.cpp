@@ -276,6 +276,77 @@ INSTANTIATE_TEST_SUITE_P(
                    Nothing}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- Pages in several batches -----------------------------------------------------
+
+// With few descriptors the driver writes its pages in batches of 64, each synced and
+// named while the next one is written. A fault in a later batch keeps every page before
+// the one it names and gives none after it a name, however far the batch before it got.
+constexpr std::int32_t kBatchedPages = 200;
+
+struct BatchedPagesFault {
+    const char* name;
+    std::int32_t failing; // the page the error names
+    std::vector<std::string> env;
+};
+
+void PrintTo(const BatchedPagesFault& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The shim lets through the bytes of the pages before failing, and 100 more.
+std::string WritesFailFrom(std::int32_t failing) {
+    std::size_t bytes = 100;
+    for (std::int32_t k = 1; k < failing; ++k)
+        bytes += PageBytes(k, kBatchedPages).size();
+    return "FAILSHIM_AFTER_BYTES=" + std::to_string(bytes);
+}
+
+class PagesInBatches : public FaultTest, public ::testing::WithParamInterface<BatchedPagesFault> {};
+
+TEST_P(PagesInBatches, PagesBeforeTheFaultStayNoneAfterAndARetryWritesAll) {
+    const BatchedPagesFault& c = GetParam();
+    const std::string dest = Folder("dest");
+    ASSERT_EQ(MakeCollectionFolder(dest), "");
+    const std::vector<std::string> args{"--open-files", "400", "pages", dest,
+                                        std::to_string(kBatchedPages)};
+    std::vector<std::string> env = c.env;
+    env.push_back("FAILSHIM_PATH_SUBSTR=/wwws/");
+
+    const DriverRun failed = RunDriver(args, env, true);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.output, "Cannot create file " + ImagePagePath(dest, c.failing) + "\n");
+    std::set<std::string> written;
+    for (std::int32_t k = 1; k < c.failing; ++k) {
+        EXPECT_EQ(ReadFile(ImagePagePath(dest, k)), PageBytes(k, kBatchedPages)) << k;
+        written.insert(std::to_string(k) + ".html");
+    }
+    EXPECT_EQ(Entries(dest + "/wwws"), written); // nothing later, no temporary
+
+    const DriverRun retry = RunDriver(args, {}, false);
+    EXPECT_EQ(retry.output, "ok\n");
+    for (std::int32_t k = 1; k <= kBatchedPages; ++k)
+        EXPECT_EQ(ReadFile(ImagePagePath(dest, k)), PageBytes(k, kBatchedPages)) << k;
+    EXPECT_EQ(Entries(dest + "/wwws").size(), static_cast<std::size_t>(kBatchedPages));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PagesInBatches,
+    ::testing::Values(
+        // The first page of the second batch, while the first is being named.
+        BatchedPagesFault{
+            "WriteIoErrorAfterAFullBatch", 65, {WritesFailFrom(65), "FAILSHIM_ERRNO=EIO"}},
+        // In the middle of the third batch, two batches named before it.
+        BatchedPagesFault{
+            "WriteIoErrorInTheThirdBatch", 150, {WritesFailFrom(150), "FAILSHIM_ERRNO=EIO"}},
+        BatchedPagesFault{"HiddenTemporaryWriteIoError",
+                          150,
+                          {WritesFailFrom(150), "FAILSHIM_ERRNO=EIO", "FAILSHIM_NO_TMPFILE=1"}},
+        // The first batch fails its sync while the second is written: neither gets a name.
+        BatchedPagesFault{"SyncIoError", 1, {"FAILSHIM_SYNC_ERRNO=EIO"}},
+        BatchedPagesFault{
+            "HiddenTemporarySyncIoError", 1, {"FAILSHIM_SYNC_ERRNO=EIO", "FAILSHIM_NO_TMPFILE=1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- What a replacement keeps ---------------------------------------------------------
 
 // A writer of one text file: the start page or page 1 of 1.

@@ -3,13 +3,13 @@
 // at any moment:
 //   builder_driver [--progress] [--report] import SOURCE DEST [NAME...]
 //   builder_driver [--progress] startpage DEST COUNT pictures|plain
-//   builder_driver [--progress] pages DEST N
+//   builder_driver [--progress] [--open-files N] pages DEST N
 // Prints "ok" and exits 0, or prints the error the operation raised and exits 1;
 // a wrong command line exits 2. With --progress each item prints "item I" (from 0)
 // the moment it begins, so that a test can strike in the middle of the work; with
 // --report the import prints "failed K REASON" for each number that got no image; with
 // --counts it prints "copied C skipped S" first; --open-files N lets the process hold no
-// more than N descriptors (soft and hard limit).
+// more than N descriptors (soft and hard limit), which makes the batches small.
 #include "builder/CountConversion.h"
 #include "builder/Errors.h"
 #include "builder/ImageImport.h"
@@ -28,7 +28,7 @@ namespace {
 int Usage() {
     std::fputs("usage: builder_driver [--progress] [--report] import SOURCE DEST [NAME...]\n"
                "       builder_driver [--progress] startpage DEST COUNT pictures|plain\n"
-               "       builder_driver [--progress] pages DEST N\n",
+               "       builder_driver [--progress] [--open-files N] pages DEST N\n",
                stderr);
     return 2;
 }
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         else if (args[0] == "--counts")
             counts = true;
         else if (args[0] == "--open-files" && args.size() > 1) {
-            const rlimit limit{std::stoul(args[1]), std::stoul(args[1])};
+            const auto n = static_cast<rlim_t>(std::stoul(args[1]));
+            const rlimit limit{n, n};
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 return Usage();
             args.erase(args.begin());
