@@ -185,6 +185,10 @@ std::size_t OpenFileLimit(std::size_t want);
 // How many files this process holds open now; 0 when it cannot tell.
 std::size_t OpenFilesInUse();
 
+// The size of the plain file name in folder (a link followed); false for anything else
+// or when it cannot be looked at.
+bool SizeOf(const Folder& folder, const std::string& name, std::uint64_t& size);
+
 // Whether folder holds an entry of that name (of any kind; a link is not followed).
 bool Exists(const Folder& folder, const std::string& name);
 

@@ -366,6 +366,35 @@ std::string_view DescribeFailure(CopyFailure reason) {
     return "ошибка записи копии";
 }
 
+ImportRoom MeasureImportRoom(const std::string& source, const std::string& dest,
+                             const std::vector<std::string>& files) {
+    ImportRoom room;
+    const std::string imagesFolder = ImagesFolderPath(dest);
+    std::vector<bool> present(files.size(), false);
+    if (const fs::Folder imagesDir = fs::OpenFolder(imagesFolder)) {
+        fs::ListNames(imagesDir, [&](std::string_view name) {
+            const std::uint64_t k = NumberOf(name);
+            if (k >= 1 && k <= files.size())
+                present[k - 1] = true;
+        });
+    }
+    // By name in the source folder, as the import opens them: a path made into a
+    // std::filesystem::path from UTF-8 would be read in the ANSI code page on Windows.
+    const fs::Folder sourceDir = fs::OpenFolder(SourcePath(source, ""));
+    for (std::size_t i = 0; sourceDir && i < files.size(); ++i) {
+        std::uint64_t size = 0;
+        if (!present[i] && fs::SizeOf(sourceDir, files[i], size))
+            room.toCopy += size;
+    }
+    for (const std::string& folder : {imagesFolder, CollectionFolderPath(dest), dest}) {
+        if (fs::FreeBytes(folder, room.free)) {
+            room.known = true;
+            break;
+        }
+    }
+    return room;
+}
+
 ImportReport ImportImages(const std::string& source, const std::string& dest,
                           const std::vector<std::string>& files, WorkObserver* observer) {
     WorkObserver quiet;

@@ -38,6 +38,23 @@ struct ImportReport {
 // The reason in the program's Russian, for a person: "файл менялся во время копирования".
 std::string_view DescribeFailure(CopyFailure reason);
 
+// What an import of files from source into dest would copy, against the room on the
+// collection's disk, for a check before the copying starts.
+struct ImportRoom {
+    std::uint64_t toCopy = 0; // bytes of the listed files whose number has no image yet
+    std::uint64_t free = 0;   // bytes free on the disk the images will go to
+    bool known = false;       // whether the free space could be found
+    // False only when it is known that the copies will not all fit.
+    bool Fits() const { return !known || toCopy <= free; }
+};
+
+// Measures ImportRoom without writing anything: the sizes of the sources (a file that
+// cannot be looked at counts 0) and the free space of the images folder, or of the
+// nearest folder above it that exists. The file system's blocks are not counted, so
+// a disk that is all but full can still run out a little early.
+ImportRoom MeasureImportRoom(const std::string& source, const std::string& dest,
+                             const std::vector<std::string>& files);
+
 // Creates D/wwws/ and D/wwws/images/ and copies S/L[i] byte for byte to
 // D/wwws/images/(i+1).jpg, in list order. Raises nothing: a folder that cannot be
 // created, a source that cannot be read or a copy that fails leaves that number

@@ -1,6 +1,7 @@
 #include "cli/ProgressLine.h"
 
 #include <cstdio>
+#include <libintl.h>
 
 namespace vernisel {
 namespace {
@@ -16,29 +17,30 @@ void Put(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-// Bytes in binary units with the Russian names and decimal comma the windows use.
-std::string Size(std::uint64_t bytes) {
-    static constexpr const char* kUnits[] = {"Б", "КиБ", "МиБ", "ГиБ", "ТиБ"};
+} // namespace
+
+std::string ByteSize(std::uint64_t bytes) {
+    // The units are words of the user's language, and the decimal point is the
+    // locale's ("1,5" under a Russian one).
+    const char* const units[] = {gettext("B"), gettext("KiB"), gettext("MiB"), gettext("GiB"),
+                                 gettext("TiB")};
     double value = static_cast<double>(bytes);
     std::size_t unit = 0;
-    while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+    while (value >= 1024 && unit + 1 < std::size(units)) {
         value /= 1024;
         ++unit;
     }
-    char text[32];
+    char text[64];
     if (unit == 0) {
         std::snprintf(text, sizeof text, "%llu %s", static_cast<unsigned long long>(bytes),
-                      kUnits[0]);
+                      units[0]);
     } else {
-        std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
-        for (char* c = text; *c != '\0'; ++c) {
-            if (*c == '.') {
-                *c = ',';
-            }
-        }
+        std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
     }
     return text;
 }
+
+namespace {
 
 std::string Duration(double seconds) {
     const auto total = static_cast<unsigned long long>(seconds + 0.5);
@@ -121,13 +123,19 @@ void ProgressLine::Draw(bool force) {
     lastDraw_ = now;
 
     std::string line = title_;
+    char part[160];
     if (counted_) {
-        line += ": " + std::to_string(done_) + " из " + std::to_string(items_);
+        std::snprintf(part, sizeof part, gettext(": %llu of %llu"),
+                      static_cast<unsigned long long>(done_),
+                      static_cast<unsigned long long>(items_));
+        line += part;
     }
     if (bytes_ != 0) {
-        line += ", " + Size(bytesDone_) + " из " + Size(bytes_);
+        std::snprintf(part, sizeof part, gettext(", %s of %s"), ByteSize(bytesDone_).c_str(),
+                      ByteSize(bytes_).c_str());
+        line += part;
     } else if (bytesDone_ != 0) {
-        line += ", " + Size(bytesDone_);
+        line += ", " + ByteSize(bytesDone_);
     }
     // The pace of the bytes where the size of the whole is known, else of the items.
     const double fraction = bytes_ != 0   ? static_cast<double>(bytesDone_) / bytes_
@@ -136,7 +144,9 @@ void ProgressLine::Draw(bool force) {
     const auto elapsed = now - start_;
     if (fraction > 0 && fraction < 1 && elapsed >= kSettle) {
         const double seconds = std::chrono::duration<double>(elapsed).count();
-        line += ", осталось " + Duration(seconds * (1 - fraction) / fraction);
+        std::snprintf(part, sizeof part, gettext(", %s left"),
+                      Duration(seconds * (1 - fraction) / fraction).c_str());
+        line += part;
     }
     Put("\r");
     Put(line);

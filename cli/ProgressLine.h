@@ -10,11 +10,14 @@
 
 namespace vernisel {
 
-// The companion's one line of progress on standard error, redrawn in place: files or
-// pages done of how many, bytes copied, and the time left once it can be told. It
-// draws only when shown is set (standard error is a terminal and --quiet was not
-// given); otherwise it only passes the stop request on. Messages go through Say, so
-// that they never land in the middle of a progress line.
+// The companion's one line of progress, in the user's language on standard error, redrawn in place:
+// files or pages done of how many, bytes copied, and the time left once it can be told. It draws
+// only when shown is set (standard error is a terminal and --quiet was not given); otherwise it
+// only passes the stop request on. Messages go through Say, so that they never land in the middle
+// of a progress line. An amount of bytes in binary units, in the user's language: "1.5 GiB", "1,5
+// ГиБ".
+std::string ByteSize(std::uint64_t bytes);
+
 class ProgressLine : public WorkObserver {
 public:
     ProgressLine(bool shown, const std::atomic<int>& stopSignal);
@@ -27,6 +30,11 @@ public:
     void Finish();
     // One message on a line of its own, shown or not.
     void Say(std::string_view message);
+    // The figures of the stage that ran last: whether it counts items, how many are
+    // done of how many.
+    bool Counted() const { return counted_; }
+    std::uint64_t Done() const { return done_; }
+    std::uint64_t Items() const { return items_; }
 
     void Begin(std::uint64_t items, std::uint64_t bytes) override;
     void EndItem(std::uint64_t index) override;

@@ -40,4 +40,15 @@ std::string FolderProblem(const std::string& path);
 // cannot be looked at counts as empty.
 std::uint64_t TotalSize(const std::string& folder, const std::vector<std::string>& names);
 
+// Takes the locale from the environment and finds the translations of domain's
+// messages: beside the program in a build that is not installed (the build puts them
+// in locale/ there), else in localeDir, where the package installs them. On Windows
+// the messages stay in English: there is no message catalogue there.
+void SetUpLanguage(const char* domain, const char* localeDir);
+
+// A message in the user's language (english when there is no translation).
+const char* Translate(const char* english);
+// The form of a message for the count n, in the user's language.
+const char* TranslatePlural(const char* one, const char* many, unsigned long n);
+
 } // namespace vernisel::cli

@@ -14,6 +14,8 @@
 #include "listing/FileListing.h"
 #include "vernisel/Version.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <getopt.h>
@@ -32,34 +34,83 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kWrongCommandLine = 2;
 
-constexpr char kUsage[] = R"(Usage: vernisel-album [OPTIONS] SOURCE DEST
+// The messages are in the user's language: English as written here, and the
+// translations of cli/po/ where the locale asks for one.
+const char* Tr(const char* english) {
+    return cli::Translate(english);
+}
+
+std::string Format(const char* format, auto... args) {
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
+    return text;
+}
+
+const char* Usage() {
+    return Tr(R"(Usage: vernisel-album [OPTIONS] SOURCE DEST
 Makes the album the Vernisel windows make, with no window: copies every file of
 SOURCE, in name order, to DEST/wwws/images/1.jpg, 2.jpg, ... (an image already
 there is never replaced), then writes the start page DEST/index.html and the image
 pages DEST/wwws/1.html ... N.html.
 
-  --count TEXT    the number of photographs, as typed into the count field of the
-                  collection window (default: the number of files in SOURCE)
-  --pictures      a start page with a thumbnail of every hundredth image
-                  (default: without pictures)
-  --import-only   copy the images only; write no pages
-  --pages-only    write the start page and the image pages only; copy nothing
-  --quiet         no progress line
-  --help          show this help and end
-  --version       show the version and end
+  --count TEXT        the number of photographs, as typed into the count field of
+                      the collection window (default: the number of files in SOURCE)
+  --pictures          a start page with a thumbnail of every hundredth image
+                      (default: without pictures)
+  --import-only       copy the images only; write no pages
+  --pages-only        write the start page and the image pages only; copy nothing
+  --keep-going        write the pages even when some files could not be copied
+  --no-space-check    start copying even when the files will not all fit on the
+                      disk of DEST
+  --quiet             no progress line
+  -h, --help          show this help and end
+  --version           show the version and end
 
 SOURCE and DEST are existing folders. They are taken as the folder lists of the
 windows give them: a relative path from the working folder, "." and ".." worked
 out by name, no final "/" but for the root.
 
-Progress goes to standard error when that is a terminal; errors always do.
+Before copying, the size of the files not yet in the album is compared with the
+free space of DEST's disk; when they will not fit, nothing is copied. When some
+files could not be copied, the pages are not written and the program says how to
+go on. Progress goes to standard error when that is a terminal; errors always do.
 Exit status: 0 when all was done, 1 when something failed, 2 for a wrong command
 line. SIGINT, SIGTERM and SIGHUP stop the work as Cancel does in the windows (no
-file is left in part); the program then ends by that signal, which a shell
-reports as status 128 + the signal's number (130 for SIGINT, 143 for SIGTERM).
-)";
+file is left in part); the program says what was done and then ends by that
+signal, which a shell reports as status 128 + the signal's number (130 for
+SIGINT, 143 for SIGTERM). Running the same command again completes the album.
+)");
+}
 
 using cli::stopSignal;
+
+// The name of a stop signal as a shell writes it.
+const char* SignalName(int signo) {
+    switch (signo) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+#ifdef SIGHUP
+    case SIGHUP:
+        return "SIGHUP";
+#endif
+    default:
+        return "?";
+    }
+}
+
+// Says that the run was stopped and what was done (done of total of what), then ends
+// the program by the signal that stopped it, so that a shell script that runs it
+// stops too, as it would for a program without a handler.
+int Stopped(ProgressLine& progress, const std::string& done) {
+    progress.Say(std::string(kProgram) + ": " +
+                 Format(Tr("stopped by %s: %s; run the same command again to complete the "
+                           "album"),
+                        SignalName(stopSignal.load()), done.c_str()));
+    return cli::Stopped();
+}
 
 struct Options {
     std::string source;
@@ -69,23 +120,37 @@ struct Options {
     bool importOnly = false;
     bool pagesOnly = false;
     bool quiet = false;
+    bool keepGoing = false;
+    bool noSpaceCheck = false;
 };
 
 int WrongCommandLine(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
-                 message.c_str(), kProgram);
+    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    std::fprintf(stderr, Tr("Try '%s --help' for more information.\n"), kProgram);
     return kWrongCommandLine;
 }
 
 // Reads the command line into options; returns an exit status when the program should
 // end at once (help, version, a wrong command line).
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
-    enum { kCount = 1, kPictures, kImportOnly, kPagesOnly, kQuiet, kHelp, kShowVersion };
+    enum {
+        kCount = 1,
+        kPictures,
+        kImportOnly,
+        kPagesOnly,
+        kKeepGoing,
+        kNoSpaceCheck,
+        kQuiet,
+        kHelp = 'h',
+        kShowVersion = 256
+    };
     static const option kLong[] = {
         {"count", required_argument, nullptr, kCount},
         {"pictures", no_argument, nullptr, kPictures},
         {"import-only", no_argument, nullptr, kImportOnly},
         {"pages-only", no_argument, nullptr, kPagesOnly},
+        {"keep-going", no_argument, nullptr, kKeepGoing},
+        {"no-space-check", no_argument, nullptr, kNoSpaceCheck},
         {"quiet", no_argument, nullptr, kQuiet},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kShowVersion},
@@ -93,7 +158,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     };
     opterr = 0; // the messages below are ours
     for (;;) {
-        const int c = getopt_long(argc, argv, ":", kLong, nullptr);
+        const int c = getopt_long(argc, argv, ":h", kLong, nullptr);
         if (c == -1) {
             break;
         }
@@ -110,44 +175,76 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
         case kPagesOnly:
             options.pagesOnly = true;
             break;
+        case kKeepGoing:
+            options.keepGoing = true;
+            break;
+        case kNoSpaceCheck:
+            options.noSpaceCheck = true;
+            break;
         case kQuiet:
             options.quiet = true;
             break;
         case kHelp:
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage(), stdout);
             return std::fflush(stdout) == 0 ? kDone : kFailed;
         case kShowVersion:
             std::printf("%s (Vernisel) %s\n", kProgram, kVersion);
             return std::fflush(stdout) == 0 ? kDone : kFailed;
         case ':':
-            return WrongCommandLine(std::string("option '") + argv[optind - 1] + "' needs a value");
+            return WrongCommandLine(Format(Tr("option '%s' needs a value"), argv[optind - 1]));
         default:
             // optopt names a short option; a long one is the argument just read.
-            return WrongCommandLine("unknown option '" +
-                                    (optopt != 0 ? std::string{'-', static_cast<char>(optopt)}
-                                                 : std::string(argv[optind - 1])) +
-                                    "'");
+            return WrongCommandLine(
+                Format(Tr("unknown option '%s'"),
+                       (optopt != 0 ? std::string{'-', static_cast<char>(optopt)}
+                                    : std::string(argv[optind - 1]))
+                           .c_str()));
         }
     }
     const int operands = argc - optind;
     if (operands != 2) {
-        return WrongCommandLine(operands < 2 ? "SOURCE and DEST folders are needed"
-                                             : "only SOURCE and DEST are taken, not '" +
-                                                   std::string(argv[optind + 2]) + "'");
+        return WrongCommandLine(
+            operands < 2
+                ? std::string(Tr("SOURCE and DEST folders are needed"))
+                : Format(Tr("only SOURCE and DEST are taken, not '%s'"), argv[optind + 2]));
     }
     options.source = argv[optind];
     options.dest = argv[optind + 1];
     if (options.source.empty() || options.dest.empty()) {
-        return WrongCommandLine("a folder name is empty");
+        return WrongCommandLine(Tr("a folder name is empty"));
     }
     if (options.importOnly && options.pagesOnly) {
-        return WrongCommandLine("--import-only and --pages-only exclude each other");
+        return WrongCommandLine(Tr("--import-only and --pages-only exclude each other"));
     }
-    if (options.importOnly && (options.count || options.pictures)) {
-        return WrongCommandLine("--import-only writes no pages: --count and --pictures do "
-                                "not apply");
+    if (options.importOnly && (options.count || options.pictures || options.keepGoing)) {
+        return WrongCommandLine(
+            Tr("--import-only writes no pages: --count, --pictures and --keep-going do not apply"));
+    }
+    if (options.pagesOnly && options.noSpaceCheck) {
+        return WrongCommandLine(Tr("--pages-only copies nothing: --no-space-check does not apply"));
     }
     return std::nullopt;
+}
+
+// The reason a file got no image, in the user's language.
+const char* Reason(CopyFailure reason) {
+    switch (reason) {
+    case CopyFailure::Unreadable:
+        return Tr("the file cannot be read");
+    case CopyFailure::Vanished:
+        return Tr("the file is gone from the folder");
+    case CopyFailure::Changed:
+        return Tr("the file kept changing while it was copied");
+    case CopyFailure::DiskFull:
+        return Tr("no room left on the album's disk");
+    case CopyFailure::TooManyOpenFiles:
+        return Tr("too many files are open at once");
+    case CopyFailure::NoRoomForName:
+        return Tr("the file could not be created in the images folder");
+    case CopyFailure::WriteFailed:
+        break;
+    }
+    return Tr("the copy could not be written");
 }
 
 int Run(const Options& options) {
@@ -176,36 +273,69 @@ int Run(const Options& options) {
     const std::string countText = options.count ? *options.count : std::to_string(files.size());
 
     if (!options.pagesOnly) {
-        progress.Stage("Копирование изображений", true, shown ? cli::TotalSize(source, files) : 0);
+        if (!options.noSpaceCheck) {
+            const ImportRoom room = MeasureImportRoom(source, dest, files);
+            if (!room.Fits()) {
+                say(Format(Tr("not enough room on the disk of %s: %s to copy, %s free"),
+                           options.dest.c_str(), ByteSize(room.toCopy).c_str(),
+                           ByteSize(room.free).c_str()));
+                say(Tr("nothing was copied; make room or choose another DEST "
+                       "(--no-space-check copies what fits)"));
+                return kFailed;
+            }
+        }
+        progress.Stage(Tr("Copying images"), true, shown ? cli::TotalSize(source, files) : 0);
         const ImportReport report = ImportImages(source, dest, files, &progress);
         progress.Finish();
         for (const ImportProblem& problem : report.failed) {
             say(SourcePath(source, problem.name) + " (" + std::to_string(problem.number) +
-                ".jpg): " + std::string(DescribeFailure(problem.reason)));
+                ".jpg): " + Reason(problem.reason));
+        }
+        if (stopSignal.load() != 0) {
+            return Stopped(progress,
+                           Format(Tr("%llu of %zu images in the album"),
+                                  static_cast<unsigned long long>(report.copied + report.skipped),
+                                  files.size()));
         }
         failed = !report.failed.empty();
-    }
-    if (stopSignal.load() != 0) {
-        return cli::Stopped();
-    }
-    if (options.importOnly) {
-        return failed ? kFailed : kDone;
+        if (failed) {
+            if (options.importOnly) {
+                return kFailed;
+            }
+            const auto failed = static_cast<unsigned long>(report.failed.size());
+            if (!options.keepGoing) {
+                say(Format(cli::TranslatePlural(
+                               "%lu file was not copied, so the pages were not written",
+                               "%lu files were not copied, so the pages were not written", failed),
+                           failed));
+                say(Tr("fix the cause (for a full disk, make room) and run the same command "
+                       "again; --keep-going writes the pages anyway"));
+                return kFailed;
+            }
+        }
+        if (options.importOnly) {
+            return kDone;
+        }
     }
 
     try {
         // As the collection window: the start page first, then the count converted
         // for the pages, so that a count that does not convert still gets its start
         // page when it has no pictures.
-        progress.Stage("Создание index.html", false);
+        progress.Stage(Tr("Writing index.html"), false);
         WriteStartPage(dest, countText, options.pictures, &progress);
         progress.Finish();
         const std::int32_t count = StrToInt(countText);
-        progress.Stage("Создание страниц", true);
+        progress.Stage(Tr("Writing pages"), true);
         GenerateImagePages(dest, count, &progress);
         progress.Finish();
     } catch (const WorkCancelled&) {
         progress.Finish();
-        return cli::Stopped();
+        return Stopped(progress, progress.Counted()
+                                     ? Format(Tr("%llu of %llu pages written"),
+                                              static_cast<unsigned long long>(progress.Done()),
+                                              static_cast<unsigned long long>(progress.Items()))
+                                     : std::string(Tr("the start page was not written")));
     } catch (const BuildError& error) {
         progress.Finish();
         say(error.what());
@@ -213,7 +343,7 @@ int Run(const Options& options) {
     }
     // A signal that came after the last check still means: stop what runs this.
     if (stopSignal.load() != 0) {
-        return cli::Stopped();
+        return Stopped(progress, Tr("the album is complete"));
     }
     return failed ? kFailed : kDone;
 }
@@ -222,6 +352,7 @@ int Run(const Options& options) {
 
 int main(int argc, char** argv) {
     cli::PrepareOutput();
+    cli::SetUpLanguage(kProgram, VERNISEL_LOCALE_DIR);
     Options options;
     if (const std::optional<int> status = ParseCommandLine(argc, argv, options)) {
         return *status;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <algorithm>
 #include <cstdio>
 
@@ -118,6 +119,12 @@ QString TApplication::HelpNotFoundText(const QStringList& lookedAt) {
            lookedAt.join(QLatin1Char('\n'));
 }
 
+QString TApplication::HelpNotOpenedText(const QString& page) {
+    return QStringLiteral("Не удалось открыть справку: нет программы, которая показала бы "
+                          "её.\nОткройте этот файл в браузере:\n") +
+           page;
+}
+
 void TApplication::ShowHelp() const {
     const QStringList candidates = HelpFileCandidates();
     if (candidates.isEmpty()) {
@@ -125,18 +132,51 @@ void TApplication::ShowHelp() const {
     }
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile()) {
-            ShellOpen(QUrl::fromLocalFile(candidate));
+            // The answer may come seconds later, when the opener gives up.
+            ShellOpenFile(candidate, [candidate] {
+                if (Application != nullptr) {
+                    Application->ShowMessage(MessageKind::Information,
+                                             HelpNotOpenedText(candidate));
+                }
+            });
             return;
         }
     }
-    const QString text = HelpNotFoundText(candidates);
+    ShowMessage(MessageKind::Information, HelpNotFoundText(candidates));
+}
+
+void TApplication::ShowMessage(MessageKind kind, const QString& text) const {
     if (MessageBoxHook) {
         MessageBoxHook(title_, text);
         return;
     }
-    QMessageBox box(QMessageBox::Information, title_, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (kind) {
+    case MessageKind::Information:
+        break;
+    case MessageKind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case MessageKind::Error:
+        icon = QMessageBox::Critical;
+        break;
+    }
+    QMessageBox box(icon, title_, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+}
+
+bool TApplication::Ask(const QString& text, const QString& yes, const QString& no) const {
+    if (QuestionHook) {
+        return QuestionHook(title_, text);
+    }
+    QMessageBox box(QMessageBox::Question, title_, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::NoRole);
+    box.setDefaultButton(noButton); // Enter takes the choice that changes nothing
+    box.setEscapeButton(noButton);
+    box.exec();
+    return box.clickedButton() == yesButton;
 }
 
 QString TApplication::ErrorDisplayText(const QString& message) {
@@ -149,14 +189,7 @@ QString TApplication::ErrorDisplayText(const QString& message) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    const QString text = ErrorDisplayText(QString::fromUtf8(error.what()));
-    if (MessageBoxHook) {
-        MessageBoxHook(title_, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    ShowMessage(MessageKind::Error, ErrorDisplayText(QString::fromUtf8(error.what())));
 }
 
 void RunHandler(const std::function<void()>& handler) noexcept {

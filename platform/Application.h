@@ -57,10 +57,13 @@ public:
     QStringList HelpFileCandidates() const;
 
     // F1 on a form with help settings: opens the first help page that exists through
-    // the shell; when there is none, a message box says where it was looked for.
+    // the shell; when there is none, a message box says where it was looked for, and
+    // when no program takes the page (no browser, or one that will not start), a
+    // message box says where the page is, to be opened by hand.
     void ShowHelp() const;
-    // The text of that message.
+    // The texts of those messages.
     static QString HelpNotFoundText(const QStringList& lookedAt);
+    static QString HelpNotOpenedText(const QString& page);
 
     // The error display: the message, with "." appended when it is not empty and its
     // last character's code is above that of ".", in a message box captioned with the
@@ -68,9 +71,19 @@ public:
     void ShowException(const std::exception& error);
     static QString ErrorDisplayText(const QString& message);
 
-    // Test seam: when set, the error display and the message that no help page was
-    // found call this in place of the message box.
+    // The program's message boxes, captioned with the title. ShowMessage has one OK
+    // button and the icon of its kind; Ask puts a question with two buttons, yes first,
+    // no the default (Enter changes nothing), and tells whether yes was chosen (Esc or the close
+    // box: no).
+    enum class MessageKind { Information, Warning, Error };
+    void ShowMessage(MessageKind kind, const QString& text) const;
+    bool Ask(const QString& text, const QString& yes, const QString& no) const;
+
+    // Test seams: when set, every message box (the error display, the help messages,
+    // the import's summary) calls MessageBoxHook, and every question QuestionHook, whose
+    // answer is taken, in place of the box.
     std::function<void(const QString& caption, const QString& text)> MessageBoxHook;
+    std::function<bool(const QString& caption, const QString& text)> QuestionHook;
 
     // Used by TForm; not for handlers.
     void RegisterForm(TForm* form);

@@ -9,13 +9,18 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vernisel {
 namespace {
@@ -127,6 +132,51 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
     // activated, not currentIndexChanged: only the user's choice (or SetDrive) moves
     // the folder list; following the folder list must not move it back.
     connect(this, &QComboBox::activated, this, [this](int index) { SetDrive(itemText(index)); });
+    WatchMounts();
+}
+
+TDriveComboBox::~TDriveComboBox() {
+    if (mounts_ >= 0) {
+        ::close(mounts_);
+    }
+}
+
+void TDriveComboBox::WatchMounts() {
+    // The kernel marks the mount table "exceptional" (POLLPRI) after every mount and
+    // unmount; it cannot be watched as a file. Where it cannot be opened, the entries
+    // are still read afresh each time the list opens.
+    mounts_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (mounts_ < 0) {
+        return;
+    }
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(TDirectoryListBox::kSettleMs);
+    connect(settle_, &QTimer::timeout, this, &TDriveComboBox::RefreshEntries);
+    auto* notifier = new QSocketNotifier(mounts_, QSocketNotifier::Exception, this);
+    connect(notifier, &QSocketNotifier::activated, settle_, qOverload<>(&QTimer::start));
+}
+
+void TDriveComboBox::RefreshEntries() {
+    const QStringList entries = Entries();
+    QStringList shown;
+    for (int i = 0; i < count(); ++i) {
+        shown.append(itemText(i));
+    }
+    if (entries == shown) {
+        return;
+    }
+    const QSignalBlocker quiet(this);
+    clear();
+    addItems(entries);
+    if (dirList_ != nullptr) {
+        FollowDirList();
+    }
+}
+
+void TDriveComboBox::showPopup() {
+    RefreshEntries();
+    QComboBox::showPopup();
 }
 
 bool TDriveComboBox::IsUserVolume(const QString& root, const QByteArray& fileSystemType) {
@@ -251,7 +301,65 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), dir
     setTextElideMode(Qt::ElideRight);
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenItem(item); });
+    watcher_ = new QFileSystemWatcher(this);
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMs);
+    connect(settle_, &QTimer::timeout, this, &TDirectoryListBox::FollowDisk);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
     Refill();
+}
+
+void TDirectoryListBox::showEvent(QShowEvent* event) {
+    QListWidget::showEvent(event);
+    settle_->start(); // what changed while hidden
+}
+
+void TDirectoryListBox::Watch() {
+    const QStringList watched = watcher_->directories();
+    if (!watched.isEmpty()) {
+        watcher_->removePaths(watched);
+    }
+    // The folders above count too: renaming or removing one takes the chosen folder
+    // with it, and the chosen folder itself hears nothing of it.
+    QStringList folders{QStringLiteral("/")};
+    for (std::size_t end = directory_.find('/', 1); end != std::string::npos;
+         end = directory_.find('/', end + 1)) {
+        folders.append(QFile::decodeName(directory_.substr(0, end).c_str()));
+    }
+    if (directory_ != "/") {
+        folders.append(Directory());
+    }
+    watcher_->addPaths(folders);
+}
+
+void TDirectoryListBox::FollowDisk() {
+    if (!isVisible()) {
+        return;
+    }
+    // The nearest folder, from the chosen one up, that is still there.
+    std::string folder = directory_;
+    struct stat st;
+    while (folder != "/" && !(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+        const std::size_t slash = folder.rfind('/');
+        folder = slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+    }
+    if (folder != directory_) {
+        SetDirectoryBytes(folder);
+        return;
+    }
+    // The same folder: its subfolders afresh, with the highlight and the scrolling kept.
+    const QByteArray highlighted =
+        currentItem() != nullptr ? currentItem()->data(PathRole).toByteArray() : QByteArray();
+    const int scrolled = verticalScrollBar()->value();
+    Refill();
+    for (int i = 0; i < count(); ++i) {
+        if (item(i)->data(PathRole).toByteArray() == highlighted) {
+            setCurrentItem(item(i));
+            break;
+        }
+    }
+    verticalScrollBar()->setValue(scrolled);
 }
 
 void TDirectoryListBox::SetItemHeight(int height) {
@@ -342,6 +450,7 @@ void TDirectoryListBox::Refill() {
     }
     setCurrentItem(current);
     setToolTip(Directory());
+    Watch();
 }
 
 void TDirectoryListBox::OpenItem(QListWidgetItem* item) {

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QListWidget>
 #include <QStringList>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,20 @@ class TFileListBox;
 
 // Drive selector: "/", the user's home and Pictures folders, and the mounted file
 // systems a user would pick. Choosing one moves its folder list there. Its tooltip is
-// the full path of its folder list's folder.
+// the full path of its folder list's folder. The entries follow the system: a volume
+// mounted or unmounted while the program runs is added or dropped within a moment, and
+// they are looked at afresh whenever the list is opened.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit TDriveComboBox(QWidget* parent = nullptr);
+    ~TDriveComboBox() override;
+    TDriveComboBox(const TDriveComboBox&) = delete;
+    TDriveComboBox& operator=(const TDriveComboBox&) = delete;
+
+    // Reads the entries afresh; the folder list's volume stays shown.
+    void RefreshEntries();
+    void showPopup() override;
     void SetDirList(TDirectoryListBox* list);
     QString Drive() const;              // the root shown
     void SetDrive(const QString& root); // also moves the folder list to that root
@@ -35,8 +46,11 @@ public:
 
 private:
     void FollowDirList();
+    void WatchMounts();
 
     TDirectoryListBox* dirList_ = nullptr;
+    int mounts_ = -1; // the system's mount table, which signals each change
+    QTimer* settle_ = nullptr;
 };
 
 // Folder list: the path from the root down to the current folder, then its subfolders.
@@ -45,6 +59,11 @@ private:
 // highlight goes, and its full path is the list's tooltip. Directory() is "/" for the
 // root and has no final separator otherwise. Changing the folder sets the folder of
 // its file list.
+// The list follows the disk: a subfolder made, renamed or removed by another program
+// shows within a moment, with the chosen folder and the highlight kept; when the
+// chosen folder itself goes (or a folder above it), the list moves to the nearest
+// folder above it that is still there. A hidden list keeps its folder, so that a
+// window gone from the screen never changes what it chose; it catches up once shown.
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -54,6 +73,10 @@ public:
     static constexpr int LevelRole = Qt::UserRole + 1;
     // True on the item of the chosen folder, which is drawn bold with an open folder.
     static constexpr int ChosenRole = Qt::UserRole + 2;
+
+    // How long the list waits after a change on the disk before it looks, so that a
+    // burst of changes costs one look.
+    static constexpr int kSettleMs = 300;
 
     explicit TDirectoryListBox(QWidget* parent = nullptr);
     void SetFileList(TFileListBox* list);
@@ -77,11 +100,19 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Refill();
+    // Shows the disk as it is now; see the class comment.
+    void FollowDisk();
+    // Watches the chosen folder and every folder above it.
+    void Watch();
+
     std::string directory_;
     TFileListBox* fileList_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* settle_ = nullptr;
 };
 
 // File list: the folder's plain files as ListSourceFiles gives them (mask "*.*", no

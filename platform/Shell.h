@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 namespace vernisel {
 
@@ -11,5 +12,12 @@ namespace vernisel {
 // for a scheme with QDesktopServices::setUrlHandler.
 void ShellOpen(const QString& address);
 void ShellOpen(const QUrl& url);
+
+// Asks the desktop to open a local file (the help page) and calls failed, on this
+// thread, when no program takes it: there is no opener, the opener finds no program
+// for the file, or the program it starts fails at once (a browser that will not run as
+// root). The answer can come seconds later; nothing is called when the file opens.
+// On Linux the opener is xdg-open, looked for on PATH.
+void ShellOpenFile(const QString& path, const std::function<void()>& failed);
 
 } // namespace vernisel

@@ -1,9 +1,10 @@
 #include "windows/ImportSummary.h"
 
 #include "platform/Application.h"
+#include "windows/LongWork.h"
 
 #include <QFile>
-#include <QMessageBox>
+#include <QStringList>
 
 namespace vernisel {
 namespace {
@@ -42,18 +43,45 @@ QString ImportFailureText(const ImportReport& report) {
     return text;
 }
 
-void ShowImportFailures(const ImportReport& report) {
-    const QString text = ImportFailureText(report);
-    if (text.isEmpty() || Application == nullptr) {
-        return;
+QString ImportStoppedText(const ImportReport& report, std::size_t listed) {
+    if (!report.cancelled) {
+        return {};
     }
-    if (Application->MessageBoxHook) {
-        Application->MessageBoxHook(Application->Title(), text);
-        return;
+    // Images there before this import count: the album has them.
+    const std::uint64_t inAlbum = report.copied + report.skipped;
+    return QStringLiteral("Копирование остановлено. Изображений в альбоме: %1 из %2.\n"
+                          "Альбом не полный. Чтобы дополнить его, импортируйте те же папки "
+                          "ещё раз: запустите программу снова, выберите те же папки и "
+                          "нажмите «Преобразовать картинки». Изображения, которые уже есть, "
+                          "останутся как были, скопируются только остальные.")
+        .arg(inAlbum)
+        .arg(listed);
+}
+
+QString ImportOutcomeText(const ImportReport& report, std::size_t listed) {
+    QStringList parts;
+    for (const QString& part : {ImportStoppedText(report, listed), ImportFailureText(report)}) {
+        if (!part.isEmpty()) {
+            parts.append(part);
+        }
     }
-    QMessageBox box(QMessageBox::Warning, Application->Title(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+void ShowImportOutcome(const ImportReport& report, std::size_t listed) {
+    const QString text = ImportOutcomeText(report, listed);
+    if (!text.isEmpty() && Application != nullptr) {
+        Application->ShowMessage(TApplication::MessageKind::Warning, text);
+    }
+}
+
+QString NoRoomQuestion(const ImportRoom& room) {
+    return QStringLiteral("На диске коллекции не хватит места для всех изображений.\n"
+                          "Нужно скопировать: %1\n"
+                          "Свободно на диске: %2\n\n"
+                          "Начать копирование всё равно? Файлы, которые не поместятся, "
+                          "будут названы в конце.")
+        .arg(ByteAmountText(room.toCopy), ByteAmountText(room.free));
 }
 
 } // namespace vernisel

@@ -15,8 +15,21 @@ inline constexpr std::size_t kFailuresNamed = 10;
 // are no failure.
 QString ImportFailureText(const ImportReport& report);
 
-// Shows ImportFailureText in a message box captioned with the application's title,
-// with the warning icon and one OK button; nothing when the text is empty.
-void ShowImportFailures(const ImportReport& report);
+// What the user is told after an import that was stopped before the end of its list:
+// how many of the listed files have their image, that the album is not complete, and
+// how to complete it. Empty when the import was not stopped.
+QString ImportStoppedText(const ImportReport& report, std::size_t listed);
+
+// Everything the user is told after an import of listed files, in one text: the stop
+// first, then the files not copied. Empty when there is nothing to tell.
+QString ImportOutcomeText(const ImportReport& report, std::size_t listed);
+
+// Shows ImportOutcomeText in one message box with the warning icon; nothing when the
+// text is empty.
+void ShowImportOutcome(const ImportReport& report, std::size_t listed);
+
+// What the user is asked before an import whose copies will not fit: both figures, and
+// whether to start anyway.
+QString NoRoomQuestion(const ImportRoom& room);
 
 } // namespace vernisel

@@ -2,6 +2,7 @@
 
 #include "builder/ImageImport.h"
 #include "platform/Application.h"
+#include "platform/BusyCursor.h"
 #include "platform/Controls.h"
 #include "windows/ImportSummary.h"
 #include "windows/LongWork.h"
@@ -99,9 +100,12 @@ void TForm1::Button1Click() {
     const std::string dest = DirectoryListBox2->DirectoryBytes();
     // A copy: the list may be re-read while the import runs.
     const std::vector<std::string> files = FileListBox1->Names();
+    if (!RoomForImport(source, dest, files)) {
+        return; // nothing copied: the user may choose another destination
+    }
     ImportReport report;
-    // A stopped import goes on as a full one: the images copied so far stay, and a
-    // later import fills in the rest.
+    // A stopped import goes on as a full one: the images copied so far stay, and the
+    // message below says how a later import fills in the rest.
     RunLongWork(
         WorkKind::Import,
         [&](WorkObserver& observer) { report = ImportImages(source, dest, files, &observer); },
@@ -109,7 +113,19 @@ void TForm1::Button1Click() {
     FileListBox2->Update();
     stage_ = Stage::Imported;
     UpdateButtons();
-    ShowImportFailures(report);
+    ShowImportOutcome(report, files.size());
+}
+
+bool TForm1::RoomForImport(const std::string& source, const std::string& dest,
+                           const std::vector<std::string>& files) {
+    ImportRoom room;
+    {
+        const BusyCursor busy;
+        room = MeasureImportRoom(source, dest, files);
+    }
+    return room.Fits() ||
+           Application->Ask(NoRoomQuestion(room), QStringLiteral("Начать копирование"),
+                            QStringLiteral("Не начинать"));
 }
 
 void TForm1::Button2Click() {

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <string>
+#include <vector>
 
 namespace vernisel {
 
@@ -48,6 +50,10 @@ private:
     void CreateMenu();
     // The buttons as the stage has them.
     void UpdateButtons();
+    // Whether the import may start: its copies fit on the collection's disk, or the
+    // user, told both figures, wants it to start all the same.
+    bool RoomForImport(const std::string& source, const std::string& dest,
+                       const std::vector<std::string>& files);
 
     Stage stage_ = Stage::ChoosingFolders;
 };

@@ -188,6 +188,14 @@ std::size_t OpenFilesInUse() {
     return count > 2 ? count - 2 : 0; // the two descriptors of the listing left out
 }
 
+bool SizeOf(const Folder& folder, const std::string& name, std::uint64_t& size) {
+    struct stat st {};
+    if (::fstatat(Fd(folder), name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
 bool Exists(const Folder& folder, const std::string& name) {
     struct stat st {};
     return ::fstatat(Fd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;

@@ -278,6 +278,15 @@ std::size_t OpenFilesInUse() {
     return 0; // not needed: OpenFileLimit sets no bound
 }
 
+bool SizeOf(const Folder& folder, const std::string& name, std::uint64_t& size) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(SystemPath(folder, name).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    return true;
+}
+
 bool Exists(const Folder& folder, const std::string& name) {
     return ::GetFileAttributesW(SystemPath(folder, name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

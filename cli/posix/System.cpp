@@ -1,10 +1,13 @@
 #include "cli/System.h"
 
 #include <cerrno>
+#include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +77,31 @@ std::uint64_t TotalSize(const std::string& folder, const std::vector<std::string
     }
     close(fd);
     return total;
+}
+
+void SetUpLanguage(const char* domain, const char* localeDir) {
+    std::setlocale(LC_ALL, "");
+    std::string folder = localeDir;
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        std::string beside(self, static_cast<std::size_t>(length));
+        beside = beside.substr(0, beside.rfind('/') + 1) + "locale";
+        struct stat st {};
+        if (stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            folder = beside;
+        }
+    }
+    bindtextdomain(domain, folder.c_str());
+    textdomain(domain);
+}
+
+const char* Translate(const char* english) {
+    return gettext(english);
+}
+
+const char* TranslatePlural(const char* one, const char* many, unsigned long n) {
+    return ngettext(one, many, n);
 }
 
 } // namespace vernisel::cli

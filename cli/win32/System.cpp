@@ -130,4 +130,14 @@ std::uint64_t TotalSize(const std::string& folder, const std::vector<std::string
     return total;
 }
 
+void SetUpLanguage(const char* /*domain*/, const char* /*localeDir*/) {}
+
+const char* Translate(const char* english) {
+    return english;
+}
+
+const char* TranslatePlural(const char* one, const char* many, unsigned long n) {
+    return n == 1 ? one : many;
+}
+
 } // namespace vernisel::cli

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """vernisel-album as a script or a person meets it: the exit statuses and messages
-of wrong command lines and failures, progress on a terminal and nowhere else, and a
-stop by SIGINT or SIGTERM in the middle of an import.
+of wrong command lines and failures, in English and under a Russian locale, progress
+on a terminal and nowhere else, the room check before copying, the stop before the
+pages after a failed import, and a stop by SIGINT or SIGTERM in the middle of an
+import.
 
   companion_test.py --album PROGRAM --version V --slowshim SO --failshim SO
 
@@ -11,6 +13,7 @@ an import of a few small files lasts long enough to be stopped in its middle.
 
 import argparse
 import errno
+import shutil
 import os
 import pty
 import select
@@ -22,6 +25,39 @@ import time
 import unittest
 
 ARGS = None
+# A folder holding a Russian UTF-8 locale made for these tests (a desktop in Russia has
+# one; a build machine often has only C), or None where localedef cannot make it.
+RUSSIAN_LOCALES = None
+
+
+def english():
+    """The environment with no language set: the messages are in English."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE")}
+    return dict(env, LANG="C.UTF-8")
+
+
+def russian(base=None):
+    env = dict(english() if base is None else base)
+    for k in [k for k in env if k.startswith("LC_") or k == "LANGUAGE"]:
+        del env[k]
+    return dict(env, LOCPATH=RUSSIAN_LOCALES, LANG="ru_RU.UTF-8")
+
+
+def make_russian_locale(folder):
+    """Compiles ru_RU.UTF-8 into folder; True when it could."""
+    try:
+        subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8",
+                               os.path.join(folder, "ru_RU.UTF-8")],
+                              capture_output=True, check=False, timeout=120)
+    except FileNotFoundError:
+        return False
+    return os.path.isfile(os.path.join(folder, "ru_RU.UTF-8", "LC_CTYPE"))
+
+
+def needs_russian(test):
+    return unittest.skipIf(RUSSIAN_LOCALES is None,
+                           "no Russian locale: localedef or the ru_RU sources (locales) missing")(test)
 
 
 def make_photos(folder, count, size):
@@ -33,8 +69,9 @@ def make_photos(folder, count, size):
 
 
 def run(args, env=None, cwd=None):
-    return subprocess.run([ARGS.album, *args], capture_output=True, env=env, cwd=cwd,
-                          timeout=120, check=False)
+    return subprocess.run([ARGS.album, *args], capture_output=True,
+                          env=english() if env is None else env, cwd=cwd, timeout=120,
+                          check=False)
 
 
 def preload(shim):
@@ -47,7 +84,7 @@ def preload(shim):
 
 
 def slow_env(delay_us):
-    return dict(os.environ, LD_PRELOAD=preload(ARGS.slowshim),
+    return dict(english(), LD_PRELOAD=preload(ARGS.slowshim),
                 SLOWSHIM_PATH_SUBSTR="/wwws/images/", SLOWSHIM_DELAY_US=str(delay_us))
 
 
@@ -56,7 +93,8 @@ def run_on_terminal(args, env=None):
     everything written there."""
     master, slave = pty.openpty()
     proc = subprocess.Popen([ARGS.album, *args], stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=slave, env=env)
+                            stdout=subprocess.PIPE, stderr=slave,
+                            env=english() if env is None else env)
     os.close(slave)
     seen = b""
     deadline = time.monotonic() + 120
@@ -106,6 +144,8 @@ class CommandLine(Folders):
             "three folders": [s, d, d],
             "unknown option": ["--bogus", s, d],
             "unknown short option": ["-x", s, d],
+            "keep going for an import alone": ["--import-only", "--keep-going", s, d],
+            "no space check for the pages alone": ["--pages-only", "--no-space-check", s, d],
             "count without its value": [s, d, "--count"],
             "both halves": ["--import-only", "--pages-only", s, d],
             "count for an import alone": ["--import-only", "--count", "3", s, d],
@@ -123,13 +163,17 @@ class CommandLine(Folders):
                 self.assertEqual(os.listdir(self.dest), [])
 
     def test_help_and_version_go_to_standard_output(self):
-        result = run(["--help"])
-        self.assertEqual(result.returncode, 0)
-        self.assertTrue(result.stdout.startswith(b"Usage: vernisel-album [OPTIONS] SOURCE DEST\n"))
-        for option in (b"--count TEXT", b"--pictures", b"--import-only", b"--pages-only",
-                       b"--quiet", b"--version"):
-            self.assertIn(option, result.stdout)
-        self.assertEqual(result.stderr, b"")
+        for flag in ("--help", "-h"):
+            with self.subTest(flag):
+                result = run([flag])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(
+                    result.stdout.startswith(b"Usage: vernisel-album [OPTIONS] SOURCE DEST\n"))
+                for option in (b"--count TEXT", b"--pictures", b"--import-only",
+                               b"--pages-only", b"--keep-going", b"--no-space-check",
+                               b"--quiet", b"-h, --help", b"--version"):
+                    self.assertIn(option, result.stdout)
+                self.assertEqual(result.stderr, b"")
         result = run(["--version"])
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.decode(), f"vernisel-album (Vernisel) {ARGS.version}\n")
@@ -165,20 +209,40 @@ class Failures(Folders):
         self.assertTrue(os.path.isfile(os.path.join(self.dest, "wwws", "1.html")))
         self.assertFalse(os.path.exists(os.path.join(self.dest, "wwws", "3.html")))
 
-    def test_each_file_not_copied_is_said_with_its_reason_and_the_album_goes_on(self):
-        make_photos(self.source, 4, 1000)
+    def full_disk(self, base):
         # The disk holds two images: the third and fourth find it full.
-        env = dict(os.environ, LD_PRELOAD=preload(ARGS.failshim), FAILSHIM_PATH_SUBSTR="/wwws/images/",
-                   FAILSHIM_AFTER_BYTES="2000", FAILSHIM_ERRNO="ENOSPC")
-        result = run([self.source, self.dest], env=env)
+        return dict(base, LD_PRELOAD=preload(ARGS.failshim), FAILSHIM_PATH_SUBSTR="/wwws/images/",
+                    FAILSHIM_AFTER_BYTES="2000", FAILSHIM_ERRNO="ENOSPC")
+
+    def test_a_failed_import_is_said_file_by_file_and_stops_before_the_pages(self):
+        make_photos(self.source, 4, 1000)
+        result = run([self.source, self.dest], env=self.full_disk(english()))
         self.assertEqual(result.returncode, 1)
-        full = "на диске коллекции нет места"
+        full = "no room left on the album's disk"
         self.assertEqual(result.stderr.decode(),
                          f"vernisel-album: {self.source}/IMG_0003.JPG (3.jpg): {full}\n"
-                         f"vernisel-album: {self.source}/IMG_0004.JPG (4.jpg): {full}\n")
+                         f"vernisel-album: {self.source}/IMG_0004.JPG (4.jpg): {full}\n"
+                         "vernisel-album: 2 files were not copied, so the pages were not written\n"
+                         "vernisel-album: fix the cause (for a full disk, make room) and run the "
+                         "same command again; --keep-going writes the pages anyway\n")
         self.assertEqual(self.images(), ["1.jpg", "2.jpg"])
-        # As in the windows, the pages follow the import whatever it could not copy.
-        self.assertTrue(os.path.isfile(os.path.join(self.dest, "wwws", "4.html")))
+        self.assertEqual(sorted(os.listdir(os.path.join(self.dest, "wwws"))), ["images"])
+        self.assertFalse(os.path.exists(os.path.join(self.dest, "index.html")))
+
+        # --keep-going writes the pages all the same, and the status still says a file failed.
+        other = os.path.join(self.root, "other")
+        os.makedirs(other)
+        result = run(["--keep-going", self.source, other], env=self.full_disk(english()))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"(3.jpg): no room left", result.stderr)
+        self.assertNotIn(b"pages were not written", result.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(other, "index.html")))
+        self.assertTrue(os.path.isfile(os.path.join(other, "wwws", "4.html")))
+
+        # Room made: the same command completes the album.
+        result = run([self.source, self.dest])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(self.images(), ["1.jpg", "2.jpg", "3.jpg", "4.jpg"])
 
     def test_all_done_is_silent_with_status_0(self):
         make_photos(self.source, 3, 10)
@@ -188,10 +252,10 @@ class Failures(Folders):
 
 
 class Progress(Folders):
-    def test_progress_is_one_line_per_stage_on_a_terminal(self):
+    def check_progress_lines(self, env, stage_titles, left, copied_line, pages_line):
         # 16 copies held back 0.1 s each: long enough for the time left to be told.
         make_photos(self.source, 16, 64 << 10)
-        status, seen, out = run_on_terminal([self.source, self.dest], env=slow_env(100000))
+        status, seen, out = run_on_terminal([self.source, self.dest], env=env)
         self.assertEqual(status, 0, seen)
         self.assertEqual(out, b"")
         # Each state is drawn from the start of the line and clears what is left of it.
@@ -200,13 +264,27 @@ class Progress(Folders):
         self.assertEqual(lines[-1], "", seen)
         stages = lines[:-1]
         self.assertEqual([line.rsplit("\r", 1)[-1].split(":")[0] for line in stages],
-                         ["Копирование изображений", "Создание index.html", "Создание страниц"],
-                         seen)
+                         stage_titles, seen)
         copying = stages[0].split("\r")
         self.assertGreater(len(copying), 3, "the import's line is redrawn as it goes")
-        self.assertTrue(any(", осталось " in state for state in copying), copying)
-        self.assertRegex(copying[-1], r"^Копирование изображений: 16 из 16, 1,0 МиБ из 1,0 МиБ")
-        self.assertRegex(stages[2].split("\r")[-1], r"^Создание страниц: 16 из 16")
+        self.assertTrue(any(left in state for state in copying), copying)
+        self.assertRegex(copying[-1], copied_line)
+        self.assertRegex(stages[2].split("\r")[-1], pages_line)
+
+    def test_progress_is_one_line_per_stage_on_a_terminal(self):
+        self.check_progress_lines(slow_env(100000),
+                                  ["Copying images", "Writing index.html", "Writing pages"],
+                                  " left", r"^Copying images: 16 of 16, 1\.0 MiB of 1\.0 MiB",
+                                  r"^Writing pages: 16 of 16")
+
+    @needs_russian
+    def test_progress_speaks_russian_under_a_russian_locale(self):
+        self.check_progress_lines(russian(slow_env(100000)),
+                                  ["Копирование изображений", "Создание index.html",
+                                   "Создание страниц"],
+                                  ", осталось ",
+                                  r"^Копирование изображений: 16 из 16, 1,0 МиБ из 1,0 МиБ",
+                                  r"^Создание страниц: 16 из 16")
 
     def test_nothing_is_drawn_when_quiet_or_not_a_terminal(self):
         make_photos(self.source, 3, 10)
@@ -240,11 +318,17 @@ class Stop(Folders):
                     time.sleep(0.02)
                 proc.send_signal(signo)
                 out, err = proc.communicate(timeout=60)
-                # It ends by the signal itself, so a shell script running it stops too.
+                # It ends by the signal itself, so a shell script running it stops too,
+                # after one line that says so and what was done.
                 self.assertEqual(proc.returncode, -signo, err)
-                self.assertEqual((out, err), (b"", b""))
-
+                self.assertEqual(out, b"")
                 images = self.images()
+                self.assertEqual(
+                    err.decode(),
+                    f"vernisel-album: stopped by {signal.Signals(signo).name}: "
+                    f"{len(images)} of {count} images in the album; run the same command "
+                    "again to complete the album\n")
+
                 self.assertGreaterEqual(len(images), 3)
                 self.assertLess(len(images), count, "the import was not stopped")
                 # Nothing but whole images, numbered without a gap; no page was written.
@@ -278,15 +362,109 @@ class Stop(Folders):
         self.assertEqual(len(self.images()), 10)
 
 
+class Languages(Folders):
+    @needs_russian
+    def test_messages_help_and_reasons_follow_the_locale(self):
+        make_photos(self.source, 2, 1000)
+        cases = [
+            # (what, arguments, environment, expected start of standard output or error)
+            ("help, English", ["--help"], english(), "out",
+             "Usage: vernisel-album [OPTIONS] SOURCE DEST\n"),
+            ("help, Russian", ["-h"], russian(), "out",
+             "Использование: vernisel-album [ПАРАМЕТРЫ] ИСТОЧНИК НАЗНАЧЕНИЕ\n"),
+            ("LANGUAGE picks Russian too", ["-h"], dict(english(), LANGUAGE="ru"), "out",
+             "Использование: vernisel-album"),
+            ("wrong option, Russian", ["-x", self.source, self.dest], russian(), "err",
+             "vernisel-album: неизвестный параметр «-x»\n"
+             "Подробнее: «vernisel-album --help».\n"),
+            ("a reason, Russian", [self.source, self.dest],
+             dict(russian(), LD_PRELOAD=preload(ARGS.failshim),
+                  FAILSHIM_PATH_SUBSTR="/wwws/images/", FAILSHIM_AFTER_BYTES="1000",
+                  FAILSHIM_ERRNO="ENOSPC"), "err",
+             f"vernisel-album: {self.source}/IMG_0002.JPG (2.jpg): на диске коллекции нет места\n"
+             "vernisel-album: не скопирован 1 файл, поэтому страницы не написаны\n"),
+            # The album's own errors stay as the windows show them.
+            ("the count's error stays English", ["--pages-only", "--count", "zwei",
+                                                 self.source, self.dest], russian(), "err",
+             "vernisel-album: 'zwei' is not a valid integer value\n"),
+        ]
+        for what, args, env, stream, expected in cases:
+            with self.subTest(what):
+                result = run(args, env=env)
+                text = (result.stdout if stream == "out" else result.stderr).decode()
+                self.assertTrue(text.startswith(expected), text)
+
+
+def mounted_tmpfs_command(folder, size, command):
+    """The command run in a private mount namespace with a tmpfs of size on folder; None
+    where this process may not mount."""
+    if os.geteuid() != 0 or shutil.which("unshare") is None:
+        return None
+    probe = subprocess.run(["unshare", "-m", "true"], capture_output=True, check=False)
+    if probe.returncode != 0:
+        return None
+    script = 'mount -t tmpfs -o size="$1" vernisel-test "$2" && shift 2 && exec "$@"'
+    return ["unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh", size,
+            folder, *command]
+
+
+class RoomCheck(Folders):
+    def test_files_that_will_not_fit_are_not_started_unless_asked(self):
+        # Three files of 400 KiB onto a disk of 1 MiB: two fit.
+        make_photos(self.source, 3, 400 << 10)
+        probe = mounted_tmpfs_command(self.dest, "1m", ["true"])
+        if probe is None:
+            self.skipTest("no right to mount a tmpfs in a private mount namespace")
+        cases = [
+            ("English", english(), [],
+             f"vernisel-album: not enough room on the disk of {self.dest}: 1.2 MiB to copy, "
+             "1.0 MiB free\n"
+             "vernisel-album: nothing was copied; make room or choose another DEST "
+             "(--no-space-check copies what fits)\n"),
+        ]
+        if RUSSIAN_LOCALES is not None:
+            cases.append(("Russian", russian(), [],
+                          f"vernisel-album: на диске папки {self.dest} не хватит места: нужно "
+                          "скопировать 1,2 МиБ, свободно 1,0 МиБ\n"))
+        for what, env, extra, expected in cases:
+            with self.subTest(what):
+                command = mounted_tmpfs_command(
+                    self.dest, "1m",
+                    ["sh", "-c", '"$@"; status=$?; ls "$0/wwws/images" 2>/dev/null | wc -l; '
+                     'exit $status', self.dest, ARGS.album, self.source, self.dest])
+                result = subprocess.run(command, capture_output=True, env=env, timeout=120,
+                                        check=False)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertTrue(result.stderr.decode().startswith(expected), result.stderr)
+                self.assertEqual(result.stdout.decode().strip(), "0", "nothing is copied")
+        # Asked to go on: what fits is copied, what does not is named, and no page is written.
+        command = mounted_tmpfs_command(
+            self.dest, "1m",
+            ["sh", "-c", '"$@"; status=$?; ls "$0/wwws/images" | sort | tr "\\n" " "; '
+             'echo; ls "$0"; exit $status', self.dest, ARGS.album, "--no-space-check", self.source,
+             self.dest])
+        result = subprocess.run(command, capture_output=True, env=english(), timeout=120,
+                                check=False)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertNotIn(b"not enough room", result.stderr)
+        self.assertIn(b"(3.jpg): no room left on the album's disk", result.stderr)
+        self.assertEqual(result.stdout.decode().split("\n")[0].split(), ["1.jpg", "2.jpg"])
+        self.assertNotIn("index.html", result.stdout.decode())
+
+
 def main():
-    global ARGS
+    global ARGS, RUSSIAN_LOCALES
     parser = argparse.ArgumentParser()
     parser.add_argument("--album", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--slowshim", required=True)
     parser.add_argument("--failshim", required=True)
     ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    with tempfile.TemporaryDirectory(prefix="vernisel-locales-") as locales:
+        if make_russian_locale(locales):
+            RUSSIAN_LOCALES = locales
+        program = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False)
+    sys.exit(0 if program.result.wasSuccessful() else 1)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,10 @@
 #include "platform/Application.h"
 
 #include "platform/Form.h"
-#include "support/TestSupport.h"
+#include "support/QtTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
@@ -191,30 +190,20 @@ TEST_F(ApplicationTest, ErrorInCloseHandlerIsShownAndTheFormStays) {
     EXPECT_TRUE(other->isVisible());
 }
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public slots:
-    void Open(const QUrl& url) { urls << url; }
-
-public:
-    QList<QUrl> urls;
-};
-
 TEST_F(ApplicationTest, F1OnAFormWithHelpContextOpensTheHelpFile) {
     test::TempFolder installed;
     const std::string page = installed / "help.html";
     test::WriteFile(page, "<html></html>");
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    const test::FakeOpener desktop;
     app.SetHelpFile(QFile::decodeName(page.c_str()));
     auto* form = app.CreateForm<CountingForm>();
     QTest::keyClick(form, Qt::Key_F1);
-    EXPECT_TRUE(catcher.urls.isEmpty()); // no help context yet
+    QTest::qWait(200);
+    EXPECT_TRUE(desktop.Opened().isEmpty()); // no help context yet
     form->SetHelpContext(1);
     QTest::keyClick(form, Qt::Key_F1);
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.front(), QUrl::fromLocalFile(QFile::decodeName(page.c_str())));
+    ASSERT_TRUE(test::WaitFor([&] { return !desktop.Opened().isEmpty(); }));
+    EXPECT_EQ(desktop.Opened(), QList<QUrl>{QUrl::fromLocalFile(QFile::decodeName(page.c_str()))});
 }
 
 // Which of the three places hold a help page, and which one F1 opens.
@@ -262,21 +251,20 @@ TEST_P(HelpLookup, OpensTheFirstPageThatExistsOrSaysWhereItLooked) {
         captions << caption;
         texts << text;
     };
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    const test::FakeOpener desktop;
     auto* form = app.CreateForm<CountingForm>();
     form->SetHelpContext(1);
     QTest::keyClick(form, Qt::Key_F1);
-    QDesktopServices::unsetUrlHandler("file");
 
     // The help file stays the installed path whatever is found.
     EXPECT_EQ(app.HelpFile(), path("installed"));
     const std::string opened = GetParam().opened;
     if (!opened.empty()) {
-        EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(path(opened))});
+        ASSERT_TRUE(test::WaitFor([&] { return !desktop.Opened().isEmpty(); }));
+        EXPECT_EQ(desktop.Opened(), QList<QUrl>{QUrl::fromLocalFile(path(opened))});
         EXPECT_TRUE(texts.isEmpty());
     } else {
-        EXPECT_TRUE(catcher.urls.isEmpty());
+        EXPECT_TRUE(desktop.Opened().isEmpty());
         ASSERT_EQ(texts.size(), 1);
         EXPECT_EQ(captions, QStringList{"Vernisel"});
         EXPECT_TRUE(texts[0].startsWith(QString::fromUtf8("Файл справки не найден.")))
@@ -299,18 +287,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ApplicationTest, NoHelpFileSetMeansNoHelp) {
     int shown = 0;
     app.MessageBoxHook = [&](const QString&, const QString&) { ++shown; };
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    const test::FakeOpener desktop;
     app.SetHelpSearchFolders({"/nonexistent"});
     auto* form = app.CreateForm<CountingForm>();
     form->SetHelpContext(1);
     QTest::keyClick(form, Qt::Key_F1);
-    QDesktopServices::unsetUrlHandler("file");
-    EXPECT_TRUE(catcher.urls.isEmpty());
+    QTest::qWait(200);
+    EXPECT_TRUE(desktop.Opened().isEmpty());
     EXPECT_EQ(shown, 0);
 }
 
 } // namespace
 } // namespace vernisel
-
-#include "ApplicationTest.moc"

@@ -1,6 +1,7 @@
 #include "platform/FileControls.h"
 
 #include "listing/FileListing.h"
+#include "support/QtTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -8,7 +9,13 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace vernisel {
 namespace {
@@ -269,6 +276,64 @@ TEST(DriveComboBox, OffersTheRootFirstAndMovesItsFolderListThere) {
     EXPECT_EQ(drives.Drive(), "/");
 }
 
+// Folders made, renamed and removed by another program while the list shows them: the
+// list follows within a moment, and the chosen folder and the highlight stay.
+TEST_F(FolderControls, SubfoldersFollowTheDiskWithTheChoiceAndTheHighlightKept) {
+    dirs.show();
+    dirs.SetDirectoryBytes(photos);
+    dirs.setCurrentItem(ItemWithPath(dirs, photos + "/2020"));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QStringList subfolders; // after the path "/", ..., "photos"
+    };
+    const Step steps[] = {
+        {"made", [&] { test::MakeFolder(photos + "/2022"); }, {"2020", "2021", "2022"}},
+        {"renamed",
+         [&] { std::filesystem::rename(photos + "/2021", photos + "/Лето 2021"); },
+         {"2020", "2022", "Лето 2021"}},
+        {"removed", [&] { std::filesystem::remove(photos + "/2022"); }, {"2020", "Лето 2021"}},
+    };
+    const int pathItems = dirs.count() - 2; // "/" down to "photos"
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_TRUE(test::WaitFor([&] { return Texts(dirs).mid(pathItems) == step.subfolders; }))
+            << Texts(dirs).join(", ").toStdString();
+        EXPECT_EQ(dirs.DirectoryBytes(), photos);
+        ASSERT_NE(dirs.currentItem(), nullptr);
+        EXPECT_EQ(dirs.currentItem()->text(), "2020");
+    }
+}
+
+TEST_F(FolderControls, AChosenFolderThatGoesFallsBackToTheNearestFolderAboveIt) {
+    test::MakeFolder(photos + "/2021/summer");
+    test::MakeFolder(photos + "/2021/summer/day1");
+    dirs.show();
+    dirs.SetDirectoryBytes(photos + "/2021/summer/day1");
+    QSignalSpy changed(&dirs, &TDirectoryListBox::Changed);
+    // Gone with the folder above it, as a file manager's "delete" does.
+    std::filesystem::remove_all(photos + "/2021");
+    ASSERT_TRUE(test::WaitFor([&] { return dirs.DirectoryBytes() == photos; }))
+        << dirs.DirectoryBytes();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(files.DirectoryBytes(), photos);
+    EXPECT_EQ(Texts(dirs).mid(dirs.count() - 1), QStringList{"2020"});
+}
+
+// A list whose window has gone (the folder window after "Дальше") keeps what it chose:
+// the collection window reads the destination from it.
+TEST_F(FolderControls, AHiddenListKeepsItsFolderUntilItIsShown) {
+    dirs.show();
+    dirs.SetDirectoryBytes(photos + "/2021");
+    dirs.hide();
+    std::filesystem::remove_all(photos + "/2021");
+    QTest::qWait(3 * TDirectoryListBox::kSettleMs);
+    EXPECT_EQ(dirs.DirectoryBytes(), photos + "/2021");
+    dirs.show();
+    EXPECT_TRUE(test::WaitFor([&] { return dirs.DirectoryBytes() == photos; }));
+}
+
 // A home folder of the test's own, with the Pictures folder named in its XDG
 // user-dirs file.
 class DriveEntries : public ::testing::Test {
@@ -320,6 +385,42 @@ TEST_F(DriveEntries, LeaveOutAPicturesFolderThatDoesNotExist) {
     EXPECT_EQ(entries.mid(0, 2), (QStringList{"/", QFile::decodeName(home.c_str())}));
     EXPECT_FALSE(entries.contains(QFile::decodeName(pictures.c_str())));
     EXPECT_EQ(entries.count(QFile::decodeName(home.c_str())), 1);
+}
+
+TEST_F(DriveEntries, APicturesFolderMadeLaterIsOfferedWhenTheListOpens) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    TDriveComboBox drives;
+    TDirectoryListBox dirs;
+    drives.SetDirList(&dirs);
+    const QString entry = QFile::decodeName(pictures.c_str());
+    EXPECT_EQ(drives.findText(entry), -1);
+    test::MakeFolder(pictures);
+    drives.show();
+    drives.showPopup();
+    EXPECT_EQ(drives.findText(entry), 2);
+    drives.hidePopup();
+    EXPECT_EQ(drives.Drive(), "/"); // the folder list's volume stays shown
+}
+
+// A volume mounted while the program runs is offered within a moment, and goes when it
+// is unmounted. The mount is made in a mount namespace of this test's process alone.
+TEST(DriveComboBox, AVolumeMountedOrUnmountedMeanwhileIsOfferedOrDropped) {
+    TempFolder folder;
+    const std::string stick = folder / "stick";
+    test::MakeFolder(stick);
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "no mount namespace of its own: " << std::strerror(errno);
+    }
+    TDriveComboBox drives;
+    const QString volume = QFile::decodeName(stick.c_str());
+    ASSERT_EQ(drives.findText(volume), -1);
+    ASSERT_EQ(::mount("vernisel-test", stick.c_str(), "tmpfs", 0, "size=64k"), 0)
+        << std::strerror(errno);
+    EXPECT_TRUE(test::WaitFor([&] { return drives.findText(volume) >= 0; }));
+    ::umount2(stick.c_str(), MNT_DETACH);
+    EXPECT_TRUE(test::WaitFor([&] { return drives.findText(volume) == -1; }));
 }
 
 TEST(DriveComboBox, ChoosingADriveByKeyboardMovesTheFolderList) {

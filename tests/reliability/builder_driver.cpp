@@ -9,7 +9,7 @@
 // the moment it begins, so that a test can strike in the middle of the work; with
 // --report the import prints "failed K REASON" for each number that got no image; with
 // --counts it prints "copied C skipped S" first; --open-files N lets the process hold no
-// more than N descriptors (soft and hard limit), which makes the pages' batches small.
+// more than N descriptors (soft and hard limit), which makes the batches small.
 #include "builder/CountConversion.h"
 #include "builder/Errors.h"
 #include "builder/ImageImport.h"

@@ -76,7 +76,8 @@ def expected_files(with_program):
     }
     files |= {f"share/icons/hicolor/{n}x{n}/apps/vernisel.png" for n in ICON_SIZES}
     files |= {"bin/vernisel-album", "share/man/man1/vernisel.1.gz",
-              "share/man/man1/vernisel-album.1.gz", "share/doc/vernisel/copyright",
+              "share/man/man1/vernisel-album.1.gz", "share/man/ru/man1/vernisel-album.1.gz",
+              "share/locale/ru/LC_MESSAGES/vernisel-album.mo", "share/doc/vernisel/copyright",
               "share/doc/vernisel/changelog.gz"}
     if with_program:
         files.add("bin/vernisel")
@@ -97,12 +98,20 @@ def gunzip_reproducible(path):
 
 def check_docs(root, version):
     """The manual pages, the companion's version, the copyright and the changelog."""
-    for page in ("vernisel", "vernisel-album"):
-        text = gunzip_reproducible(os.path.join(root, f"share/man/man1/{page}.1.gz"))
+    for page, folder in (("vernisel", "man1"), ("vernisel-album", "man1"),
+                         ("vernisel-album", "ru/man1")):
+        text = gunzip_reproducible(os.path.join(root, f"share/man/{folder}/{page}.1.gz"))
         head = text.splitlines()[0]
         check(head.startswith(f".TH {page.upper()} 1 ") and f'"Vernisel {version}"' in head,
-              f"{page}.1 begins with {head!r}")
-        check("@" not in head, f"{page}.1 has a setting left unfilled: {head!r}")
+              f"{folder}/{page}.1 begins with {head!r}")
+        check("@" not in head, f"{folder}/{page}.1 has a setting left unfilled: {head!r}")
+    # The Russian page is the Russian one.
+    check("ИМЯ" in gunzip_reproducible(os.path.join(root, "share/man/ru/man1/vernisel-album.1.gz")),
+          "ru/man1/vernisel-album.1 is not in Russian")
+    mo = os.path.join(root, "share/locale/ru/LC_MESSAGES/vernisel-album.mo")
+    with open(mo, "rb") as f:
+        magic = f.read(4)
+    check(magic in (b"\xde\x12\x04\x95", b"\x95\x04\x12\xde"), f"{mo} is not a message catalogue")
     album = run([os.path.join(root, "bin/vernisel-album"), "--version"])
     check(album.returncode == 0 and album.stdout == f"vernisel-album (Vernisel) {version}\n",
           f"vernisel-album --version says {album.stdout!r}{album.stderr!r}")

@@ -1,5 +1,4 @@
 // The folder window: the linked file controls, the import and its one-way states.
-#include "UrlCatcher.h"
 #include "WindowsFixture.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
@@ -8,6 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace vernisel::test {
 namespace {
@@ -114,13 +117,13 @@ TEST_F(FolderWindowTest, PlainF1OpensTheHelpFileF1WithAModifierDoesNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UrlCatcher desktop({"file"});
+        const FakeOpener desktop;
         QTest::keyClick(Form1, Qt::Key_F1, c.modifiers);
         if (c.opens) {
-            ASSERT_EQ(desktop.opened.size(), 1);
-            EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(Application->HelpFile()));
+            ASSERT_TRUE(WaitFor([&] { return !desktop.Opened().empty(); }));
+            EXPECT_EQ(desktop.Opened(), QList<QUrl>{QUrl::fromLocalFile(Application->HelpFile())});
         } else {
-            EXPECT_TRUE(desktop.opened.empty());
+            EXPECT_TRUE(desktop.Opened().empty());
         }
     }
     EXPECT_TRUE(shown_.empty());
@@ -129,9 +132,10 @@ TEST_F(FolderWindowTest, PlainF1OpensTheHelpFileF1WithAModifierDoesNot) {
 // Opens, through the desktop, the page F1 finds and returns it; empty when nothing
 // was opened.
 QString PageOpenedByF1() {
-    UrlCatcher desktop({"file"});
+    const FakeOpener desktop;
     QTest::keyClick(Form1, Qt::Key_F1);
-    return desktop.opened.size() == 1 ? desktop.opened[0].toLocalFile() : QString();
+    WaitFor([&] { return !desktop.Opened().empty(); });
+    return desktop.Opened().size() == 1 ? desktop.Opened()[0].toLocalFile() : QString();
 }
 
 // Whether a file is the program's help page.
@@ -163,13 +167,149 @@ TEST_F(FolderWindowTest, F1WithNoPageAnywhereSaysWhereItLooked) {
     const QString build = QString::fromStdString(*temp_ / "build");
     Application->SetHelpFile(installed);
     Application->SetHelpSearchFolders({build});
-    UrlCatcher desktop({"file"});
+    const FakeOpener desktop;
     QTest::keyClick(Form1, Qt::Key_F1);
-    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(desktop.Opened().isEmpty());
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].caption, "Vernisel");
     EXPECT_EQ(shown_[0].text, QString::fromUtf8("Файл справки не найден. Он искался здесь:\n") +
                                   installed + "\n" + build + "/help.html");
+}
+
+// A small disk for a test: a tmpfs of the given size on a folder, in a mount namespace
+// of the test's own process (each test runs in a process of its own). Unmounted when it
+// goes, so that the test's folder can be removed.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& folder, const std::string& size) : folder_(folder) {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            why_ = std::string("no mount namespace of its own: ") + std::strerror(errno);
+        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why_ = std::string("/ cannot be made private: ") + std::strerror(errno);
+        } else if (::mount("vernisel-test", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) !=
+                   0) {
+            why_ = std::string("no tmpfs: ") + std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (why_.empty()) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // Why there is no small disk; empty when there is.
+    const std::string& Why() const { return why_; }
+
+private:
+    std::string folder_;
+    std::string why_;
+};
+
+// Three photographs of 400 KiB onto a disk of 1 MiB: the user is asked, with both
+// figures, and "Не начинать" copies nothing and leaves the window as it was; "Начать
+// копирование" copies what fits and names what does not.
+TEST_F(FolderWindowTest, FilesThatWillNotFitAreCopiedOnlyWhenTheUserSaysSo) {
+    const std::string source = MakeFolder("photos");
+    const std::string dest = MakeFolder("stick");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        WriteFile(source + "/" + name, QByteArray(400 << 10, name[0]));
+    }
+    const SmallDisk disk(dest, "1m");
+    if (!disk.Why().empty()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    ChooseFolders(source, dest);
+    QStringList asked;
+    bool answer = false;
+    Application->QuestionHook = [&](const QString& caption, const QString& text) {
+        EXPECT_EQ(caption, "Vernisel");
+        asked << text;
+        return answer;
+    };
+    const QString question = QString::fromUtf8(
+        "На диске коллекции не хватит места для всех изображений.\n"
+        "Нужно скопировать: 1,2 МБ\n"
+        "Свободно на диске: 1,0 МБ\n\n"
+        "Начать копирование всё равно? Файлы, которые не поместятся, будут названы в конце.");
+
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(asked, QStringList{question});
+    EXPECT_FALSE(Exists(dest + "/wwws"));
+    EXPECT_TRUE(Form1->Button1->isEnabled());
+    EXPECT_FALSE(Form1->Button2->isEnabled());
+    EXPECT_TRUE(shown_.empty());
+
+    answer = true;
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(asked, (QStringList{question, question}));
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), QByteArray(400 << 10, 'a'));
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/2.jpg"), QByteArray(400 << 10, 'b'));
+    EXPECT_FALSE(Exists(dest + "/wwws/images/3.jpg"));
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].text, QString::fromUtf8("Не удалось скопировать 1 файл:\n"
+                                                "c.jpg — на диске коллекции нет места"));
+    EXPECT_FALSE(Form1->Button1->isEnabled());
+    EXPECT_TRUE(Form1->Button2->isEnabled());
+}
+
+TEST_F(FolderWindowTest, FilesThatFitAreCopiedWithoutAQuestion) {
+    const std::string source = MakeFolder("photos");
+    const std::string dest = MakeFolder("album");
+    WriteFile(source + "/a.jpg", "photo a");
+    ChooseFolders(source, dest);
+    int asked = 0;
+    Application->QuestionHook = [&](const QString&, const QString&) {
+        ++asked;
+        return false;
+    };
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), "photo a");
+}
+
+// When no program takes the page, F1 says where the page is, so that it can be opened
+// by hand; the answer of the opener can come late, so the test waits for it.
+TEST_F(FolderWindowTest, F1WithNoProgramForThePageSaysWhereThePageIs) {
+    const std::string page = MakeFolder("installed") + "/help.html";
+    WriteFile(page, "<html></html>");
+    Application->SetHelpFile(QString::fromStdString(page));
+    struct Case {
+        const char* what;
+        int status;
+        bool present;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the page opens", 0, true, false},
+        {"no program for the page (xdg-open's 3)", 3, true, true},
+        {"the browser fails, as one run as root does (4)", 4, true, true},
+        {"no opener at all", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown_.clear();
+        const FakeOpener desktop(c.status, c.present);
+        QTest::keyClick(Form1, Qt::Key_F1);
+        if (c.present) {
+            ASSERT_TRUE(WaitFor([&] { return !desktop.Opened().empty(); }));
+            EXPECT_EQ(desktop.Opened(), QList<QUrl>{QUrl::fromLocalFile(Application->HelpFile())});
+        }
+        if (c.told) {
+            ASSERT_TRUE(WaitFor([&] { return !shown_.empty(); }));
+            ASSERT_EQ(shown_.size(), 1u);
+            EXPECT_EQ(shown_[0].caption, "Vernisel");
+            EXPECT_EQ(shown_[0].text,
+                      QString::fromUtf8("Не удалось открыть справку: нет программы, которая "
+                                        "показала бы её.\nОткройте этот файл в браузере:\n") +
+                          QString::fromStdString(page));
+        } else {
+            // Long enough for the opener's end to be seen: its poll runs every 100 ms.
+            QTest::qWait(500);
+            EXPECT_TRUE(shown_.empty());
+        }
+    }
 }
 
 } // namespace

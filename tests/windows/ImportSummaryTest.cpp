@@ -71,5 +71,67 @@ TEST(ImportSummary, CountsInTheirRussianForm) {
     EXPECT_TRUE(ImportFailureText(Failing(11)).endsWith("\nи ещё 1 файл."));
 }
 
+const char kStoppedTail[] = "Альбом не полный. Чтобы дополнить его, импортируйте те же папки ещё "
+                            "раз: запустите программу снова, выберите те же папки и нажмите "
+                            "«Преобразовать картинки». Изображения, которые уже есть, останутся "
+                            "как были, скопируются только остальные.";
+
+// After a stop: how many images the album has of how many listed (those there before
+// the import count), and how to complete it; the files not copied follow in the same
+// text, so that one window tells both.
+TEST(ImportSummary, AStopSaysHowFarItGotAndHowToCompleteTheAlbum) {
+    struct Case {
+        const char* what;
+        std::uint64_t copied;
+        std::uint64_t skipped;
+        std::size_t failed;
+        bool cancelled;
+        std::size_t listed;
+        QString text;
+    };
+    const QString tail = QString::fromUtf8(kStoppedTail);
+    const Case cases[] = {
+        {"a full import", 222, 0, 0, false, 222, ""},
+        {"stopped at 104 of 222", 104, 0, 0, true, 222,
+         "Копирование остановлено. Изображений в альбоме: 104 из 222.\n" + tail},
+        {"stopped after the images there before", 4, 100, 0, true, 222,
+         "Копирование остановлено. Изображений в альбоме: 104 из 222.\n" + tail},
+        {"stopped before the first copy", 0, 0, 0, true, 5,
+         "Копирование остановлено. Изображений в альбоме: 0 из 5.\n" + tail},
+        {"stopped with a file not copied", 3, 0, 1, true, 10,
+         "Копирование остановлено. Изображений в альбоме: 3 из 10.\n" + tail +
+             "\n\nНе удалось скопировать 1 файл:\nphoto1.jpg — на диске коллекции нет места"},
+        {"not stopped, a file not copied", 9, 0, 1, false, 10,
+         "Не удалось скопировать 1 файл:\nphoto1.jpg — на диске коллекции нет места"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportReport report = Failing(c.failed, CopyFailure::DiskFull);
+        report.copied = c.copied;
+        report.skipped = c.skipped;
+        report.cancelled = c.cancelled;
+        EXPECT_EQ(ImportOutcomeText(report, c.listed), c.text);
+    }
+}
+
+TEST(ImportSummary, NoRoomAsksWithBothFigures) {
+    ImportRoom room;
+    room.toCopy = std::uint64_t{1288490189}; // 1,2 ГБ
+    room.free = std::uint64_t{200} << 20;
+    room.known = true;
+    EXPECT_FALSE(room.Fits());
+    EXPECT_EQ(NoRoomQuestion(room),
+              "На диске коллекции не хватит места для всех изображений.\n"
+              "Нужно скопировать: 1,2 ГБ\n"
+              "Свободно на диске: 200 МБ\n\n"
+              "Начать копирование всё равно? Файлы, которые не поместятся, будут названы в "
+              "конце.");
+    room.free = room.toCopy;
+    EXPECT_TRUE(room.Fits());
+    room.free = 0;
+    room.known = false; // the free space could not be found: nothing to warn of
+    EXPECT_TRUE(room.Fits());
+}
+
 } // namespace
 } // namespace vernisel::test

@@ -4,7 +4,6 @@
 // on disk what was whole before.
 #include "windows/LongWork.h"
 
-#include "UrlCatcher.h"
 #include "WindowsFixture.h"
 #include "builder/Errors.h"
 #include "builder/ImagePages.h"
@@ -285,7 +284,7 @@ TEST_F(LongWorkTest, TheSizesGiveTheBarAndTheTimeLeftOnceThePaceIsKnown) {
 
 TEST_F(LongWorkTest, TheWindowsTakeNoInputWhileTheWorkRuns) {
     MakePhotos();
-    UrlCatcher desktop({"file"});
+    const FakeOpener desktop;
     const auto tryEverything = [] {
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         QTest::keyClick(Form1, Qt::Key_F1);
@@ -316,7 +315,7 @@ TEST_F(LongWorkTest, TheWindowsTakeNoInputWhileTheWorkRuns) {
     EXPECT_FALSE(Form1->Button2->isEnabled());
     EXPECT_FALSE(Exists(dest_ + "/wwws"));
     EXPECT_EQ(Form1->DirectoryListBox2->DirectoryBytes(), dest_);
-    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(desktop.Opened().isEmpty());
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_FALSE(Application->Terminated());
     // And afterwards they do again.
@@ -389,7 +388,7 @@ TEST_F(LongWorkTest, TheWindowsRepaintWhileOneLargeFileIsCopied) {
     EXPECT_EQ(amountAfter, "Скопировано: 3,0 МБ из 16,0 МБ");
 }
 
-TEST_F(LongWorkTest, AStoppedImportGoesOnAsAFullOneAndALaterImportFillsInTheRest) {
+TEST_F(LongWorkTest, AStoppedImportSaysSoAndALaterImportFillsInTheRest) {
     MakePhotos();
     copy_gate_watch((source_ + "/b.jpg").c_str());
     copy_gate_hold();
@@ -407,7 +406,15 @@ TEST_F(LongWorkTest, AStoppedImportGoesOnAsAFullOneAndALaterImportFillsInTheRest
     EXPECT_EQ(ReadFile(dest_ + "/wwws/images/1.jpg"), "photo a");
     EXPECT_FALSE(Form1->Button1->isEnabled());
     EXPECT_TRUE(Form1->Button2->isEnabled());
-    EXPECT_TRUE(shown_.empty());
+    // One message: how far it got, that the album is not complete, and what completes it.
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].caption, "Vernisel");
+    EXPECT_TRUE(shown_[0].text.startsWith(
+        QString::fromUtf8("Копирование остановлено. Изображений в альбоме: 1 из 3.\n"
+                          "Альбом не полный.")))
+        << shown_[0].text.toStdString();
+    EXPECT_TRUE(shown_[0].text.contains(QString::fromUtf8("импортируйте те же папки ещё раз")));
+    EXPECT_FALSE(shown_[0].busyCursorStillShown);
 
     // The next run of the program.
     copy_gate_watch("");

@@ -1,11 +1,18 @@
 // Renders each of the program's windows for the documentation:
 //   windows_screenshots --screenshot DIR
 // writes DIR/form1.png, DIR/form2.png and DIR/form3.png (client areas only), and
-// DIR/progress.png, the progress window of an import under way. The folder lists show
+// DIR/progress.png, the progress window of an import under way. With --messages DIR it
+// writes instead the messages a user meets on the way: after a stopped import
+// (stopped.png, and with files not copied, stopped-and-failed.png), before an import
+// that will not fit (no-room.png), when no program opens the help page
+// (help-not-opened.png), and the folder window before and after a folder is made in
+// the destination by another program (folders-before.png, folders-after.png).
+// The folder lists show
 // a small sample tree made for the purpose, so the pictures do not depend on what the
 // root folder of the machine holds; the import is a stand-in that reports figures.
 #include "platform/Application.h"
 #include "platform/ProgressWindow.h"
+#include "windows/ImportSummary.h"
 #include "windows/LongWork.h"
 #include "windows/Program.h"
 #include "windows/Unit1.h"
@@ -13,12 +20,15 @@
 #include "windows/Unit3.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -66,11 +76,95 @@ bool GrabProgressWindow(const QString& path) {
     return saved;
 }
 
+// Grabs the message box that show() opens, then closes it; false when none opened or
+// it could not be saved.
+bool GrabMessageBox(const QString& path, const std::function<void()>& show) {
+    bool saved = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll.stop();
+            saved = box->grab().save(path);
+            box->done(0);
+        }
+    });
+    poll.start();
+    show();
+    return saved;
+}
+
+// The messages of the import, the room check and the help, as the program shows them.
+bool GrabMessages(const QString& folder, const QString& album) {
+    using vernisel::Application;
+    vernisel::ImportReport stopped;
+    stopped.copied = 104;
+    stopped.cancelled = true;
+    vernisel::ImportReport failedToo = stopped;
+    failedToo.failed = {{"IMG_0105.JPG", 105, vernisel::CopyFailure::DiskFull},
+                        {"IMG_0106.JPG", 106, vernisel::CopyFailure::Changed}};
+    vernisel::ImportRoom room;
+    room.toCopy = 1'288'490'189;
+    room.free = 209'715'200;
+    room.known = true;
+    // The help page is there, but no program can open it: PATH holds no opener.
+    const QString page = QDir(folder).filePath(QStringLiteral("help.html"));
+    QFile(page).open(QIODevice::WriteOnly);
+    Application->SetHelpFile(page);
+    const QByteArray path = qgetenv("PATH");
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } shots[] = {
+        {"stopped.png", [&] { vernisel::ShowImportOutcome(stopped, 222); }},
+        {"stopped-and-failed.png", [&] { vernisel::ShowImportOutcome(failedToo, 222); }},
+        {"no-room.png",
+         [&] {
+             Application->Ask(vernisel::NoRoomQuestion(room), QStringLiteral("Начать копирование"),
+                              QStringLiteral("Не начинать"));
+         }},
+        {"help-not-opened.png",
+         [&] {
+             qputenv("PATH", QFile::encodeName(QDir(folder).filePath(QStringLiteral("no-opener"))));
+             Application->ShowHelp();
+             qputenv("PATH", path);
+         }},
+    };
+    for (const auto& shot : shots) {
+        const QString file = QDir(folder).filePath(QString::fromLatin1(shot.name));
+        if (!GrabMessageBox(file, shot.show)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return false;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    QFile::remove(page);
+
+    // A folder made in the destination by another program shows by itself.
+    if (!vernisel::Form1->grab().save(
+            QDir(folder).filePath(QStringLiteral("folders-before.png")))) {
+        return false;
+    }
+    QDir(album).mkdir(QStringLiteral("Лето 2026"));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    const QString after = QDir(folder).filePath(QStringLiteral("folders-after.png"));
+    if (!vernisel::Form1->grab().save(after)) {
+        return false;
+    }
+    std::printf("%s\n", qPrintable(after));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::strcmp(argv[1], "--screenshot") != 0) {
-        std::fprintf(stderr, "usage: %s --screenshot DIR\n", argv[0]);
+    const bool messages = argc == 3 && std::strcmp(argv[1], "--messages") == 0;
+    if (argc != 3 || (std::strcmp(argv[1], "--screenshot") != 0 && !messages)) {
+        std::fprintf(stderr, "usage: %s --screenshot|--messages DIR\n", argv[0]);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -103,6 +197,11 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot create %s\n", argv[2]);
         return 1;
+    }
+    if (messages) {
+        vernisel::Form2->Hide();
+        vernisel::Form3->Hide();
+        return GrabMessages(folder, album) ? 0 : 1;
     }
     const struct {
         QWidget* form;

@@ -29,6 +29,11 @@ void WindowsTest::SetUp() {
     Application->MessageBoxHook = [this](const QString& caption, const QString& text) {
         shown_.push_back({caption, text, QApplication::overrideCursor() != nullptr});
     };
+    asked_.clear();
+    Application->QuestionHook = [this](const QString&, const QString& text) {
+        asked_.push_back(text);
+        return true;
+    };
 }
 
 void WindowsTest::TearDown() {

@@ -21,8 +21,9 @@ struct ShownError {
 };
 
 // Every test starts from a fresh program: a new application object, the program's own
-// start-up (three windows, Form1 shown), the error display routed to shown_, and an
-// empty temporary folder. A table of cases may call TearDown() and SetUp() between
+// start-up (three windows, Form1 shown), the error display routed to shown_, questions
+// noted in asked_ and answered yes (a test that cares sets its own QuestionHook), and
+// an empty temporary folder. A table of cases may call TearDown() and SetUp() between
 // cases to start each from scratch.
 class WindowsTest : public ::testing::Test {
 protected:
@@ -50,6 +51,7 @@ protected:
 
     std::unique_ptr<TApplication> app_;
     std::vector<ShownError> shown_;
+    std::vector<QString> asked_;
     std::unique_ptr<TempFolder> temp_;
 };
 
