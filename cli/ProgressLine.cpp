@@ -1,7 +1,8 @@
 #include "cli/ProgressLine.h"
 
+#include "cli/System.h"
+
 #include <cstdio>
-#include <libintl.h>
 
 namespace vernisel {
 namespace {
@@ -22,8 +23,8 @@ void Put(std::string_view text) {
 std::string ByteSize(std::uint64_t bytes) {
     // The units are words of the user's language, and the decimal point is the
     // locale's ("1,5" under a Russian one).
-    const char* const units[] = {gettext("B"), gettext("KiB"), gettext("MiB"), gettext("GiB"),
-                                 gettext("TiB")};
+    const char* const units[] = {cli::Translate("B"), cli::Translate("KiB"), cli::Translate("MiB"),
+                                 cli::Translate("GiB"), cli::Translate("TiB")};
     double value = static_cast<double>(bytes);
     std::size_t unit = 0;
     while (value >= 1024 && unit + 1 < std::size(units)) {
@@ -125,13 +126,13 @@ void ProgressLine::Draw(bool force) {
     std::string line = title_;
     char part[160];
     if (counted_) {
-        std::snprintf(part, sizeof part, gettext(": %llu of %llu"),
+        std::snprintf(part, sizeof part, cli::Translate(": %llu of %llu"),
                       static_cast<unsigned long long>(done_),
                       static_cast<unsigned long long>(items_));
         line += part;
     }
     if (bytes_ != 0) {
-        std::snprintf(part, sizeof part, gettext(", %s of %s"), ByteSize(bytesDone_).c_str(),
+        std::snprintf(part, sizeof part, cli::Translate(", %s of %s"), ByteSize(bytesDone_).c_str(),
                       ByteSize(bytes_).c_str());
         line += part;
     } else if (bytesDone_ != 0) {
@@ -144,7 +145,7 @@ void ProgressLine::Draw(bool force) {
     const auto elapsed = now - start_;
     if (fraction > 0 && fraction < 1 && elapsed >= kSettle) {
         const double seconds = std::chrono::duration<double>(elapsed).count();
-        std::snprintf(part, sizeof part, gettext(", %s left"),
+        std::snprintf(part, sizeof part, cli::Translate(", %s left"),
                       Duration(seconds * (1 - fraction) / fraction).c_str());
         line += part;
     }
