@@ -87,7 +87,8 @@ void GenerateImagePages(const std::string& dest, std::int32_t n, WorkObserver* o
     // on the disk before this returns.
     detail::TextFileBatch pages;
     std::string page;
-    const std::string folder = CollectionFolderPath(dest);
+    // The pages' own path form (ImagePagePath), so that an error names the page as formed.
+    const std::string folder = ImagePagesFolderPath(dest);
     std::string path;
     const auto pathOf = [&](std::int64_t k) -> const std::string& {
         path.assign(folder).append(Decimal(k)).append(".html");

@@ -64,8 +64,12 @@ std::string SourcePath(std::string_view source, std::string_view name) {
     return s;
 }
 
+std::string ImagePagesFolderPath(std::string_view dest) {
+    return Concat(dest, kPagesFolder);
+}
+
 std::string ImagePagePath(std::string_view dest, std::int32_t k) {
-    return Numbered(Concat(dest, kPagesFolder), k, ".html");
+    return Numbered(ImagePagesFolderPath(dest), k, ".html");
 }
 
 std::string StartPagePath(std::string_view dest) {

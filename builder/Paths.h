@@ -23,7 +23,8 @@ std::string CollectionFolderPath(std::string_view dest);                // D/www
 std::string ImagesFolderPath(std::string_view dest);                    // D/wwws/images/
 std::string ImagePath(std::string_view dest, std::int32_t k);           // D/wwws/images/k.jpg
 std::string SourcePath(std::string_view source, std::string_view name); // S/F
-std::string ImagePagePath(std::string_view dest, std::int32_t k);       // D/wwws/k.html
-std::string StartPagePath(std::string_view dest);                       // JoinPath(D, index.html)
+std::string ImagePagesFolderPath(std::string_view dest);          // D + "/wwws/", on every system
+std::string ImagePagePath(std::string_view dest, std::int32_t k); // D/wwws/k.html
+std::string StartPagePath(std::string_view dest);                 // JoinPath(D, index.html)
 
 } // namespace vernisel

@@ -4,14 +4,13 @@
 
 namespace vernisel::test {
 
-// The separator of the paths the builder forms and reports, and the pages' folder
-// after a collection's path: "/wwws/" here, "\wwws\" on Windows.
+// The separator of the paths the builder forms and reports ("\\" on Windows), and the
+// image pages' folder after a collection's path, which has "/" on every system.
 #ifdef _WIN32
 constexpr std::string_view kSeparator = "\\";
-constexpr std::string_view kPagesFolder = "\\wwws\\";
 #else
 constexpr std::string_view kSeparator = "/";
-constexpr std::string_view kPagesFolder = "/wwws/";
 #endif
+constexpr std::string_view kPagesFolder = "/wwws/";
 
 } // namespace vernisel::test
