@@ -319,6 +319,26 @@ class ProgramInX(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(images)), ["1.jpg"])
         with open(os.path.join(images, "1.jpg"), "rb") as f:
             self.assertEqual(f.read(), b"photo a")
+
+        # The folder window says that the album is not complete and how to complete it,
+        # in a message of its own; Enter takes its one button.
+        def stop_message():
+            shown = [
+                w
+                for w in top_level_windows()
+                if w.name == MAIN_TITLE
+                and (w.width, w.height) not in ((main.width, main.height), PROGRESS_SIZE)
+                and w.width > 20
+                and w.height > 20
+                and is_viewable(w)
+            ]
+            return shown[0] if shown else None
+
+        message = wait_for("the message that the import was stopped", stop_message)
+        settled_screenshot("import-stopped", message)
+        xdotool("windowfocus", "--sync", int(message.id, 16))
+        xdotool("key", "Return")
+        wait_for("the stop message to close", lambda: not is_viewable(message))
         self.exit_by_menu(main)
 
         # A second run, from a disk at full speed, fills in the rest.
