@@ -152,20 +152,25 @@ class Stop(Folders):
         dest = os.path.join(self.root, "album")
         os.makedirs(source)
         os.makedirs(dest)
-        count = 300
+        # Enough files that the import is far from its end when its first batch of
+        # images gets its names, about a second after it starts, and Ctrl+C comes.
+        count = 2000
         for i in range(1, count + 1):
             with open(os.path.join(source, f"IMG_{i:04d}.JPG"), "wb") as f:
                 f.write(bytes([i % 256]) * (16 << 10) + i.to_bytes(8, "big"))
         images = os.path.join(dest, "wwws", "images")
-        # Ctrl+C once the third image is there: Wine copies a few hundred files a second
-        # at most, so the import is far from its end.
+        # Ctrl+C once the third image is there.
         result = run_windows([windows_path(os.path.join(images, "3.jpg")), windows_path(ARGS.exe),
                               windows_path(source), windows_path(dest)],
                              program=ARGS.console_stop)
-        self.assertEqual(outcome(result), (130, "", ""))
+        status, out, err = outcome(result)
+        self.assertEqual((status, out), (130, ""))
         names = sorted(os.listdir(images), key=lambda n: int(n.split(".")[0]))
         self.assertGreaterEqual(len(names), 3)
         self.assertLess(len(names), count)
+        # One line says what the stop left and how to go on, with the count on the disk.
+        self.assertEqual(err, f"vernisel-album: stopped by SIGINT: {len(names)} of {count} images "
+                              "in the album; run the same command again to complete the album\n")
         # Numbers 1 to n, each the whole of its source file, and nothing else: no part
         # of a copy, no temporary left in sight, no page.
         self.assertEqual(names, [f"{k}.jpg" for k in range(1, len(names) + 1)])
