@@ -180,8 +180,10 @@ bool TApplication::Ask(const QString& text, const QString& yes, const QString& n
 }
 
 QString TApplication::ErrorDisplayText(const QString& message) {
-    // 46 is the code of "."; a message ending in a letter, digit or any character
-    // above ASCII gets its full stop, one ending in punctuation or a blank does not.
+    // 46 is the code of "."; only the code counts, not what the character is. A
+    // message ending in a letter, a digit, "/", ":", ";", "?", "@", a bracket or any
+    // character beyond ASCII gets a full stop ("Question?" shows as "Question?."); one
+    // ending in ".", ",", "-", "!", a quote, a closing parenthesis or a blank does not.
     if (!message.isEmpty() && message.back().unicode() > 46) {
         return message + QLatin1Char('.');
     }

@@ -114,6 +114,7 @@ class LongWorkTest : public WindowsTest {
 protected:
     void TearDown() override {
         copy_gate_watch("");
+        copy_gate_watch_writes("");
         copy_gate_open();
         WindowsTest::TearDown();
     }
@@ -439,18 +440,28 @@ QByteArray PageBytes(std::int32_t k, std::int32_t n) {
 
 TEST_F(LongWorkTest, StoppedDoneKeepsThePagesWrittenAndTheProgramRunning) {
     constexpr std::int32_t kMany = 1000000;
+    // A few pages are enough to show the stop: the gate lets this many be written, then
+    // holds the rest until the stop has been asked for.
+    constexpr long long kWritten = 20;
     MakePhotos();
     WriteFile(source_ + "/b.jpg", "photo b");
     ImportAndGoOn();
     TypeCount(QString::number(kMany));
     QTest::mouseClick(Form2->Button2, Qt::LeftButton);
     const QByteArray startPage = ReadFile(dest_ + "/index.html");
+    copy_gate_watch_writes((dest_ + "/wwws").c_str());
+    copy_gate_hold();
+    copy_gate_allow(kWritten);
     const WhenProgressShows check(
         [](ProgressWindow& w) {
             return !w.Count->text().isEmpty() && !w.Count->text().startsWith("Создано страниц: 0 ");
         },
-        Cancel);
+        [](ProgressWindow& w) {
+            Cancel(w);
+            copy_gate_open();
+        });
     QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    copy_gate_watch_writes("");
 
     EXPECT_TRUE(check.acted);
     EXPECT_FALSE(Application->Terminated());
@@ -462,7 +473,7 @@ TEST_F(LongWorkTest, StoppedDoneKeepsThePagesWrittenAndTheProgramRunning) {
     ASSERT_EQ(entries.erase("images"), 1u);
     const auto written = static_cast<std::int32_t>(entries.size());
     ASSERT_GT(written, 0);
-    ASSERT_LT(written, kMany);
+    ASSERT_LE(written, kWritten + 1); // the page held at the gate may be finished
     for (std::int32_t k = 1; k <= written; ++k) {
         ASSERT_EQ(entries.count(std::to_string(k) + ".html"), 1u) << k;
     }

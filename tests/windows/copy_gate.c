@@ -3,7 +3,9 @@
  * while it waits. The test executable's own copy_file_range and sendfile stand in for
  * the C library's (an executable's symbols come first), pass every other copy through
  * unchanged, and copy the chosen file in slices of at most one MiB, each of which waits
- * for a permit while the gate is held. */
+ * for a permit while the gate is held. Its write does the same for the files of one
+ * chosen folder, one write a permit, so that a test can let a few pages be written and
+ * hold the rest. */
 #define _GNU_SOURCE
 #include "copy_gate.h"
 
@@ -25,6 +27,9 @@ static long long waiting;
 
 typedef ssize_t (*copy_file_range_fn)(int, loff_t*, int, loff_t*, size_t, unsigned int);
 typedef ssize_t (*sendfile_fn)(int, int, off_t*, size_t);
+typedef ssize_t (*write_fn)(int, const void*, size_t);
+static char watched_folder[PATH_MAX];
+static write_fn real_write;
 static copy_file_range_fn real_copy_file_range;
 static sendfile_fn real_sendfile;
 
@@ -35,6 +40,17 @@ __attribute__((constructor)) static void find_real_calls(void) {
     memcpy(&real_copy_file_range, &symbol, sizeof symbol);
     symbol = dlsym(RTLD_NEXT, "sendfile");
     memcpy(&real_sendfile, &symbol, sizeof symbol);
+    symbol = dlsym(RTLD_NEXT, "write");
+    memcpy(&real_write, &symbol, sizeof symbol);
+}
+
+void copy_gate_watch_writes(const char* folder) {
+    pthread_mutex_lock(&lock);
+    /* With the separator, so that "album" does not take in "album2". */
+    snprintf(watched_folder, sizeof watched_folder, "%s/", folder != NULL ? folder : "");
+    if (strcmp(watched_folder, "/") == 0)
+        watched_folder[0] = '\0';
+    pthread_mutex_unlock(&lock);
 }
 
 void copy_gate_watch(const char* path) {
@@ -71,13 +87,14 @@ long long copy_gate_waiting(void) {
     return n;
 }
 
-/* Whether fd is the watched file; when it is, waits for a permit. */
-static int pass_gate(int fd) {
+/* Whether fd is the watched file (by_folder: a file in the watched folder); when it
+ * is, waits for a permit. */
+static int pass_gate(int fd, int by_folder) {
     char link[64];
     char path[PATH_MAX];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     pthread_mutex_lock(&lock);
-    int watch = watched[0] != '\0';
+    int watch = (by_folder ? watched_folder : watched)[0] != '\0';
     pthread_mutex_unlock(&lock);
     if (!watch)
         return 0;
@@ -86,7 +103,8 @@ static int pass_gate(int fd) {
         return 0;
     path[n] = '\0';
     pthread_mutex_lock(&lock);
-    watch = strcmp(path, watched) == 0;
+    watch = by_folder ? strncmp(path, watched_folder, strlen(watched_folder)) == 0
+                      : strcmp(path, watched) == 0;
     if (watch) {
         ++waiting;
         while (permits == 0)
@@ -101,13 +119,22 @@ static int pass_gate(int fd) {
 
 ssize_t copy_file_range(int in, loff_t* in_off, int out, loff_t* out_off, size_t length,
                         unsigned int flags) {
-    if (pass_gate(in) && length > SLICE)
+    if (pass_gate(in, 0) && length > SLICE)
         length = SLICE;
     return real_copy_file_range(in, in_off, out, out_off, length, flags);
 }
 
 ssize_t sendfile(int out, int in, off_t* offset, size_t count) {
-    if (pass_gate(in) && count > SLICE)
+    if (pass_gate(in, 0) && count > SLICE)
         count = SLICE;
     return real_sendfile(out, in, offset, count);
+}
+
+ssize_t write(int fd, const void* data, size_t count) {
+    if (real_write == NULL) { /* a write from a constructor that ran before ours */
+        void* symbol = dlsym(RTLD_NEXT, "write");
+        memcpy(&real_write, &symbol, sizeof symbol);
+    }
+    pass_gate(fd, 1);
+    return real_write(fd, data, count);
 }
