@@ -9,7 +9,7 @@
 // Prints the medians and the ratios to the listing. Runs on any Qt platform; bench/run
 // uses "offscreen". The page cache is warm for all three: they read the same folder.
 #include "listing/FileListing.h"
-#include "platform/FileControls.h"
+#include "platform/qt/FileControls.h"
 
 #include <QApplication>
 #include <QDir>

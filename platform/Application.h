@@ -1,24 +1,25 @@
 #pragma once
 
-#include <QApplication>
-#include <QPointer>
-#include <QString>
-#include <QStringList>
+#include "platform/Types.h"
+
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vernisel {
 
-class TForm;
+class Form;
 
 // The application object: title, help file, the main window (the first form created),
-// the closing rules and the error display. One instance, reachable as `Application`.
+// the message loop, the closing rules, the message display and the error display. One
+// instance, reachable as `Application`. Texts are UTF-8.
 class TApplication {
 public:
-    // Creates the QApplication, or uses the one that already runs (a test's), and
-    // becomes `Application` until it is destroyed.
+    // Starts the system's side of the program (on Qt it uses the application object that
+    // already runs, a test's) and becomes `Application` until it is destroyed.
     TApplication(int& argc, char** argv);
     ~TApplication();
 
@@ -27,74 +28,95 @@ public:
 
     // Start-up, in the program's order.
     void Initialize();
-    void SetHelpFile(const QString& path);
-    QString HelpFile() const;
-    void SetTitle(const QString& title);
-    QString Title() const;
+    void SetHelpFile(std::string path);
+    const std::string& HelpFile() const { return helpFile_; }
+    void SetTitle(std::string title);
+    const std::string& Title() const { return title_; }
+    // The program's version and icon (a resource's name), as the desktop shows them.
+    void SetVersion(std::string_view version);
+    void SetIcon(std::string_view resource);
 
-    // Creates a form of type F; the first form created becomes the main form.
-    // The application owns every form for the whole run.
-    template <class F> F* CreateForm() {
-        auto* form = new F();
-        RegisterForm(form);
-        form->FormCreate();
-        return form;
+    // Creates a form of type F; the first form created becomes the main form. The
+    // application owns every form for the whole run; FormCreate runs once it is made.
+    template <class F, class... Args> F* CreateForm(Args&&... args) {
+        auto form = std::make_unique<F>(std::forward<Args>(args)...);
+        F* raw = form.get();
+        Adopt(std::move(form));
+        raw->FormCreate();
+        return raw;
     }
-    TForm* MainForm() const;
+    Form* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
     // Runs the message loop until Terminate(); returns the exit code.
     int Run();
     // Ends the message loop once the running handler returns; no window is closed.
     void Terminate();
-    bool Terminated() const;
+    bool Terminated() const { return terminated_; }
+    // Handles the messages waiting now, and returns.
+    void ProcessMessages();
+
+    // Long work: serves the windows while stillRunning() says so. They repaint and
+    // answer the desktop, but only `allowed` (when not null) takes input: clicks,
+    // keys, the wheel and the close box of every other window are dropped. Whoever
+    // ends the work calls Wake() so that the loop looks again.
+    void RunWhile(const std::function<bool()>& stillRunning, const Form* allowed);
+    // Makes RunWhile look at its state again; safe from any thread.
+    void Wake();
+    // Runs work on the windows' thread, in order, from the message loop; safe from any
+    // thread. It runs through RunHandler.
+    void Post(std::function<void()> work);
 
     // Folders where a program that is not installed looks for its help page, by the
     // help file's name, when the help file itself is not there: beside the program,
     // the source tree's resources. The help file stays the installed path.
-    void SetHelpSearchFolders(const QStringList& folders);
+    void SetHelpSearchFolders(std::vector<std::string> folders);
     // Where F1 looks for the help page, in order: the help file, then the help file's
     // name in each search folder.
-    QStringList HelpFileCandidates() const;
+    std::vector<std::string> HelpFileCandidates() const;
 
     // F1 on a form with help settings: opens the first help page that exists through
-    // the shell; when there is none, a message box says where it was looked for, and
-    // when no program takes the page (no browser, or one that will not start), a
-    // message box says where the page is, to be opened by hand.
-    void ShowHelp() const;
+    // the shell; when there is none, a message says where it was looked for, and when
+    // no program takes the page (no browser, or one that will not start), a message
+    // says where the page is, to be opened by hand.
+    void ShowHelp();
     // The texts of those messages.
-    static QString HelpNotFoundText(const QStringList& lookedAt);
-    static QString HelpNotOpenedText(const QString& page);
+    static std::string HelpNotFoundText(const std::vector<std::string>& lookedAt);
+    static std::string HelpNotOpenedText(const std::string& page);
 
-    // The error display: the message, with "." appended when it is not empty and its
-    // last character's code is above that of ".", in a message box captioned with the
-    // title, with the stop icon and one OK button.
+    // The error display: ErrorDisplayText of the message with the stop icon.
     void ShowException(const std::exception& error);
-    static QString ErrorDisplayText(const QString& message);
+    void ShowError(std::string_view message);
+    // The message, with "." appended when it is not empty and its last character's
+    // code is above that of ".".
+    static std::string ErrorDisplayText(std::string_view message);
 
-    // The program's message boxes, captioned with the title. ShowMessage has one OK
-    // button and the icon of its kind; Ask puts a question with two buttons, yes first,
-    // no the default (Enter changes nothing), and tells whether yes was chosen (Esc or the close
-    // box: no).
-    enum class MessageKind { Information, Warning, Error };
-    void ShowMessage(MessageKind kind, const QString& text) const;
-    bool Ask(const QString& text, const QString& yes, const QString& no) const;
+    // The one message display: a box captioned with the title, over the active window.
+    // Information, Warning and Error have one OK button and give true; a Question has
+    // yes and no (Esc and the close box: no) and tells whether yes was chosen.
+    enum class MessageKind { Information, Warning, Error, Question };
+    bool ShowMessage(std::string_view text, MessageKind kind);
+    // A question with buttons of its own words, yes first, no the default (Enter
+    // changes nothing); true when yes was chosen.
+    bool Ask(std::string_view text, std::string_view yes, std::string_view no);
 
     // Test seams: when set, every message box (the error display, the help messages,
     // the import's summary) calls MessageBoxHook, and every question QuestionHook, whose
     // answer is taken, in place of the box.
-    std::function<void(const QString& caption, const QString& text)> MessageBoxHook;
-    std::function<bool(const QString& caption, const QString& text)> QuestionHook;
+    std::function<void(const std::string& caption, const std::string& text)> MessageBoxHook;
+    std::function<bool(const std::string& caption, const std::string& text)> QuestionHook;
 
-    // Used by TForm; not for handlers.
-    void RegisterForm(TForm* form);
+    // The system's side: defined per system.
+    struct Native;
+    Native& GetNative() const { return *native_; }
 
 private:
-    std::unique_ptr<QApplication> app_;
-    QString title_;
-    QString helpFile_;
-    QStringList helpSearchFolders_;
-    std::vector<TForm*> forms_;
-    QPointer<TForm> mainForm_;
+    void Adopt(std::unique_ptr<Form> form);
+
+    std::unique_ptr<Native> native_;
+    std::string title_;
+    std::string helpFile_;
+    std::vector<std::string> helpSearchFolders_;
+    std::vector<std::unique_ptr<Form>> forms_;
     TApplication* previous_ = nullptr;
     bool terminated_ = false;
 };
@@ -104,5 +126,25 @@ extern TApplication* Application;
 // Runs one event handler: an exception it raises ends the handler and goes to the
 // application's error display; the program carries on.
 void RunHandler(const std::function<void()>& handler) noexcept;
+
+// A repeating timer on the windows' thread; OnTimeout runs through RunHandler.
+class Timer {
+public:
+    Timer();
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    void Start(unsigned milliseconds);
+    void Stop();
+    bool Active() const;
+
+    std::function<void()> OnTimeout;
+
+    struct Native;
+
+private:
+    std::unique_ptr<Native> native_;
+};
 
 } // namespace vernisel

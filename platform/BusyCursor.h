@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QApplication>
-#include <QCursor>
-
 namespace vernisel {
 
 // Shows the busy cursor while long work runs inside a handler, and restores the
 // previous cursor however the handler is left, an error included.
 class BusyCursor {
 public:
-    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor();
+    ~BusyCursor();
 
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;

@@ -1,45 +1,144 @@
 #pragma once
 
-#include "platform/Application.h"
 #include "platform/Form.h"
+#include "platform/Types.h"
 
-#include <QColor>
-#include <QObject>
+#include <cstdint>
 #include <functional>
-
-class QPlainTextEdit;
-class QWidget;
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vernisel {
 
-// Colour 48896 of the drive selectors and folder lists: green 191.
-inline QColor SelectorColor() {
-    return TForm::FromColorValue(48896);
-}
+// A control on a form: made visible at its place, in the form's font. The form owns it.
+class Control {
+public:
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
 
-// Connects a control's signal to an event handler. The handler runs through RunHandler,
-// so an error it raises ends it and reaches the application's error display.
-template <class Sender, class Signal>
-void ConnectHandler(Sender* sender, Signal signal, QObject* context,
-                    std::function<void()> handler) {
-    QObject::connect(sender, signal, context,
-                     [handler = std::move(handler)] { RunHandler(handler); });
-}
+    Form& Parent() const { return parent_; }
+    void SetEnabled(bool enabled);
+    bool Enabled() const;
+    void SetVisible(bool visible);
+    bool Visible() const;
+    void SetText(std::string_view text);
+    std::string Text() const;
+    void SetFocus();
+    // Makes the font just small enough that the control's text shows whole within its
+    // fixed size: the layouts were made for a narrower font than the systems have.
+    // margin: pixels kept free beside the text, where the system does not know them.
+    void FitText(int margin = 0);
 
-// A read-only heading memo: flat, a thin raised edge, the parent's colour, no scroll bars.
-void SetUpHeadingMemo(QPlainTextEdit* memo, const QString& text);
+    // The system's side: defined per system.
+    struct Native;
+    Native& GetNative() const { return *native_; }
 
-// Colours a control's background (the list area and the button face).
-void SetBackground(QWidget* control, const QColor& color);
+protected:
+    Control(Form& parent, std::unique_ptr<Native> native);
 
-// Makes the control's font just small enough that its text shows whole within the
-// control's fixed size: the layouts' sizes were made for a narrower font than the sans
-// font that stands in for it here. In order: a point smaller, the family's condensed
-// face (from the given size down), smaller still down to about 70 %, and only then a
-// squeezed (distorted) stretch.
-void FitText(QWidget* control);
+private:
+    Form& parent_;
+    std::unique_ptr<Native> native_;
+};
 
-// A label font of the given height in pixels.
-QFont LabelFont(const QFont& base, int pixelHeight, bool bold = false);
+class Button : public Control {
+public:
+    Button(Form& parent, const Bounds& bounds, std::string_view caption);
+    std::function<void()> OnClick;
+};
+
+// A read-only heading: flat, a thin raised edge, the form's colour, no scroll bars.
+class Memo : public Control {
+public:
+    // The lines, shown one under the other.
+    Memo(Form& parent, const Bounds& bounds, const std::vector<std::string>& lines);
+};
+
+// A text that may take clicks; a press on it never reaches the form.
+class Label : public Control {
+public:
+    Label(Form& parent, const Bounds& bounds, std::string_view caption);
+    // A font of the form's face this many pixels high, bold or not.
+    void SetFont(int pixelHeight, bool bold);
+    void SetTextColor(ColorValue color);
+    void SetHandCursor(bool hand);
+    // A click: the button goes up over the label it went down on.
+    std::function<void()> OnClick;
+};
+
+// A drawn frame behind other controls.
+class Bevel : public Control {
+public:
+    enum class Shape { LoweredBox, Frame };
+    Bevel(Form& parent, const Bounds& bounds, Shape shape);
+};
+
+class RadioButton : public Control {
+public:
+    // The first button of a group starts the group; the others join the one before.
+    RadioButton(Form& parent, const Bounds& bounds, std::string_view caption,
+                bool startsGroup = false);
+    bool Checked() const;
+    void SetChecked(bool checked);
+    std::function<void()> OnClick;
+};
+
+// Shows a JPEG picture; the control takes the picture's size.
+class Picture : public Control {
+public:
+    Picture(Form& parent, const Bounds& bounds);
+    // False, and an empty picture, when the data does not decode.
+    bool LoadJpeg(const std::string& data);
+    bool HasPicture() const;
+};
+
+// Reads the count field's text as a number, or fails (returns false).
+using CountReader = std::function<bool(const std::string& text, std::int32_t& value)>;
+
+// A numeric field with up and down arrows. Digits, "+", "-", the decimal separator and
+// control keys other than Enter pass; any other typed key is dropped with a beep. The
+// arrows and the Up and Down keys step by one from the text as `read` reads it (0 when
+// it does not), without limit. Pasted text is not filtered.
+class SpinEdit : public Control {
+public:
+    SpinEdit(Form& parent, const Bounds& bounds, CountReader read);
+    void StepBy(int delta);
+
+    std::function<void()> OnChange;      // any change of the text
+    std::function<void()> OnKeyRejected; // a typed key was dropped
+};
+
+// A context menu; one menu may serve several forms.
+class PopupMenu {
+public:
+    class Item {
+    public:
+        explicit Item(std::string caption) : caption_(std::move(caption)) {}
+        const std::string& Caption() const { return caption_; }
+        std::function<void()> OnClick;
+
+    private:
+        std::string caption_;
+    };
+
+    PopupMenu();
+    ~PopupMenu();
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
+
+    // The item stays where it is for the menu's life.
+    Item* AddItem(std::string caption);
+    const std::vector<std::unique_ptr<Item>>& Items() const { return items_; }
+
+    struct Native;
+    Native& GetNative() const { return *native_; }
+
+private:
+    std::unique_ptr<Native> native_;
+    std::vector<std::unique_ptr<Item>> items_;
+};
 
 } // namespace vernisel

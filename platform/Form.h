@@ -1,58 +1,89 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
-#include <QWidget>
+#include "platform/Types.h"
 
-class QMenu;
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vernisel {
 
+class Control;
+class PopupMenu;
+
 // Base of the program's windows: a fixed client size, the window colour and font,
 // centred on the desktop, and the closing rules (closing the main form ends the
-// program; closing any other form hides it).
-class TForm : public QWidget {
-    Q_OBJECT
+// program; closing any other form hides it). Owns its controls.
+class Form {
 public:
-    enum class Border { Dialog, ToolWindow };
+    enum class Border {
+        Dialog,     // fixed size, caption with close box only
+        ToolWindow, // small caption, close box only
+    };
 
-    // 16433360: red 208, green 192, blue 250.
-    static QColor DefaultColor();
-    // A colour value as the layouts give it: red in the low byte, then green, then blue.
-    static QColor FromColorValue(unsigned int value);
-    // The 8-point sans font that stands in for "MS Sans Serif".
-    static QFont DefaultFont();
+    explicit Form(Border border = Border::Dialog);
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
 
-    explicit TForm(Border border = Border::Dialog);
-
+    // Runs once the application has made the form (TApplication::CreateForm).
     virtual void FormCreate() {}
-    // Runs first whenever the form closes (close box, menu, or Close()).
-    virtual void FormClose() {}
 
-    void SetClientSize(int width, int height); // also fixes the size and centres the form
-    void SetCaption(const QString& caption);
-    // Shown on right click anywhere on the form, in the form's font.
-    void SetPopupMenu(QMenu* menu);
-    QMenu* PopupMenu() const;
-    void SetHelpContext(int context); // F1 then opens the application's help file
+    void SetCaption(std::string_view caption);
+    std::string Caption() const;
+    // Sizes the window so that its client area has this size, fixes it and centres it.
+    void SetClientSize(int width, int height);
+    void SetColor(ColorValue color);
+    // Shown on right click anywhere on the form. Not owned; one menu may serve several
+    // forms.
+    void SetPopupMenu(PopupMenu* menu);
+    PopupMenu* Popup() const { return popupMenu_; }
+    // Non-zero: F1 on the form opens the application's help file.
+    void SetHelpContext(int context);
     int HelpContext() const;
 
     void Show();
     void Hide();
-    void Close(); // runs FormClose, then terminates (main form) or hides
+    bool Visible() const;
+    // Runs OnClose, then ends the program (main form) or hides the form; the same road
+    // as the close box.
+    void Close();
 
-    // Places a child control at (left, top) with the given size, in client pixels.
-    static void Place(QWidget* control, int left, int top, int width, int height);
+    // Event handlers; each runs through RunHandler.
+    // Asked first whenever the form is to close; false keeps it open, and nothing
+    // else runs.
+    std::function<bool()> OnCloseQuery;
+    // Runs whenever the form closes; an error it raises keeps the form as it was.
+    std::function<void()> OnClose;
+    // A key pressed while the form is active and no control took it.
+    std::function<void(Key key)> OnKeyDown;
+    // A mouse button pressed on the form's own client area (not on a control).
+    std::function<void()> OnMouseDown;
+
+    // Makes a control on this form; the form owns it. Controls are made in z-order,
+    // the first at the bottom.
+    template <class C, class... Args> C* Add(Args&&... args) {
+        auto control = std::make_unique<C>(*this, std::forward<Args>(args)...);
+        C* raw = control.get();
+        controls_.push_back(std::move(control));
+        return raw;
+    }
+
+    // The system's side: defined per system.
+    struct Native;
+    Native& GetNative() const { return *native_; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    // For a form whose system side is made by a subclass.
+    explicit Form(std::unique_ptr<Native> native);
 
 private:
-    QMenu* popupMenu_ = nullptr;
-    int helpContext_ = 0;
-    bool closing_ = false;
+    std::unique_ptr<Native> native_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    PopupMenu* popupMenu_ = nullptr;
 };
 
 } // namespace vernisel

@@ -2,46 +2,33 @@
 
 #include "platform/Form.h"
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-
 namespace vernisel {
 
-// A small window that shows how far a long piece of work has got and offers to stop it:
-// what is being done, a bar, four lines of figures and a stop button. It holds no
-// figures of its own; its owner sets the texts. Pressing the button, Esc or the close
-// box asks for a stop (StopRequested) and nothing else: the window stays until its
-// owner closes it once the work has ended.
-class ProgressWindow : public TForm {
-    Q_OBJECT
+// A small window that shows how far a long piece of work has got and offers to stop
+// it: what is being done, a bar, four lines of figures and a stop button. It holds no
+// figures of its own; its owner sets the texts. The button, Esc or the close box ask
+// for a stop (OnStopRequested) and nothing else: the window stays until its owner
+// calls Finish() once the work has ended. Shown, it belongs to the window that was
+// active, and it is the one window that takes input while RunWhile serves the work.
+class ProgressWindow : public Form {
 public:
     ProgressWindow();
 
-    QLabel* Operation; // what is being done
-    QProgressBar* Bar; // 0 .. 1000
-    QLabel* Count;     // how many of how many
-    QLabel* Item;      // the current item's name, shortened in the middle to fit
-    QLabel* Amount;    // the bytes done
-    QLabel* TimeLeft;  // the time left, once known
-    QPushButton* CancelButton;
-
-    // Sets the bar in thousandths; a negative value makes it a busy bar.
-    void SetFraction(int thousandths);
-    // Sets Item's text, shortened in the middle to the label's width.
-    void SetItem(const QString& name);
+    void SetOperation(std::string_view text);
+    void SetFraction(int thousandths); // negative: a busy bar
+    void SetCount(std::string_view text);
+    // The current item's name, shortened in the middle to the line's width.
+    void SetItem(std::string_view name);
+    void SetAmount(std::string_view text);
+    void SetTimeLeft(std::string_view text);
+    // The item and amount lines are for copies only.
+    void ShowItemLines(bool show);
+    void SetCancelText(std::string_view text);
+    void SetCancelEnabled(bool enabled);
     // Hides the window for good once the work has ended.
     void Finish();
 
-signals:
-    void StopRequested();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    bool finishing_ = false;
+    std::function<void()> OnStopRequested;
 };
 
 } // namespace vernisel

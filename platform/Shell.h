@@ -1,23 +1,20 @@
 #pragma once
 
-#include <QString>
-#include <QUrl>
-#include <functional>
+#include <string>
+#include <string_view>
 
 namespace vernisel {
 
 // Asks the desktop to open a "mailto:" or web address (or a local file) with the
 // program the user has chosen for it; the result is not looked at. No shell runs in
-// between, so the address is never read as a command. Tests can catch the request
-// for a scheme with QDesktopServices::setUrlHandler.
-void ShellOpen(const QString& address);
-void ShellOpen(const QUrl& url);
+// between, so the address is never read as a command.
+void ShellOpen(std::string_view address);
 
-// Asks the desktop to open a local file (the help page) and calls failed, on this
-// thread, when no program takes it: there is no opener, the opener finds no program
-// for the file, or the program it starts fails at once (a browser that will not run as
-// root). The answer can come seconds later; nothing is called when the file opens.
-// On Linux the opener is xdg-open, looked for on PATH.
-void ShellOpenFile(const QString& path, const std::function<void()>& failed);
+// The folder of the running program, without a final separator.
+std::string ProgramFolder();
+
+// The bytes of one of the program's own resources (the About photograph), by name;
+// empty when there is none.
+std::string LoadResource(std::string_view name);
 
 } // namespace vernisel

@@ -2,7 +2,7 @@
 
 #include "builder/ImageImport.h"
 
-#include <QString>
+#include <string>
 
 namespace vernisel {
 
@@ -13,16 +13,16 @@ inline constexpr std::size_t kFailuresNamed = 10;
 // how many, then the first kFailuresNamed by name with the reason. Empty when every
 // listed file has its image; numbers skipped because their image was already there
 // are no failure.
-QString ImportFailureText(const ImportReport& report);
+std::string ImportFailureText(const ImportReport& report);
 
 // What the user is told after an import that was stopped before the end of its list:
 // how many of the listed files have their image, that the album is not complete, and
 // how to complete it. Empty when the import was not stopped.
-QString ImportStoppedText(const ImportReport& report, std::size_t listed);
+std::string ImportStoppedText(const ImportReport& report, std::size_t listed);
 
 // Everything the user is told after an import of listed files, in one text: the stop
 // first, then the files not copied. Empty when there is nothing to tell.
-QString ImportOutcomeText(const ImportReport& report, std::size_t listed);
+std::string ImportOutcomeText(const ImportReport& report, std::size_t listed);
 
 // Shows ImportOutcomeText in one message box with the warning icon; nothing when the
 // text is empty.
@@ -30,6 +30,6 @@ void ShowImportOutcome(const ImportReport& report, std::size_t listed);
 
 // What the user is asked before an import whose copies will not fit: both figures, and
 // whether to start anyway.
-QString NoRoomQuestion(const ImportRoom& room);
+std::string NoRoomQuestion(const ImportRoom& room);
 
 } // namespace vernisel

@@ -1,20 +1,16 @@
 #include "windows/LongWork.h"
 
+#include "platform/Application.h"
 #include "platform/BusyCursor.h"
 #include "platform/ProgressWindow.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QEventLoop>
-#include <QLocale>
-#include <QPointer>
-#include <QTimer>
-#include <QWindow>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <chrono>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,7 +31,7 @@ public:
         std::uint64_t copied = 0;      // bytes copied so far
         std::uint64_t totalBytes = 0;  // 0: not known
         std::uint64_t bytesBehind = 0; // of totalBytes: done or skipped
-        QString name;
+        std::string name;
     };
 
     void Begin(std::uint64_t items, std::uint64_t bytes) override {
@@ -91,7 +87,7 @@ public:
         }
         {
             const std::lock_guard lock(nameMutex_);
-            s.name = QString::fromUtf8(name_.data(), static_cast<qsizetype>(name_.size()));
+            s.name = name_;
         }
         return s;
     }
@@ -110,95 +106,42 @@ private:
     std::vector<std::uint64_t> sizesBefore_; // sizesBefore_[i]: bytes of the items before i
 };
 
-// Keeps input away from the program's windows while the work runs: clicks, keys, the
-// wheel and the close box reach only the progress window. Painting, the desktop's
-// requests and timers go on as usual.
-class InputBlocker final : public QObject {
-public:
-    InputBlocker() { qApp->installEventFilter(this); }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
-
-    void Allow(QWidget* window) { allowed_ = window; }
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (!IsInput(event->type())) {
-            return false;
-        }
-        auto* widget = qobject_cast<QWidget*>(target);
-        if (widget == nullptr) {
-            return false; // the window system's objects pass the event on to a widget
-        }
-        if (allowed_ != nullptr && (widget == allowed_ || allowed_->isAncestorOf(widget))) {
-            return false;
-        }
-        event->ignore(); // a close that is ignored leaves the window open
-        return true;
+// A count as the progress window writes it, in Russian: the thousands apart by a
+// no-break space ("15 800").
+std::string Number(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, "\u00A0");
     }
-
-private:
-    static bool IsInput(QEvent::Type type) {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::Drop:
-        case QEvent::Close:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    QPointer<QWidget> allowed_;
-};
-
-const QLocale& Russian() {
-    static const QLocale locale(QLocale::Russian, QLocale::Russia);
-    return locale;
+    return digits;
 }
 
-QString Number(std::uint64_t n) {
-    return Russian().toString(static_cast<qulonglong>(n));
-}
-
-QString OperationText(WorkKind kind) {
+std::string OperationText(WorkKind kind) {
     switch (kind) {
     case WorkKind::Import:
-        return QStringLiteral("Копирование изображений…");
+        return "Копирование изображений…";
     case WorkKind::StartPage:
-        return QStringLiteral("Создание стартовой страницы…");
+        return "Создание стартовой страницы…";
     case WorkKind::ImagePages:
         break;
     }
-    return QStringLiteral("Создание страниц…");
+    return "Создание страниц…";
 }
 
-QString CountText(WorkKind kind, std::uint64_t done, std::uint64_t of) {
-    QString format;
+std::string CountText(WorkKind kind, std::uint64_t done, std::uint64_t of) {
+    std::string text;
     switch (kind) {
     case WorkKind::Import:
-        format = QStringLiteral("Обработано файлов: %1 из %2");
+        text = "Обработано файлов: ";
         break;
     case WorkKind::StartPage:
-        format = QStringLiteral("Записано строк: %1 из %2");
+        text = "Записано строк: ";
         break;
     case WorkKind::ImagePages:
-        format = QStringLiteral("Создано страниц: %1 из %2");
+        text = "Создано страниц: ";
         break;
     }
-    return format.arg(Number(done), Number(of));
+    return text + Number(done) + " из " + Number(of);
 }
 
 // The time left by the pace so far, once there is a pace to go by.
@@ -231,8 +174,8 @@ std::optional<std::chrono::seconds> Estimate(const SharedProgress::Snapshot& s,
 void ShowFigures(ProgressWindow& window, WorkKind kind, const SharedProgress::Snapshot& s,
                  bool stopping, std::chrono::milliseconds elapsed) {
     if (stopping) {
-        window.Operation->setText(QStringLiteral("Остановка…"));
-        window.CancelButton->setEnabled(false);
+        window.SetOperation("Остановка…");
+        window.SetCancelEnabled(false);
     }
     if (!s.begun) {
         window.SetFraction(-1);
@@ -246,24 +189,23 @@ void ShowFigures(ProgressWindow& window, WorkKind kind, const SharedProgress::Sn
     } else {
         window.SetFraction(0);
     }
-    window.Count->setText(CountText(kind, s.done, s.items));
+    window.SetCount(CountText(kind, s.done, s.items));
     if (kind == WorkKind::Import) {
         window.SetItem(s.name);
-        window.Amount->setText(
-            s.totalBytes > 0 ? QStringLiteral("Скопировано: %1 из %2")
-                                   .arg(ByteAmountText(s.copied), ByteAmountText(s.totalBytes))
-                             : QStringLiteral("Скопировано: %1").arg(ByteAmountText(s.copied)));
+        window.SetAmount(s.totalBytes > 0 ? "Скопировано: " + ByteAmountText(s.copied) + " из " +
+                                                ByteAmountText(s.totalBytes)
+                                          : "Скопировано: " + ByteAmountText(s.copied));
     }
     const auto left = Estimate(s, elapsed);
-    window.TimeLeft->setText(left ? TimeLeftText(*left) : QString());
+    window.SetTimeLeft(left ? TimeLeftText(*left) : std::string());
 }
 
 } // namespace
 
-QString ByteAmountText(std::uint64_t bytes) {
+std::string ByteAmountText(std::uint64_t bytes) {
     static const char* const kUnits[] = {"КБ", "МБ", "ГБ", "ТБ", "ПБ"};
     if (bytes < 1000) {
-        return QStringLiteral("%1 Б").arg(bytes);
+        return std::to_string(bytes) + " Б";
     }
     // Under a thousand of each unit, so that "1 023 МБ" shows as "1,0 ГБ".
     double amount = static_cast<double>(bytes) / 1024;
@@ -272,25 +214,32 @@ QString ByteAmountText(std::uint64_t bytes) {
         amount /= 1024;
         ++unit;
     }
-    return QStringLiteral("%1 %2").arg(Russian().toString(amount, 'f', amount < 99.95 ? 1 : 0),
-                                       QString::fromUtf8(kUnits[unit]));
+    // One decimal under a hundred, with the Russian decimal comma; under a thousand
+    // there are no thousands to set apart.
+    char digits[32];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), amount,
+                                       std::chars_format::fixed, amount < 99.95 ? 1 : 0);
+    std::string text(std::begin(digits), written.ptr);
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text + " " + kUnits[unit];
 }
 
-QString TimeLeftText(std::chrono::seconds left) {
+std::string TimeLeftText(std::chrono::seconds left) {
     // Seconds in steps of five, then whole minutes rounded up: the last digit would
     // only flicker.
     if (left < std::chrono::seconds(55)) {
         const auto rounded = std::max<std::int64_t>(5, (left.count() + 4) / 5 * 5);
-        return QStringLiteral("Осталось около %1 с").arg(rounded);
+        return "Осталось около " + std::to_string(rounded) + " с";
     }
     const auto minutes = (left.count() + 59) / 60;
     if (minutes < 60) {
-        return QStringLiteral("Осталось около %1 мин").arg(minutes);
+        return "Осталось около " + std::to_string(minutes) + " мин";
     }
     if (minutes % 60 == 0) {
-        return QStringLiteral("Осталось около %1 ч").arg(minutes / 60);
+        return "Осталось около " + std::to_string(minutes / 60) + " ч";
     }
-    return QStringLiteral("Осталось около %1 ч %2 мин").arg(minutes / 60).arg(minutes % 60);
+    return "Осталось около " + std::to_string(minutes / 60) + " ч " + std::to_string(minutes % 60) +
+           " мин";
 }
 
 ItemSizes SourceFileSizes(const std::string& folder, const std::vector<std::string>& names) {
@@ -318,13 +267,10 @@ ItemSizes SourceFileSizes(const std::string& folder, const std::vector<std::stri
 bool RunLongWork(WorkKind kind, const std::function<void(WorkObserver&)>& work,
                  const ItemSizes& sizes) {
     const BusyCursor busy;
-    InputBlocker blocker;
     SharedProgress progress;
-    QTimer tick;
     std::atomic<bool> finished{false};
     std::exception_ptr failure;
-    QElapsedTimer clock;
-    clock.start();
+    const auto start = std::chrono::steady_clock::now();
 
     std::jthread sizer;
     if (sizes) {
@@ -342,51 +288,40 @@ bool RunLongWork(WorkKind kind, const std::function<void(WorkObserver&)>& work,
             failure = std::current_exception();
         }
         finished = true;
-        // Wakes the windows' thread, which waits for events.
-        QMetaObject::invokeMethod(
-            &tick, [] {}, Qt::QueuedConnection);
+        // The windows' thread waits for events.
+        Application->Wake();
     });
 
-    std::unique_ptr<ProgressWindow> window;
-    tick.setInterval(100);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const std::chrono::milliseconds elapsed(clock.elapsed());
-        if (!window && elapsed >= kProgressDelay) {
-            window = std::make_unique<ProgressWindow>();
-            window->SetCaption(QStringLiteral("Vernisel"));
-            window->Operation->setText(OperationText(kind));
-            window->CancelButton->setText(QStringLiteral("Отмена"));
-            if (kind != WorkKind::Import) {
-                window->Item->hide();
-                window->Amount->hide();
-            }
-            QObject::connect(window.get(), &ProgressWindow::StopRequested,
-                             [&progress] { progress.RequestStop(); });
-            blocker.Allow(window.get());
-            if (QWidget* owner = QApplication::activeWindow()) {
-                window->winId();
-                window->windowHandle()->setTransientParent(owner->windowHandle());
-            }
-            ShowFigures(*window, kind, progress.Take(), progress.Stopping(), elapsed);
-            window->Show();
-            // The pointer may now rest on the stop button, which works.
-            QApplication::changeOverrideCursor(QCursor(Qt::BusyCursor));
-        }
-        if (window) {
-            ShowFigures(*window, kind, progress.Take(), progress.Stopping(), elapsed);
-        }
-    });
-    tick.start();
+    // Made now, shown once the work has lasted: the one window that takes input while
+    // the work runs.
+    ProgressWindow window;
+    bool shown = false;
+    window.SetCaption("Vernisel");
+    window.SetOperation(OperationText(kind));
+    window.SetCancelText("Отмена");
+    window.ShowItemLines(kind == WorkKind::Import);
+    window.OnStopRequested = [&progress] { progress.RequestStop(); };
 
-    // Events are handled here rather than in a local event loop: a loop would return at
-    // once when the program has been told to quit, and the windows would then freeze.
-    while (!finished) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
+    Timer tick;
+    tick.OnTimeout = [&] {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        if (!shown && elapsed >= kProgressDelay) {
+            shown = true;
+            ShowFigures(window, kind, progress.Take(), progress.Stopping(), elapsed);
+            window.Show();
+        }
+        if (shown) {
+            ShowFigures(window, kind, progress.Take(), progress.Stopping(), elapsed);
+        }
+    };
+    tick.Start(100);
+
+    Application->RunWhile([&finished] { return !finished; }, &window);
     worker.join();
-    tick.stop();
-    if (window) {
-        window->Finish();
+    tick.Stop();
+    if (shown) {
+        window.Finish();
     }
     if (failure) {
         try {

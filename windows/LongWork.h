@@ -2,7 +2,6 @@
 
 #include "builder/Progress.h"
 
-#include <QString>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -41,8 +40,8 @@ bool RunLongWork(WorkKind kind, const std::function<void(WorkObserver&)>& work,
 ItemSizes SourceFileSizes(const std::string& folder, const std::vector<std::string>& names);
 
 // An amount of bytes as the progress window writes it: "512 Б", "1,5 ГБ".
-QString ByteAmountText(std::uint64_t bytes);
+std::string ByteAmountText(std::uint64_t bytes);
 // The time left as the progress window writes it: "Осталось около 3 мин".
-QString TimeLeftText(std::chrono::seconds left);
+std::string TimeLeftText(std::chrono::seconds left);
 
 } // namespace vernisel

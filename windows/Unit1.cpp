@@ -3,89 +3,81 @@
 #include "builder/ImageImport.h"
 #include "platform/Application.h"
 #include "platform/BusyCursor.h"
-#include "platform/Controls.h"
 #include "windows/ImportSummary.h"
 #include "windows/LongWork.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
 
-#include <QDir>
-
 namespace vernisel {
 
 TForm1* Form1 = nullptr;
 
-QString StartFolder() {
-    // "/" here; a drive root such as C:\ where the file system has drives.
-    return QDir::toNativeSeparators(QDir::rootPath());
+std::string StartFolder() {
+    return FileSystemRoot();
 }
 
-TForm1::TForm1() : TForm(Border::Dialog) {
-    SetCaption(QStringLiteral("Vernisel"));
+TForm1::TForm1() : Form(Border::Dialog) {
+    SetCaption("Vernisel");
     SetClientSize(365, 244);
     SetHelpContext(1);
 
     // The two sides mirror each other, the destination 184 pixels to the right.
-    CreateSide(0, QStringLiteral("Укажите папку, где \nраспологаются  изображения"),
-               QStringLiteral("Преобразовать картинки"), Memo1, DriveComboBox1, FileListBox1,
-               DirectoryListBox1, Button1);
-    CreateSide(184, QStringLiteral("Укажите папку, где будет \nнаходиться коллекция"),
-               QStringLiteral("Дальше"), Memo2, DriveComboBox2, FileListBox2, DirectoryListBox2,
-               Button2);
+    CreateSide(0, {"Укажите папку, где ", "распологаются  изображения"}, "Преобразовать картинки",
+               Memo1, DriveComboBox1, FileListBox1, DirectoryListBox1, Button1);
+    CreateSide(184, {"Укажите папку, где будет ", "находиться коллекция"}, "Дальше", Memo2,
+               DriveComboBox2, FileListBox2, DirectoryListBox2, Button2);
     // The source's file list is never shown: it only keeps the names to import. The
     // destination's is visible, but its folder list lies above it.
-    FileListBox1->setVisible(false);
-    DirectoryListBox2->raise();
+    FileListBox1->SetVisible(false);
 
     CreateMenu();
-    ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    ConnectHandler(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    ConnectHandler(N2, &QAction::triggered, this, [this] { N2Click(); });
-    ConnectHandler(N3, &QAction::triggered, this, [this] { N3Click(); });
+    Button1->OnClick = [this] { Button1Click(); };
+    Button2->OnClick = [this] { Button2Click(); };
+    N2->OnClick = [this] { N2Click(); };
+    N3->OnClick = [this] { N3Click(); };
     UpdateButtons();
 }
 
-void TForm1::CreateSide(int offset, const QString& heading, const QString& action,
-                        QPlainTextEdit*& memo, TDriveComboBox*& drives, TFileListBox*& files,
-                        TDirectoryListBox*& folders, QPushButton*& button) {
-    memo = new QPlainTextEdit(this);
-    Place(memo, 8 + offset, 8, 169, 33);
-    SetUpHeadingMemo(memo, heading);
+void TForm1::CreateSide(int offset, const std::vector<std::string>& heading, const char* action,
+                        Memo*& memo, DriveComboBox*& drives, FileList*& files, FolderList*& folders,
+                        Button*& button) {
+    memo = Add<Memo>(Bounds{8 + offset, 8, 169, 33}, heading);
 
-    drives = new TDriveComboBox(this);
-    Place(drives, 16 + offset, 48, 145, 19);
-    SetBackground(drives, SelectorColor());
+    drives = Add<DriveComboBox>(Bounds{16 + offset, 48, 145, 19});
+    drives->SetColor(kSelectorColor);
 
-    files = new TFileListBox(this);
-    Place(files, 16 + offset, 72, 145, 97);
+    files = Add<FileList>(Bounds{16 + offset, 72, 145, 97});
     files->SetItemHeight(13);
 
-    folders = new TDirectoryListBox(this);
-    Place(folders, 16 + offset, 72, 145, 97);
-    SetBackground(folders, SelectorColor());
+    folders = Add<FolderList>(Bounds{16 + offset, 72, 145, 97});
+    folders->SetColor(kSelectorColor);
     folders->SetItemHeight(16);
 
-    button = new QPushButton(action, this);
-    Place(button, 16 + offset, 184, 145, 25);
+    button = Add<Button>(Bounds{16 + offset, 184, 145, 25}, action);
 
-    FitText(memo);
-    FitText(button);
-    drives->SetDirList(folders);
+    memo->FitText();
+    button->FitText();
+    drives->SetFolderList(folders);
     folders->SetFileList(files);
 }
 
 void TForm1::CreateMenu() {
     // The context menu, shared with the collection window.
-    PopupMenu1 = new QMenu(this);
-    N2 = PopupMenu1->addAction(QStringLiteral("Автор программы"));
-    N3 = PopupMenu1->addAction(QStringLiteral("Выход"));
+    menu_ = std::make_unique<PopupMenu>();
+    PopupMenu1 = menu_.get();
+    N2 = PopupMenu1->AddItem("Автор программы");
+    N3 = PopupMenu1->AddItem("Выход");
     SetPopupMenu(PopupMenu1);
 }
 
 void TForm1::UpdateButtons() {
     // One import a run: afterwards the only way is on to the collection window.
-    Button1->setEnabled(stage_ == Stage::ChoosingFolders);
-    Button2->setEnabled(stage_ == Stage::Imported);
+    Button1->SetEnabled(stage_ == Stage::ChoosingFolders);
+    Button2->SetEnabled(stage_ == Stage::Imported);
+}
+
+std::string TForm1::CollectionFolder() const {
+    return DirectoryListBox2->Directory();
 }
 
 void TForm1::FormCreate() {
@@ -96,8 +88,8 @@ void TForm1::FormCreate() {
 void TForm1::Button1Click() {
     // Files added to or removed from the source folder since it was chosen count.
     FileListBox1->Update();
-    const std::string source = DirectoryListBox1->DirectoryBytes();
-    const std::string dest = DirectoryListBox2->DirectoryBytes();
+    const std::string source = DirectoryListBox1->Directory();
+    const std::string dest = DirectoryListBox2->Directory();
     // A copy: the list may be re-read while the import runs.
     const std::vector<std::string> files = FileListBox1->Names();
     if (!RoomForImport(source, dest, files)) {
@@ -124,8 +116,7 @@ bool TForm1::RoomForImport(const std::string& source, const std::string& dest,
         room = MeasureImportRoom(source, dest, files);
     }
     return room.Fits() ||
-           Application->Ask(NoRoomQuestion(room), QStringLiteral("Начать копирование"),
-                            QStringLiteral("Не начинать"));
+           Application->Ask(NoRoomQuestion(room), "Начать копирование", "Не начинать");
 }
 
 void TForm1::Button2Click() {

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "platform/Controls.h"
 #include "platform/FileControls.h"
 #include "platform/Form.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,24 +12,26 @@ namespace vernisel {
 
 // The folder window, the main window: the source folder on the left, the destination
 // folder on the right, the import, and the way on to the collection window.
-class TForm1 : public TForm {
-    Q_OBJECT
+class TForm1 : public Form {
 public:
     TForm1();
 
-    QPlainTextEdit* Memo1;
-    TDriveComboBox* DriveComboBox1;
-    TFileListBox* FileListBox1;
-    TDirectoryListBox* DirectoryListBox1;
-    QPushButton* Button1;
-    QPlainTextEdit* Memo2;
-    TDriveComboBox* DriveComboBox2;
-    TFileListBox* FileListBox2;
-    TDirectoryListBox* DirectoryListBox2;
-    QPushButton* Button2;
-    QMenu* PopupMenu1;
-    QAction* N2;
-    QAction* N3;
+    Memo* Memo1;
+    DriveComboBox* DriveComboBox1;
+    FileList* FileListBox1;
+    FolderList* DirectoryListBox1;
+    Button* Button1;
+    Memo* Memo2;
+    DriveComboBox* DriveComboBox2;
+    FileList* FileListBox2;
+    FolderList* DirectoryListBox2;
+    Button* Button2;
+    PopupMenu* PopupMenu1;
+    PopupMenu::Item* N2;
+    PopupMenu::Item* N3;
+
+    // The folder the collection is made in: the destination side's folder.
+    std::string CollectionFolder() const;
 
     void FormCreate() override;
     void Button1Click();
@@ -44,9 +44,9 @@ private:
 
     // One side of the window: heading, drive selector, file list, folder list and
     // button, offset pixels to the right of the source side.
-    void CreateSide(int offset, const QString& heading, const QString& action,
-                    QPlainTextEdit*& memo, TDriveComboBox*& drives, TFileListBox*& files,
-                    TDirectoryListBox*& folders, QPushButton*& button);
+    void CreateSide(int offset, const std::vector<std::string>& heading, const char* action,
+                    Memo*& memo, DriveComboBox*& drives, FileList*& files, FolderList*& folders,
+                    Button*& button);
     void CreateMenu();
     // The buttons as the stage has them.
     void UpdateButtons();
@@ -55,12 +55,13 @@ private:
     bool RoomForImport(const std::string& source, const std::string& dest,
                        const std::vector<std::string>& files);
 
+    std::unique_ptr<PopupMenu> menu_; // shared with the collection window
     Stage stage_ = Stage::ChoosingFolders;
 };
 
 extern TForm1* Form1;
 
 // Where both folder lists start: the root of the file system.
-QString StartFolder();
+std::string StartFolder();
 
 } // namespace vernisel

@@ -1,32 +1,31 @@
 #pragma once
 
+#include "platform/Controls.h"
 #include "platform/Form.h"
-#include "platform/SpinEdit.h"
 
-#include <QFrame>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
+#include <functional>
+#include <string>
 
 namespace vernisel {
 
 // The collection window: the count of photographs, the start page with or without
 // pictures, and the image pages, after which the program ends.
-class TForm2 : public TForm {
-    Q_OBJECT
+class TForm2 : public Form {
 public:
-    TForm2();
+    // The collection is made in the folder collectionFolder() names when a button is
+    // pressed: the one chosen in the folder window.
+    explicit TForm2(std::function<std::string()> collectionFolder);
 
-    QLabel* Label1;
-    TSpinEdit* Edit1;
-    QFrame* Bevel1;
-    QPushButton* Button2;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QPushButton* Button1;
+    Label* Label1;
+    SpinEdit* Edit1;
+    Bevel* Bevel1;
+    Button* Button2;
+    RadioButton* RadioButton1;
+    RadioButton* RadioButton2;
+    Button* Button1;
 
     void FormCreate() override;
-    void FormClose() override;
+    void FormClose();
     void Edit1Change();
     void Button2Click();
     void Button1Click();
@@ -40,6 +39,7 @@ private:
     };
     void UpdateButtons();
 
+    std::function<std::string()> collectionFolder_;
     State state_;
 };
 

@@ -147,18 +147,18 @@ protected:
         // The collection window is reached only through an import: for its half alone
         // the import is given a folder with nothing to copy.
         ChooseFolders(c.half == Half::PagesOnly ? MakeFolder("nothing") : source, dest);
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
         if (c.half != Half::ImportOnly) {
-            QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+            QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
             // Emptied first, so that even the field's own "0" counts as a change.
             PasteCount(QString());
             PasteCount(QString::fromStdString(c.typedCount));
             if (c.pictures) {
-                QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
+                QTest::mouseClick(qt::Widget(Form2->RadioButton1), Qt::LeftButton);
             }
-            QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-            if (Form2->Button1->isEnabled()) {
-                QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+            QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
+            if (qt::Widget(Form2->Button1)->isEnabled()) {
+                QTest::mouseClick(qt::Widget(Form2->Button1), Qt::LeftButton);
             }
         }
         std::vector<std::string> texts;

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/Form.h"
+#include "platform/qt/Native.h"
 #include "support/QtTestSupport.h"
 
 #include <QAbstractButton>
@@ -17,12 +18,12 @@ namespace vernisel {
 namespace {
 
 struct DisplayCase {
-    QString message;
-    QString shown;
+    std::string message;
+    std::string shown;
 };
 
 void PrintTo(const DisplayCase& c, std::ostream* os) {
-    *os << '"' << c.message.toStdString() << '"';
+    *os << '"' << c.message << '"';
 }
 
 class ErrorDisplay : public ::testing::TestWithParam<DisplayCase> {};
@@ -34,8 +35,7 @@ TEST_P(ErrorDisplay, AppendsAFullStopAfterCodesAboveIt) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, ErrorDisplay,
     ::testing::Values(DisplayCase{"abc", "abc."}, DisplayCase{"x.", "x."}, DisplayCase{"", ""},
-                      DisplayCase{"a)", "a)"}, DisplayCase{"1", "1."},
-                      DisplayCase{QString::fromUtf8("Ж"), QString::fromUtf8("Ж.")},
+                      DisplayCase{"a)", "a)"}, DisplayCase{"1", "1."}, DisplayCase{"Ж", "Ж."},
                       DisplayCase{"end/", "end/."}, DisplayCase{"dash-", "dash-"},
                       DisplayCase{"quote'", "quote'"}, DisplayCase{"blank ", "blank "},
                       DisplayCase{"'abc' is not a valid integer value",
@@ -58,9 +58,9 @@ TEST_F(ApplicationTest, BecomesTheGlobalApplicationWhileItLives) {
 
 TEST_F(ApplicationTest, HandlerErrorGoesToTheDisplayAndEndsTheHandler) {
     QStringList captions, texts;
-    app.MessageBoxHook = [&](const QString& caption, const QString& text) {
-        captions << caption;
-        texts << text;
+    app.MessageBoxHook = [&](const std::string& caption, const std::string& text) {
+        captions << QString::fromStdString(caption);
+        texts << QString::fromStdString(text);
     };
     bool laterStepRan = false;
     RunHandler([&] {
@@ -74,7 +74,7 @@ TEST_F(ApplicationTest, HandlerErrorGoesToTheDisplayAndEndsTheHandler) {
 
 TEST_F(ApplicationTest, HandlerWithoutErrorShowsNothing) {
     int shown = 0;
-    app.MessageBoxHook = [&](const QString&, const QString&) { ++shown; };
+    app.MessageBoxHook = [&](const std::string&, const std::string&) { ++shown; };
     bool ran = false;
     RunHandler([&] { ran = true; });
     EXPECT_TRUE(ran);
@@ -117,14 +117,15 @@ TEST_F(ApplicationTest, RealMessageBoxHasStopIconCaptionTextAndOneOkButton) {
     EXPECT_EQ(buttons.size(), 1);
 }
 
-class CountingForm : public TForm {
+class CountingForm : public Form {
 public:
-    using TForm::TForm;
-    void FormClose() override {
-        ++closes;
-        if (onClose) {
-            onClose();
-        }
+    CountingForm() {
+        OnClose = [this] {
+            ++closes;
+            if (onClose) {
+                onClose();
+            }
+        };
     }
     int closes = 0;
     std::function<void()> onClose;
@@ -143,10 +144,10 @@ TEST_F(ApplicationTest, ClosingAnotherFormHidesItAndKeepsTheProgramRunning) {
     other->Show();
     other->Close();
     EXPECT_EQ(other->closes, 1);
-    EXPECT_FALSE(other->isVisible());
+    EXPECT_FALSE(other->Visible());
     EXPECT_FALSE(app.Terminated());
     other->Show();
-    EXPECT_TRUE(other->isVisible()); // the same window shows again
+    EXPECT_TRUE(other->Visible()); // the same window shows again
 }
 
 TEST_F(ApplicationTest, ClosingTheMainFormEndsTheMessageLoop) {
@@ -175,19 +176,21 @@ TEST_F(ApplicationTest, ClosingAHiddenMainFormFromAnotherFormsCloseEndsTheProgra
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(main->closes, 1);
     EXPECT_EQ(second->closes, 1);
-    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(main->Visible());
 }
 
 TEST_F(ApplicationTest, ErrorInCloseHandlerIsShownAndTheFormStays) {
     app.CreateForm<CountingForm>();
     auto* other = app.CreateForm<CountingForm>();
     QStringList texts;
-    app.MessageBoxHook = [&](const QString&, const QString& text) { texts << text; };
+    app.MessageBoxHook = [&](const std::string&, const std::string& text) {
+        texts << QString::fromStdString(text);
+    };
     other->onClose = [] { throw std::runtime_error("no"); };
     other->Show();
     other->Close();
     EXPECT_EQ(texts, QStringList{"no."});
-    EXPECT_TRUE(other->isVisible());
+    EXPECT_TRUE(other->Visible());
 }
 
 TEST_F(ApplicationTest, F1OnAFormWithHelpContextOpensTheHelpFile) {
@@ -195,13 +198,13 @@ TEST_F(ApplicationTest, F1OnAFormWithHelpContextOpensTheHelpFile) {
     const std::string page = installed / "help.html";
     test::WriteFile(page, "<html></html>");
     const test::FakeOpener desktop;
-    app.SetHelpFile(QFile::decodeName(page.c_str()));
+    app.SetHelpFile(page);
     auto* form = app.CreateForm<CountingForm>();
-    QTest::keyClick(form, Qt::Key_F1);
+    QTest::keyClick(qt::Widget(form), Qt::Key_F1);
     QTest::qWait(200);
     EXPECT_TRUE(desktop.Opened().isEmpty()); // no help context yet
     form->SetHelpContext(1);
-    QTest::keyClick(form, Qt::Key_F1);
+    QTest::keyClick(qt::Widget(form), Qt::Key_F1);
     ASSERT_TRUE(test::WaitFor([&] { return !desktop.Opened().isEmpty(); }));
     EXPECT_EQ(desktop.Opened(), QList<QUrl>{QUrl::fromLocalFile(QFile::decodeName(page.c_str()))});
 }
@@ -243,21 +246,20 @@ TEST_P(HelpLookup, OpensTheFirstPageThatExistsOrSaysWhereItLooked) {
     const auto path = [&](const std::string& place) {
         return QFile::decodeName((folders.at(place) + "/help.html").c_str());
     };
-    app.SetHelpFile(path("installed"));
-    app.SetHelpSearchFolders({QFile::decodeName(folders.at("beside").c_str()),
-                              QFile::decodeName(folders.at("sources").c_str())});
+    app.SetHelpFile(path("installed").toStdString());
+    app.SetHelpSearchFolders({folders.at("beside"), folders.at("sources")});
     QStringList captions, texts;
-    app.MessageBoxHook = [&](const QString& caption, const QString& text) {
-        captions << caption;
-        texts << text;
+    app.MessageBoxHook = [&](const std::string& caption, const std::string& text) {
+        captions << QString::fromStdString(caption);
+        texts << QString::fromStdString(text);
     };
     const test::FakeOpener desktop;
     auto* form = app.CreateForm<CountingForm>();
     form->SetHelpContext(1);
-    QTest::keyClick(form, Qt::Key_F1);
+    QTest::keyClick(qt::Widget(form), Qt::Key_F1);
 
     // The help file stays the installed path whatever is found.
-    EXPECT_EQ(app.HelpFile(), path("installed"));
+    EXPECT_EQ(app.HelpFile(), path("installed").toStdString());
     const std::string opened = GetParam().opened;
     if (!opened.empty()) {
         ASSERT_TRUE(test::WaitFor([&] { return !desktop.Opened().isEmpty(); }));
@@ -286,12 +288,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ApplicationTest, NoHelpFileSetMeansNoHelp) {
     int shown = 0;
-    app.MessageBoxHook = [&](const QString&, const QString&) { ++shown; };
+    app.MessageBoxHook = [&](const std::string&, const std::string&) { ++shown; };
     const test::FakeOpener desktop;
     app.SetHelpSearchFolders({"/nonexistent"});
     auto* form = app.CreateForm<CountingForm>();
     form->SetHelpContext(1);
-    QTest::keyClick(form, Qt::Key_F1);
+    QTest::keyClick(qt::Widget(form), Qt::Key_F1);
     QTest::qWait(200);
     EXPECT_TRUE(desktop.Opened().isEmpty());
     EXPECT_EQ(shown, 0);

@@ -1,4 +1,4 @@
-#include "platform/FileControls.h"
+#include "platform/qt/FileControls.h"
 
 #include "listing/FileListing.h"
 #include "support/QtTestSupport.h"

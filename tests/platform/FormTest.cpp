@@ -1,4 +1,4 @@
-#include "platform/Form.h"
+#include "platform/qt/Form.h"
 
 #include "platform/Application.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Jpeg.h"
+#include "platform/qt/Jpeg.h"
 
 #include "support/QtTestSupport.h"
 

@@ -1,4 +1,7 @@
-#include "platform/SpinEdit.h"
+#include "platform/qt/SpinEdit.h"
+
+#include "builder/CountConversion.h"
+#include "builder/Errors.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -11,6 +14,16 @@
 
 namespace vernisel {
 namespace {
+
+// The count field's reader, as the collection window gives it: the count conversion.
+bool ReadCount(const std::string& text, std::int32_t& value) {
+    try {
+        value = StrToInt(text);
+        return true;
+    } catch (const ConvertError&) {
+        return false;
+    }
+}
 
 struct KeyCase {
     const char* what;
@@ -30,7 +43,7 @@ class SpinEditKeys : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(SpinEditKeys, FiltersTypedKeys) {
     const KeyCase& c = GetParam();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    TSpinEdit edit;
+    TSpinEdit edit(ReadCount);
     edit.SetText("12");
     QSignalSpy rejected(&edit, &TSpinEdit::KeyRejected);
     QTest::sendKeyEvent(QTest::Click, edit.Editor(), c.key, c.text, c.modifiers);
@@ -62,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SpinEdit, DecimalSeparatorIsTheUsersOne) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    TSpinEdit edit;
+    TSpinEdit edit(ReadCount);
     edit.SetText("2");
     QTest::sendKeyEvent(QTest::Click, edit.Editor(), Qt::Key_Comma, QStringLiteral(","),
                         Qt::NoModifier);
@@ -73,11 +86,11 @@ TEST(SpinEdit, DecimalSeparatorIsTheUsersOne) {
 }
 
 TEST(SpinEdit, StartsAtZero) {
-    EXPECT_EQ(TSpinEdit().Text(), "0");
+    EXPECT_EQ(TSpinEdit(ReadCount).Text(), "0");
 }
 
 TEST(SpinEdit, ArrowsStepByOneWithNoLimit) {
-    TSpinEdit edit;
+    TSpinEdit edit(ReadCount);
     QTest::keyClick(edit.Editor(), Qt::Key_Down);
     EXPECT_EQ(edit.Text(), "-1");
     edit.DownButton()->click();
@@ -93,12 +106,12 @@ TEST(SpinEdit, ArrowsStepByOneWithNoLimit) {
 
 TEST(SpinEdit, ArrowsStartFromZeroWhenTheTextIsNoInteger) {
     for (const char* text : {"abc", "", "2,5", "1e3"}) {
-        TSpinEdit edit;
+        TSpinEdit edit(ReadCount);
         edit.SetText(text);
         QTest::keyClick(edit.Editor(), Qt::Key_Up);
         EXPECT_EQ(edit.Text(), "1") << text;
     }
-    TSpinEdit edit;
+    TSpinEdit edit(ReadCount);
     edit.SetText("+7");
     edit.DownButton()->click();
     EXPECT_EQ(edit.Text(), "6");
@@ -119,11 +132,11 @@ class SpinEditSteps : public ::testing::TestWithParam<StepCase> {};
 // The arrows read the text as the count conversion does, so the field never steps
 // from a number other than the one the pages would be made for.
 TEST_P(SpinEditSteps, StepFromTheCountTheTextConvertsTo) {
-    TSpinEdit up;
+    TSpinEdit up(ReadCount);
     up.SetText(QString::fromUtf8(GetParam().text));
     QTest::keyClick(up.Editor(), Qt::Key_Up);
     EXPECT_EQ(up.Text(), QString::fromUtf8(GetParam().up));
-    TSpinEdit down;
+    TSpinEdit down(ReadCount);
     down.SetText(QString::fromUtf8(GetParam().text));
     down.DownButton()->click();
     EXPECT_EQ(down.Text(), QString::fromUtf8(GetParam().down));
@@ -141,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"$-1", "1", "-1"}, StepCase{"0x", "1", "-1"}, StepCase{"１２", "1", "-1"}));
 
 TEST(SpinEdit, PastedTextIsNotFiltered) {
-    TSpinEdit edit;
+    TSpinEdit edit(ReadCount);
     QGuiApplication::clipboard()->setText(QString::fromUtf8("abc ж!"));
     edit.Editor()->selectAll();
     QTest::keyClick(edit.Editor(), Qt::Key_V, Qt::ControlModifier);
@@ -149,7 +162,7 @@ TEST(SpinEdit, PastedTextIsNotFiltered) {
 }
 
 TEST(SpinEdit, ChangedFiresOnEveryKindOfChange) {
-    TSpinEdit edit;
+    TSpinEdit edit(ReadCount);
     QSignalSpy changed(&edit, &TSpinEdit::Changed);
     QTest::keyClick(edit.Editor(), Qt::Key_5);
     EXPECT_EQ(changed.count(), 1);

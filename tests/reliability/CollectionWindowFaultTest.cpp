@@ -31,7 +31,7 @@ protected:
         WindowsTest::WriteFile(src + "/a.jpg", QByteArray(100, 'a'));
         ChooseFolders(src, dest);
         ImportAndGoOn();
-        ASSERT_TRUE(Form2->isVisible());
+        ASSERT_TRUE(qt::Widget(Form2)->isVisible());
     }
 
     void ExpectOneError(const std::string& text) {
@@ -41,8 +41,8 @@ protected:
         shown_.clear();
     }
 
-    static void CreateStartPage() { QTest::mouseClick(Form2->Button2, Qt::LeftButton); }
-    static void Done() { QTest::mouseClick(Form2->Button1, Qt::LeftButton); }
+    static void CreateStartPage() { QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton); }
+    static void Done() { QTest::mouseClick(qt::Widget(Form2->Button1), Qt::LeftButton); }
 };
 
 struct StartPageGuiCase {
@@ -73,7 +73,7 @@ TEST_P(StartPageFaultInWindow, ErrorIsShownButtonsKeepTheirStateEarlierPageStays
         ASSERT_FALSE(earlier.isEmpty());
         TypeCount("300");
     }
-    const bool doneBefore = Form2->Button1->isEnabled();
+    const bool doneBefore = qt::Widget(Form2->Button1)->isEnabled();
     ExpectCollectionButtons(true, c.earlierPage);
     VERNISEL_REQUIRE_FAULT(c.strike(dest));
 
@@ -84,7 +84,7 @@ TEST_P(StartPageFaultInWindow, ErrorIsShownButtonsKeepTheirStateEarlierPageStays
         EXPECT_EQ(ReadFile(dest + "/index.html"), earlier);
     else
         EXPECT_FALSE(Exists(dest + "/index.html"));
-    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_TRUE(qt::Widget(Form2)->isVisible());
     EXPECT_FALSE(Application->Terminated());
 }
 
@@ -134,7 +134,7 @@ TEST_F(CollectionWindowFault, DoneOnAFullDiskKeepsRunningAndARetryWritesEveryPag
         EXPECT_FALSE(Exists(dest + "/wwws/" + std::to_string(k) + ".html")) << k;
     EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), QByteArray(100, 'a'));
     EXPECT_EQ(ReadFile(dest + "/index.html"), startPage);
-    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_TRUE(qt::Widget(Form2)->isVisible());
     EXPECT_FALSE(Application->Terminated());
     ExpectCollectionButtons(false, true);
 

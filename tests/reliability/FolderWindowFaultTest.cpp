@@ -44,12 +44,14 @@ TEST_P(ImportFaultInWindow, TheFilesNotCopiedAreNamedAfterTheButtonsHaveSwitched
     ChooseFolders(src, dest);
     VERNISEL_REQUIRE_FAULT(c.strike(src, dest));
     bool switchedFirst = false;
-    Application->MessageBoxHook = [&](const QString& caption, const QString& text) {
-        switchedFirst = !Form1->Button1->isEnabled() && Form1->Button2->isEnabled();
-        shown_.push_back({caption, text, QApplication::overrideCursor() != nullptr});
+    Application->MessageBoxHook = [&](const std::string& caption, const std::string& text) {
+        switchedFirst =
+            !qt::Widget(Form1->Button1)->isEnabled() && qt::Widget(Form1->Button2)->isEnabled();
+        shown_.push_back({QString::fromStdString(caption), QString::fromStdString(text),
+                          QApplication::overrideCursor() != nullptr});
     };
 
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     RestoreDacCapabilities();
 
     ASSERT_EQ(shown_.size(), 1U);

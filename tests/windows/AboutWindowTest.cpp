@@ -28,11 +28,11 @@ QAction* MenuItem(TForm* form, const QString& text) {
 }
 
 TEST_F(AboutWindowTest, OpensFromTheFolderWindowMenu) {
-    QAction* item = MenuItem(Form1, "Автор программы");
+    QAction* item = MenuItem(qt::Widget(Form1), "Автор программы");
     ASSERT_NE(item, nullptr);
     item->trigger();
-    EXPECT_TRUE(Form3->isVisible());
-    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(qt::Widget(Form3)->isVisible());
+    EXPECT_TRUE(qt::Widget(Form1)->isVisible());
     EXPECT_FALSE(Application->Terminated());
 }
 
@@ -40,16 +40,16 @@ TEST_F(AboutWindowTest, OpensFromTheCollectionWindowMenuWhileTheFolderWindowIsHi
     const std::string folder = MakeFolder("album");
     ChooseFolders(folder, folder);
     ImportAndGoOn();
-    ASSERT_FALSE(Form1->isVisible());
+    ASSERT_FALSE(qt::Widget(Form1)->isVisible());
 
     // The collection window carries the folder window's own menu.
-    EXPECT_EQ(Form2->PopupMenu(), Form1->PopupMenu1);
-    QAction* item = MenuItem(Form2, "Автор программы");
+    EXPECT_EQ(qt::Widget(Form2)->PopupMenu(), qt::Widget(Form1->PopupMenu1));
+    QAction* item = MenuItem(qt::Widget(Form2), "Автор программы");
     ASSERT_NE(item, nullptr);
     item->trigger();
-    EXPECT_TRUE(Form3->isVisible());
-    EXPECT_TRUE(Form2->isVisible());
-    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_TRUE(qt::Widget(Form3)->isVisible());
+    EXPECT_TRUE(qt::Widget(Form2)->isVisible());
+    EXPECT_FALSE(qt::Widget(Form1)->isVisible());
     EXPECT_FALSE(Application->Terminated());
 }
 
@@ -66,10 +66,10 @@ TEST_F(AboutWindowTest, EscClosesOtherKeysDoNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Form1->N2->trigger();
-        ASSERT_TRUE(Form3->isVisible());
-        QTest::keyClick(Form3, c.key);
-        EXPECT_EQ(Form3->isVisible(), !c.closes);
+        qt::Action(Form1->PopupMenu1, Form1->N2)->trigger();
+        ASSERT_TRUE(qt::Widget(Form3)->isVisible());
+        QTest::keyClick(qt::Widget(Form3), c.key);
+        EXPECT_EQ(qt::Widget(Form3)->isVisible(), !c.closes);
         EXPECT_FALSE(Application->Terminated());
         Form3->Hide();
     }
@@ -81,13 +81,13 @@ TEST_F(AboutWindowTest, EscThroughTheWindowSystemClosesItOverTheCountField) {
     ImportAndGoOn();
     TypeCount("12"); // the count field has the focus
 
-    Form2->PopupMenu()->actions().value(0)->trigger();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form3));
+    qt::Widget(Form2)->PopupMenu()->actions().value(0)->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qt::Widget(Form3)));
     // As the window system delivers it: to the active window, not to a chosen widget.
-    QTest::keyClick(Form3->windowHandle(), Qt::Key_Escape);
-    EXPECT_FALSE(Form3->isVisible());
-    EXPECT_EQ(Form2->Edit1->Text(), "12");
-    EXPECT_TRUE(Form2->isVisible());
+    QTest::keyClick(qt::Widget(Form3)->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(qt::Widget(Form3)->isVisible());
+    EXPECT_EQ(qt::Widget(Form2->Edit1)->Text(), "12");
+    EXPECT_TRUE(qt::Widget(Form2)->isVisible());
 }
 
 TEST_F(AboutWindowTest, AClickOnTheWindowClosesItAClickOnAControlDoesNot) {
@@ -99,23 +99,31 @@ TEST_F(AboutWindowTest, AClickOnTheWindowClosesItAClickOnAControlDoesNot) {
         bool closes;
     };
     const Case cases[] = {
-        {"window, left button, bottom right corner", Form3, {390, 200}, Qt::LeftButton, true},
-        {"window, right button, top", Form3, {250, 10}, Qt::RightButton, true},
-        {"window, between the picture and the labels", Form3, {118, 120}, Qt::LeftButton, true},
-        {"photograph", Form3->Image1, {}, Qt::LeftButton, false},
-        {"bevel edge", Form3->Bevel1, {1, 1}, Qt::LeftButton, false},
-        {"author label", Form3->Label1, {}, Qt::LeftButton, false},
-        {"E-mail caption", Form3->Label6, {}, Qt::LeftButton, false},
-        {"Home Page caption", Form3->Label7, {}, Qt::LeftButton, false},
-        {"town", Form3->Label4, {}, Qt::LeftButton, false},
-        {"year", Form3->Label5, {}, Qt::RightButton, false},
+        {"window, left button, bottom right corner",
+         qt::Widget(Form3),
+         {390, 200},
+         Qt::LeftButton,
+         true},
+        {"window, right button, top", qt::Widget(Form3), {250, 10}, Qt::RightButton, true},
+        {"window, between the picture and the labels",
+         qt::Widget(Form3),
+         {118, 120},
+         Qt::LeftButton,
+         true},
+        {"photograph", qt::Widget(Form3->Image1), {}, Qt::LeftButton, false},
+        {"bevel edge", qt::Widget(Form3->Bevel1), {1, 1}, Qt::LeftButton, false},
+        {"author label", qt::Widget(Form3->Label1), {}, Qt::LeftButton, false},
+        {"E-mail caption", qt::Widget(Form3->Label6), {}, Qt::LeftButton, false},
+        {"Home Page caption", qt::Widget(Form3->Label7), {}, Qt::LeftButton, false},
+        {"town", qt::Widget(Form3->Label4), {}, Qt::LeftButton, false},
+        {"year", qt::Widget(Form3->Label5), {}, Qt::RightButton, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Form1->N2->trigger();
-        ASSERT_TRUE(Form3->isVisible());
+        qt::Action(Form1->PopupMenu1, Form1->N2)->trigger();
+        ASSERT_TRUE(qt::Widget(Form3)->isVisible());
         QTest::mouseClick(c.target, c.button, Qt::NoModifier, c.at);
-        EXPECT_EQ(Form3->isVisible(), !c.closes);
+        EXPECT_EQ(qt::Widget(Form3)->isVisible(), !c.closes);
         EXPECT_FALSE(Application->Terminated());
         Form3->Hide();
     }
@@ -123,35 +131,35 @@ TEST_F(AboutWindowTest, AClickOnTheWindowClosesItAClickOnAControlDoesNot) {
 
 TEST_F(AboutWindowTest, AddressesOpenThroughTheDesktopAndTheWindowStays) {
     UrlCatcher desktop({"mailto", "http", "https"});
-    Form1->N2->trigger();
+    qt::Action(Form1->PopupMenu1, Form1->N2)->trigger();
 
-    QTest::mouseClick(Form3->Label2, Qt::LeftButton);
-    QTest::mouseClick(Form3->Label3, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form3->Label2), Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form3->Label3), Qt::LeftButton);
 
     ASSERT_EQ(desktop.opened.size(), 2);
     EXPECT_EQ(desktop.opened[0].toString(), "mailto:" + QString::fromUtf8(kAuthorEmail));
     EXPECT_EQ(desktop.opened[1].toString(), QString::fromUtf8(kHomePage));
-    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_TRUE(qt::Widget(Form3)->isVisible());
 }
 
 TEST_F(AboutWindowTest, APressThatLeavesTheAddressOpensNothing) {
     UrlCatcher desktop({"mailto", "http", "https"});
-    Form1->N2->trigger();
-    QTest::mousePress(Form3->Label2, Qt::LeftButton);
-    QTest::mouseRelease(Form3->Label2, Qt::LeftButton, Qt::NoModifier, QPoint(-20, 5));
+    qt::Action(Form1->PopupMenu1, Form1->N2)->trigger();
+    QTest::mousePress(qt::Widget(Form3->Label2), Qt::LeftButton);
+    QTest::mouseRelease(qt::Widget(Form3->Label2), Qt::LeftButton, Qt::NoModifier, QPoint(-20, 5));
     EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
 TEST_F(AboutWindowTest, ClosingHidesAndReopeningShowsTheSameWindow) {
     TForm3* const shown = Form3;
-    Form1->N2->trigger();
-    shown->close(); // the close box
-    EXPECT_FALSE(shown->isVisible());
+    qt::Action(Form1->PopupMenu1, Form1->N2)->trigger();
+    qt::Widget(shown)->close(); // the close box
+    EXPECT_FALSE(qt::Widget(shown)->isVisible());
     EXPECT_FALSE(Application->Terminated());
 
-    Form1->N2->trigger();
+    qt::Action(Form1->PopupMenu1, Form1->N2)->trigger();
     EXPECT_EQ(Form3, shown);
-    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(qt::Widget(shown)->isVisible());
 }
 
 } // namespace

@@ -20,11 +20,11 @@ protected:
         dest_ = MakeFolder("album");
         ChooseFolders(MakeFolder("photos"), dest_);
         ImportAndGoOn();
-        ASSERT_TRUE(Form2->isVisible());
+        ASSERT_TRUE(qt::Widget(Form2)->isVisible());
     }
 
-    static void WriteStartPage() { QTest::mouseClick(Form2->Button2, Qt::LeftButton); }
-    static void Done() { QTest::mouseClick(Form2->Button1, Qt::LeftButton); }
+    static void WriteStartPage() { QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton); }
+    static void Done() { QTest::mouseClick(qt::Widget(Form2->Button1), Qt::LeftButton); }
 
     QList<QByteArray> StartPageLines() const {
         QList<QByteArray> lines = ReadFile(dest_ + "/index.html").split('\n');
@@ -48,7 +48,7 @@ TEST_F(CollectionWindowTest, WalksTheStateTableAndKeepsTheLastStartPage) {
     TypeCount("250");
     ExpectCollectionButtons(true, false); // edited
 
-    QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->RadioButton1), Qt::LeftButton);
     WriteStartPage();
     ExpectCollectionButtons(false, true); // written
     QList<QByteArray> lines = StartPageLines();
@@ -82,9 +82,11 @@ TEST_F(CollectionWindowTest, EveryKindOfCountChangeEnablesTheStartPage) {
     };
     const Case cases[] = {
         {"typing", [] { TypeCount("5"); }, "5"},
-        {"up arrow", [] { QTest::mouseClick(Form2->Edit1->UpButton(), Qt::LeftButton); }, "1"},
-        {"down arrow", [] { QTest::mouseClick(Form2->Edit1->DownButton(), Qt::LeftButton); }, "-1"},
-        {"Up key", [] { QTest::keyClick(Form2->Edit1->Editor(), Qt::Key_Up); }, "1"},
+        {"up arrow",
+         [] { QTest::mouseClick(qt::Widget(Form2->Edit1)->UpButton(), Qt::LeftButton); }, "1"},
+        {"down arrow",
+         [] { QTest::mouseClick(qt::Widget(Form2->Edit1)->DownButton(), Qt::LeftButton); }, "-1"},
+        {"Up key", [] { QTest::keyClick(qt::Widget(Form2->Edit1)->Editor(), Qt::Key_Up); }, "1"},
         {"pasting", [] { PasteCount("abc"); }, "abc"},
     };
     for (const Case& c : cases) {
@@ -94,7 +96,7 @@ TEST_F(CollectionWindowTest, EveryKindOfCountChangeEnablesTheStartPage) {
         GoOn();
         ExpectCollectionButtons(false, false);
         c.change();
-        EXPECT_EQ(Form2->Edit1->Text(), c.text);
+        EXPECT_EQ(qt::Widget(Form2->Edit1)->Text(), c.text);
         ExpectCollectionButtons(true, false);
     }
 }
@@ -151,7 +153,7 @@ TEST_F(CollectionWindowTest, DoneWithACountThatDoesNotConvertKeepsTheProgramRunn
     EXPECT_EQ(shown_[0].text, "'abc' is not a valid integer value.");
     EXPECT_EQ(PageFiles(), 0);
     EXPECT_FALSE(Application->Terminated());
-    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_TRUE(qt::Widget(Form2)->isVisible());
     ExpectCollectionButtons(false, true);
 
     // The user corrects the count and goes on.

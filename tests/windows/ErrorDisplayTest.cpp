@@ -26,7 +26,7 @@ TEST_F(ErrorDisplayTest, ShowsTheErrorAndLeavesTheWindowAsItWas) {
         const char* name;
         // Brings the collection window to the failing press; gets the destination.
         std::function<void(const std::string& dest)> before;
-        QPushButton* TForm2::*press;
+        Button* TForm2::*press;
         std::string text; // %D stands for the destination folder
         bool startPageEnabled;
         bool doneEnabled;
@@ -36,7 +36,7 @@ TEST_F(ErrorDisplayTest, ShowsTheErrorAndLeavesTheWindowAsItWas) {
         {"a count of letters, with pictures",
          [](const std::string&) {
              PasteCount("abc");
-             QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
+             QTest::mouseClick(qt::Widget(Form2->RadioButton1), Qt::LeftButton);
          },
          &TForm2::Button2, "'abc' is not a valid integer value.", true, false, false},
         {"a destination folder that is gone, start page",
@@ -48,14 +48,14 @@ TEST_F(ErrorDisplayTest, ShowsTheErrorAndLeavesTheWindowAsItWas) {
         {"a collection folder that is gone, image pages",
          [](const std::string& dest) {
              TypeCount("7");
-             QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+             QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
              RemoveFolder(dest + "/wwws");
          },
          &TForm2::Button1, "Cannot create file %D/wwws/1.html.", false, true, true},
         {"a count of letters, image pages",
          [](const std::string&) {
              PasteCount("abc");
-             QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+             QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
          },
          &TForm2::Button1, "'abc' is not a valid integer value.", false, true, true},
     };
@@ -68,7 +68,7 @@ TEST_F(ErrorDisplayTest, ShowsTheErrorAndLeavesTheWindowAsItWas) {
         ImportAndGoOn();
         c.before(dest);
 
-        QTest::mouseClick(Form2->*c.press, Qt::LeftButton);
+        QTest::mouseClick(qt::Widget(Form2->*c.press), Qt::LeftButton);
 
         ASSERT_EQ(shown_.size(), 1u);
         QString expected = QString::fromStdString(c.text);
@@ -77,11 +77,11 @@ TEST_F(ErrorDisplayTest, ShowsTheErrorAndLeavesTheWindowAsItWas) {
         EXPECT_EQ(shown_[0].text, expected);
         EXPECT_FALSE(shown_[0].busyCursorStillShown);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(Form2->Button2->isEnabled(), c.startPageEnabled);
-        EXPECT_EQ(Form2->Button1->isEnabled(), c.doneEnabled);
+        EXPECT_EQ(qt::Widget(Form2->Button2)->isEnabled(), c.startPageEnabled);
+        EXPECT_EQ(qt::Widget(Form2->Button1)->isEnabled(), c.doneEnabled);
         EXPECT_EQ(Exists(dest + "/index.html"), c.startPageWritten);
         EXPECT_FALSE(Application->Terminated());
-        EXPECT_TRUE(Form2->isVisible());
+        EXPECT_TRUE(qt::Widget(Form2)->isVisible());
     }
 }
 
@@ -90,18 +90,18 @@ TEST_F(ErrorDisplayTest, AFailedStartPageLeavesTheEarlierOne) {
     ChooseFolders(MakeFolder("photos"), dest);
     ImportAndGoOn();
     TypeCount("250");
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
     const QByteArray earlier = ReadFile(dest + "/index.html");
 
     PasteCount("2x0");
-    QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->RadioButton1), Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
 
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].text, "'2x0' is not a valid integer value.");
     EXPECT_EQ(ReadFile(dest + "/index.html"), earlier);
-    EXPECT_TRUE(Form2->Button2->isEnabled());
-    EXPECT_TRUE(Form2->Button1->isEnabled());
+    EXPECT_TRUE(qt::Widget(Form2->Button2)->isEnabled());
+    EXPECT_TRUE(qt::Widget(Form2->Button1)->isEnabled());
 }
 
 TEST_F(ErrorDisplayTest, TheRealMessageBoxShowsTextCaptionStopIconAndOneOk) {
@@ -110,7 +110,7 @@ TEST_F(ErrorDisplayTest, TheRealMessageBoxShowsTextCaptionStopIconAndOneOk) {
     ChooseFolders(MakeFolder("photos"), dest);
     ImportAndGoOn();
     PasteCount("abc");
-    QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->RadioButton1), Qt::LeftButton);
 
     struct Seen {
         QString text, title;
@@ -139,7 +139,7 @@ TEST_F(ErrorDisplayTest, TheRealMessageBoxShowsTextCaptionStopIconAndOneOk) {
         }
     });
     closer.start(10);
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
     closer.stop();
 
     ASSERT_TRUE(found);

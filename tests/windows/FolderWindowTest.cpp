@@ -27,9 +27,10 @@ TEST_F(FolderWindowTest, EachSideLinksDriveFolderAndFileList) {
     const std::string folder = MakeFolder("side");
     WriteFile(folder + "/picture.jpg", "x");
     for (const Side& side :
-         {Side{"source", Form1->DriveComboBox1, Form1->DirectoryListBox1, Form1->FileListBox1},
-          Side{"destination", Form1->DriveComboBox2, Form1->DirectoryListBox2,
-               Form1->FileListBox2}}) {
+         {Side{"source", qt::Widget(Form1->DriveComboBox1), qt::Widget(Form1->DirectoryListBox1),
+               qt::Widget(Form1->FileListBox1)},
+          Side{"destination", qt::Widget(Form1->DriveComboBox2),
+               qt::Widget(Form1->DirectoryListBox2), qt::Widget(Form1->FileListBox2)}}) {
         SCOPED_TRACE(side.name);
         side.folders->SetDirectoryBytes(folder);
         EXPECT_EQ(side.files->DirectoryBytes(), folder);
@@ -46,17 +47,17 @@ TEST_F(FolderWindowTest, ImportThenTheButtonsSwitchForGood) {
     WriteFile(source + "/one.jpg", "1");
     ChooseFolders(source, dest);
 
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), "1");
-    EXPECT_FALSE(Form1->Button1->isEnabled());
-    EXPECT_TRUE(Form1->Button2->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form1->Button1)->isEnabled());
+    EXPECT_TRUE(qt::Widget(Form1->Button2)->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Other folders picked afterwards do not bring the import back.
     const std::string other = MakeFolder("other");
     ChooseFolders(other, other);
-    EXPECT_FALSE(Form1->Button1->isEnabled());
-    EXPECT_TRUE(Form1->Button2->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form1->Button1)->isEnabled());
+    EXPECT_TRUE(qt::Widget(Form1->Button2)->isEnabled());
 }
 
 TEST_F(FolderWindowTest, SameFolderOnBothSidesImportsItsPlainFilesIntoANewCollection) {
@@ -66,7 +67,7 @@ TEST_F(FolderWindowTest, SameFolderOnBothSidesImportsItsPlainFilesIntoANewCollec
     MakeFolder("both/nested");
     ChooseFolders(folder, folder);
 
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     EXPECT_EQ(ReadFile(folder + "/wwws/images/1.jpg"), "a");
     EXPECT_EQ(ReadFile(folder + "/wwws/images/2.jpg"), "b");
     EXPECT_FALSE(Exists(folder + "/wwws/images/3.jpg"));
@@ -81,7 +82,7 @@ TEST_F(FolderWindowTest, ImportTakesTheSourceFolderAsItIsWhenPressed) {
     // Added after the folder was chosen, and first in name order.
     WriteFile(source + "/a.jpg", "late");
 
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), "late");
     EXPECT_EQ(ReadFile(dest + "/wwws/images/2.jpg"), "early");
 }
@@ -89,10 +90,10 @@ TEST_F(FolderWindowTest, ImportTakesTheSourceFolderAsItIsWhenPressed) {
 TEST_F(FolderWindowTest, GoingOnReplacesTheFolderWindowByTheCollectionWindow) {
     const std::string folder = MakeFolder("album");
     ChooseFolders(folder, folder);
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-    EXPECT_TRUE(Form2->isVisible());
-    EXPECT_FALSE(Form1->isVisible());
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
+    EXPECT_TRUE(qt::Widget(Form2)->isVisible());
+    EXPECT_FALSE(qt::Widget(Form1)->isVisible());
     EXPECT_FALSE(Application->Terminated());
 }
 
@@ -101,7 +102,7 @@ TEST_F(FolderWindowTest, PlainF1OpensTheHelpFileF1WithAModifierDoesNot) {
     // Installed: the page at the help file's path.
     const std::string installed = MakeFolder("installed") + "/help.html";
     WriteFile(installed, "<html></html>");
-    Application->SetHelpFile(QString::fromStdString(installed));
+    Application->SetHelpFile(installed);
     struct Case {
         const char* name;
         Qt::KeyboardModifiers modifiers;
@@ -118,10 +119,11 @@ TEST_F(FolderWindowTest, PlainF1OpensTheHelpFileF1WithAModifierDoesNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const FakeOpener desktop;
-        QTest::keyClick(Form1, Qt::Key_F1, c.modifiers);
+        QTest::keyClick(qt::Widget(Form1), Qt::Key_F1, c.modifiers);
         if (c.opens) {
             ASSERT_TRUE(WaitFor([&] { return !desktop.Opened().empty(); }));
-            EXPECT_EQ(desktop.Opened(), QList<QUrl>{QUrl::fromLocalFile(Application->HelpFile())});
+            EXPECT_EQ(desktop.Opened(), QList<QUrl>{QUrl::fromLocalFile(
+                                            QString::fromStdString(Application->HelpFile()))});
         } else {
             EXPECT_TRUE(desktop.Opened().empty());
         }
@@ -133,7 +135,7 @@ TEST_F(FolderWindowTest, PlainF1OpensTheHelpFileF1WithAModifierDoesNot) {
 // was opened.
 QString PageOpenedByF1() {
     const FakeOpener desktop;
-    QTest::keyClick(Form1, Qt::Key_F1);
+    QTest::keyClick(qt::Widget(Form1), Qt::Key_F1);
     WaitFor([&] { return !desktop.Opened().empty(); });
     return desktop.Opened().size() == 1 ? desktop.Opened()[0].toLocalFile() : QString();
 }
@@ -147,7 +149,7 @@ bool IsTheHelpPage(const QString& path) {
 
 TEST_F(FolderWindowTest, F1InAProgramThatIsNotInstalledOpensThePageOfItsBuild) {
     // Not installed: nothing at the help file's path.
-    Application->SetHelpFile(QString::fromStdString(*temp_ / "usr/share/vernisel/help.html"));
+    Application->SetHelpFile(*temp_ / "usr/share/vernisel/help.html");
 
     // Where start-up tells the program to look (in a developer's build, the sources).
     const QString found = PageOpenedByF1();
@@ -155,7 +157,7 @@ TEST_F(FolderWindowTest, F1InAProgramThatIsNotInstalledOpensThePageOfItsBuild) {
 
     // The build folder of the program, where the build puts the page beside it.
     const QString programFolder = QString::fromUtf8(VERNISEL_PROGRAM_DIR);
-    Application->SetHelpSearchFolders({programFolder});
+    Application->SetHelpSearchFolders({programFolder.toStdString()});
     const QString beside = PageOpenedByF1();
     EXPECT_EQ(beside, QDir(programFolder).filePath("help.html"));
     EXPECT_TRUE(IsTheHelpPage(beside));
@@ -165,10 +167,10 @@ TEST_F(FolderWindowTest, F1InAProgramThatIsNotInstalledOpensThePageOfItsBuild) {
 TEST_F(FolderWindowTest, F1WithNoPageAnywhereSaysWhereItLooked) {
     const QString installed = QString::fromStdString(*temp_ / "usr/share/vernisel/help.html");
     const QString build = QString::fromStdString(*temp_ / "build");
-    Application->SetHelpFile(installed);
-    Application->SetHelpSearchFolders({build});
+    Application->SetHelpFile(installed.toStdString());
+    Application->SetHelpSearchFolders({build.toStdString()});
     const FakeOpener desktop;
-    QTest::keyClick(Form1, Qt::Key_F1);
+    QTest::keyClick(qt::Widget(Form1), Qt::Key_F1);
     EXPECT_TRUE(desktop.Opened().isEmpty());
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].caption, "Vernisel");
@@ -223,9 +225,9 @@ TEST_F(FolderWindowTest, FilesThatWillNotFitAreCopiedOnlyWhenTheUserSaysSo) {
     ChooseFolders(source, dest);
     QStringList asked;
     bool answer = false;
-    Application->QuestionHook = [&](const QString& caption, const QString& text) {
+    Application->QuestionHook = [&](const std::string& caption, const std::string& text) {
         EXPECT_EQ(caption, "Vernisel");
-        asked << text;
+        asked << QString::fromStdString(text);
         return answer;
     };
     const QString question = QString::fromUtf8(
@@ -234,15 +236,15 @@ TEST_F(FolderWindowTest, FilesThatWillNotFitAreCopiedOnlyWhenTheUserSaysSo) {
         "Свободно на диске: 1,0 МБ\n\n"
         "Начать копирование всё равно? Файлы, которые не поместятся, будут названы в конце.");
 
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     EXPECT_EQ(asked, QStringList{question});
     EXPECT_FALSE(Exists(dest + "/wwws"));
-    EXPECT_TRUE(Form1->Button1->isEnabled());
-    EXPECT_FALSE(Form1->Button2->isEnabled());
+    EXPECT_TRUE(qt::Widget(Form1->Button1)->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form1->Button2)->isEnabled());
     EXPECT_TRUE(shown_.empty());
 
     answer = true;
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     EXPECT_EQ(asked, (QStringList{question, question}));
     EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), QByteArray(400 << 10, 'a'));
     EXPECT_EQ(ReadFile(dest + "/wwws/images/2.jpg"), QByteArray(400 << 10, 'b'));
@@ -250,8 +252,8 @@ TEST_F(FolderWindowTest, FilesThatWillNotFitAreCopiedOnlyWhenTheUserSaysSo) {
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].text, QString::fromUtf8("Не удалось скопировать 1 файл:\n"
                                                 "c.jpg — на диске коллекции нет места"));
-    EXPECT_FALSE(Form1->Button1->isEnabled());
-    EXPECT_TRUE(Form1->Button2->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form1->Button1)->isEnabled());
+    EXPECT_TRUE(qt::Widget(Form1->Button2)->isEnabled());
 }
 
 TEST_F(FolderWindowTest, FilesThatFitAreCopiedWithoutAQuestion) {
@@ -260,11 +262,11 @@ TEST_F(FolderWindowTest, FilesThatFitAreCopiedWithoutAQuestion) {
     WriteFile(source + "/a.jpg", "photo a");
     ChooseFolders(source, dest);
     int asked = 0;
-    Application->QuestionHook = [&](const QString&, const QString&) {
+    Application->QuestionHook = [&](const std::string&, const std::string&) {
         ++asked;
         return false;
     };
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), "photo a");
 }
@@ -274,7 +276,7 @@ TEST_F(FolderWindowTest, FilesThatFitAreCopiedWithoutAQuestion) {
 TEST_F(FolderWindowTest, F1WithNoProgramForThePageSaysWhereThePageIs) {
     const std::string page = MakeFolder("installed") + "/help.html";
     WriteFile(page, "<html></html>");
-    Application->SetHelpFile(QString::fromStdString(page));
+    Application->SetHelpFile(page);
     struct Case {
         const char* what;
         int status;
@@ -291,10 +293,11 @@ TEST_F(FolderWindowTest, F1WithNoProgramForThePageSaysWhereThePageIs) {
         SCOPED_TRACE(c.what);
         shown_.clear();
         const FakeOpener desktop(c.status, c.present);
-        QTest::keyClick(Form1, Qt::Key_F1);
+        QTest::keyClick(qt::Widget(Form1), Qt::Key_F1);
         if (c.present) {
             ASSERT_TRUE(WaitFor([&] { return !desktop.Opened().empty(); }));
-            EXPECT_EQ(desktop.Opened(), QList<QUrl>{QUrl::fromLocalFile(Application->HelpFile())});
+            EXPECT_EQ(desktop.Opened(), QList<QUrl>{QUrl::fromLocalFile(
+                                            QString::fromStdString(Application->HelpFile()))});
         }
         if (c.told) {
             ASSERT_TRUE(WaitFor([&] { return !shown_.empty(); }));

@@ -47,7 +47,8 @@ TEST(ImportSummary, EachReasonInRussian) {
 }
 
 TEST(ImportSummary, NamesTheFirstTenAndCountsTheRest) {
-    const QString text = ImportFailureText(Failing(12, CopyFailure::DiskFull));
+    const QString text =
+        QString::fromStdString(ImportFailureText(Failing(12, CopyFailure::DiskFull)));
     const QStringList lines = text.split('\n');
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[0], "Не удалось скопировать 12 файлов:");
@@ -63,12 +64,13 @@ TEST(ImportSummary, CountsInTheirRussianForm) {
         {111, "111 файлов"}, {112, "112 файлов"}, {101, "101 файл"}, {1000, "1000 файлов"},
     };
     for (const auto& [count, words] : cases) {
-        const QString first = ImportFailureText(Failing(count)).section('\n', 0, 0);
+        const QString first =
+            QString::fromStdString(ImportFailureText(Failing(count))).section('\n', 0, 0);
         EXPECT_EQ(first, QString("Не удалось скопировать %1:").arg(words)) << count;
     }
     // The rest after the ten named: 21 - 10 = 11.
-    EXPECT_TRUE(ImportFailureText(Failing(21)).endsWith("\nи ещё 11 файлов."));
-    EXPECT_TRUE(ImportFailureText(Failing(11)).endsWith("\nи ещё 1 файл."));
+    EXPECT_TRUE(ImportFailureText(Failing(21)).ends_with("\nи ещё 11 файлов."));
+    EXPECT_TRUE(ImportFailureText(Failing(11)).ends_with("\nи ещё 1 файл."));
 }
 
 const char kStoppedTail[] = "Альбом не полный. Чтобы дополнить его, импортируйте те же папки ещё "
@@ -110,7 +112,7 @@ TEST(ImportSummary, AStopSaysHowFarItGotAndHowToCompleteTheAlbum) {
         report.copied = c.copied;
         report.skipped = c.skipped;
         report.cancelled = c.cancelled;
-        EXPECT_EQ(ImportOutcomeText(report, c.listed), c.text);
+        EXPECT_EQ(QString::fromStdString(ImportOutcomeText(report, c.listed)), c.text);
     }
 }
 

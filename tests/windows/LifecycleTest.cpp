@@ -23,28 +23,29 @@ TEST_F(LifecycleTest, WhatEndsTheProgramAndWhatOnlyHides) {
         bool ends;
     };
     const Case cases[] = {
-        {"close box of the folder window", false, [] { Form1->close(); }, true},
-        {"\"Выход\" in the folder window", false, [] { Form1->N3->trigger(); }, true},
-        {"close box of the collection window", true, [] { Form2->close(); }, true},
+        {"close box of the folder window", false, [] { qt::Widget(Form1)->close(); }, true},
+        {"\"Выход\" in the folder window", false,
+         [] { qt::Action(Form1->PopupMenu1, Form1->N3)->trigger(); }, true},
+        {"close box of the collection window", true, [] { qt::Widget(Form2)->close(); }, true},
         {"close box of the collection window after a start page", true,
          [] {
              TypeCount("1");
-             QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-             Form2->close();
+             QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
+             qt::Widget(Form2)->close();
          },
          true},
         {"\"Выход\" in the collection window", true,
-         [] { Form2->PopupMenu()->actions().value(1)->trigger(); }, true},
+         [] { qt::Widget(Form2)->PopupMenu()->actions().value(1)->trigger(); }, true},
         {"close box of the About window", false,
          [] {
-             Form1->N2->trigger();
-             Form3->close();
+             qt::Action(Form1->PopupMenu1, Form1->N2)->trigger();
+             qt::Widget(Form3)->close();
          },
          false},
         {"Esc in the About window over the collection window", true,
          [] {
-             Form1->N2->trigger();
-             QTest::keyClick(Form3, Qt::Key_Escape);
+             qt::Action(Form1->PopupMenu1, Form1->N2)->trigger();
+             QTest::keyClick(qt::Widget(Form3), Qt::Key_Escape);
          },
          false},
     };
@@ -57,27 +58,27 @@ TEST_F(LifecycleTest, WhatEndsTheProgramAndWhatOnlyHides) {
             ChooseFolders(folder, folder);
             ImportAndGoOn();
         }
-        const bool collectionShown = Form2->isVisible();
+        const bool collectionShown = qt::Widget(Form2)->isVisible();
         c.close();
         EXPECT_EQ(Application->Terminated(), c.ends);
-        EXPECT_FALSE(Form3->isVisible());
+        EXPECT_FALSE(qt::Widget(Form3)->isVisible());
         // Closing never brings up the collection window; closing the About window
         // leaves the working window as it was.
         if (!collectionShown) {
-            EXPECT_FALSE(Form2->isVisible());
+            EXPECT_FALSE(qt::Widget(Form2)->isVisible());
         }
         if (!c.ends) {
-            EXPECT_EQ(Form2->isVisible(), collectionShown);
+            EXPECT_EQ(qt::Widget(Form2)->isVisible(), collectionShown);
         }
         EXPECT_TRUE(shown_.empty());
     }
 }
 
 TEST_F(LifecycleTest, TheMessageLoopEndsWhenTheMainWindowCloses) {
-    QTimer::singleShot(0, [] { Form1->N3->trigger(); });
+    QTimer::singleShot(0, [] { qt::Action(Form1->PopupMenu1, Form1->N3)->trigger(); });
     EXPECT_EQ(Application->Run(), 0);
     EXPECT_TRUE(Application->Terminated());
-    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_FALSE(qt::Widget(Form2)->isVisible());
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "builder/Errors.h"
 #include "builder/ImagePages.h"
 #include "copy_gate.h"
-#include "platform/ProgressWindow.h"
+#include "platform/qt/ProgressWidget.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 
@@ -27,9 +27,9 @@ using namespace std::chrono_literals;
 // Only guards against a hang: a test that waits longer has failed.
 constexpr auto kGiveUp = 60s;
 
-ProgressWindow* ShownProgressWindow() {
+ProgressWidget* ShownProgressWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<ProgressWindow*>(widget);
+        auto* window = qobject_cast<ProgressWidget*>(widget);
         if (window != nullptr && window->isVisible()) {
             return window;
         }
@@ -46,7 +46,7 @@ public:
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() == QEvent::Show && qobject_cast<ProgressWindow*>(target) != nullptr) {
+        if (event->type() == QEvent::Show && qobject_cast<ProgressWidget*>(target) != nullptr) {
             ++shows;
         }
         return false;
@@ -58,8 +58,8 @@ protected:
 // itself, so that the test ends, and the test fails on `acted`.
 class WhenProgressShows : public QObject {
 public:
-    WhenProgressShows(std::function<bool(ProgressWindow&)> ready,
-                      std::function<void(ProgressWindow&)> act)
+    WhenProgressShows(std::function<bool(ProgressWidget&)> ready,
+                      std::function<void(ProgressWidget&)> act)
         : ready_(std::move(ready)), act_(std::move(act)) {
         timer_.setInterval(10);
         connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
@@ -72,7 +72,7 @@ public:
 
 private:
     void Poll() {
-        ProgressWindow* window = ShownProgressWindow();
+        ProgressWidget* window = ShownProgressWindow();
         if (!acted && window != nullptr && ready_(*window)) {
             acted = true;
             timer_.stop();
@@ -88,18 +88,18 @@ private:
         }
     }
 
-    std::function<bool(ProgressWindow&)> ready_;
-    std::function<void(ProgressWindow&)> act_;
+    std::function<bool(ProgressWidget&)> ready_;
+    std::function<void(ProgressWidget&)> act_;
     QTimer timer_;
     QElapsedTimer clock_;
 };
 
-bool Always(ProgressWindow&) {
+bool Always(ProgressWidget&) {
     return true;
 }
 
-void Cancel(ProgressWindow& window) {
-    QTest::mouseClick(window.CancelButton, Qt::LeftButton);
+void Cancel(ProgressWidget& window) {
+    QTest::mouseClick(window.CancelButton(), Qt::LeftButton);
 }
 
 // Stands for a builder call that goes on until it is asked to stop.
@@ -144,9 +144,9 @@ TEST_F(LongWorkTest, QuickWorkShowsNoProgressWindow) {
     WriteFile(source_ + "/b.jpg", "photo b");
     ImportAndGoOn();
     TypeCount("3");
-    QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->RadioButton1), Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->Button1), Qt::LeftButton);
 
     EXPECT_EQ(ReadFile(dest_ + "/wwws/images/3.jpg"), "photo c");
     EXPECT_TRUE(Exists(dest_ + "/index.html"));
@@ -165,7 +165,7 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
         QString count;
         QString item;   // empty: no item line
         QString amount; // empty: no amount line
-        std::function<void(ProgressWindow&)> stop;
+        std::function<void(ProgressWidget&)> stop;
     };
     const Case cases[] = {
         {"import, stopped by the button", WorkKind::Import,
@@ -189,7 +189,7 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
          },
          "Создание страниц…",
          "Создано страниц: 1" + nbsp + "234 из 1" + nbsp + "000" + nbsp + "000", "", "",
-         [](ProgressWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+         [](ProgressWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
         {"start page, stopped by the close box", WorkKind::StartPage,
          [](WorkObserver& o) {
              o.Begin(12, 0);
@@ -197,30 +197,31 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
              o.EndItem(0);
          },
          "Создание стартовой страницы…", "Записано строк: 1 из 12", "", "",
-         [](ProgressWindow& w) { w.close(); }},
+         [](ProgressWidget& w) { w.close(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::chrono::steady_clock::time_point started;
         std::chrono::steady_clock::duration shownAfter{};
-        const WhenProgressShows check(Always, [&](ProgressWindow& w) {
+        const WhenProgressShows check(Always, [&](ProgressWidget& w) {
             shownAfter = std::chrono::steady_clock::now() - started;
             // The figures show after the next refresh.
-            static_cast<void>(QTest::qWaitFor([&] { return w.Count->text() == c.count; }, 5000));
+            static_cast<void>(
+                QTest::qWaitFor([&] { return w.CountLabel()->text() == c.count; }, 5000));
             EXPECT_EQ(w.windowTitle(), "Vernisel");
             EXPECT_EQ(w.windowModality(), Qt::ApplicationModal);
-            EXPECT_EQ(w.Operation->text(), c.operation);
-            EXPECT_EQ(w.Count->text(), c.count);
-            EXPECT_EQ(w.Item->isVisible(), !c.item.isEmpty());
+            EXPECT_EQ(w.OperationLabel()->text(), c.operation);
+            EXPECT_EQ(w.CountLabel()->text(), c.count);
+            EXPECT_EQ(w.ItemLabel()->isVisible(), !c.item.isEmpty());
             if (!c.item.isEmpty()) {
-                EXPECT_EQ(w.Item->text(), c.item);
+                EXPECT_EQ(w.ItemLabel()->text(), c.item);
             }
-            EXPECT_EQ(w.Amount->isVisible(), !c.amount.isEmpty());
+            EXPECT_EQ(w.AmountLabel()->isVisible(), !c.amount.isEmpty());
             if (!c.amount.isEmpty()) {
-                EXPECT_EQ(w.Amount->text(), c.amount);
+                EXPECT_EQ(w.AmountLabel()->text(), c.amount);
             }
-            EXPECT_EQ(w.CancelButton->text(), "Отмена");
-            EXPECT_TRUE(w.CancelButton->isEnabled());
+            EXPECT_EQ(w.CancelButton()->text(), "Отмена");
+            EXPECT_TRUE(w.CancelButton()->isEnabled());
             c.stop(w);
         });
         bool stopSeen = false;
@@ -250,13 +251,14 @@ TEST_F(LongWorkTest, TheSizesGiveTheBarAndTheTimeLeftOnceThePaceIsKnown) {
     QString amount;
     int bar = -1;
     const WhenProgressShows check(
-        [](ProgressWindow& w) { return !w.Amount->text().isEmpty(); },
-        [&](ProgressWindow& w) {
-            timeLeftAtFirst = w.TimeLeft->text();
-            amount = w.Amount->text();
-            bar = w.Bar->value();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !w.TimeLeft->text().isEmpty(); }, 20000));
-            timeLeftLater = w.TimeLeft->text();
+        [](ProgressWidget& w) { return !w.AmountLabel()->text().isEmpty(); },
+        [&](ProgressWidget& w) {
+            timeLeftAtFirst = w.TimeLeftLabel()->text();
+            amount = w.AmountLabel()->text();
+            bar = w.Bar()->value();
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return !w.TimeLeftLabel()->text().isEmpty(); }, 20000));
+            timeLeftLater = w.TimeLeftLabel()->text();
             Cancel(w);
         });
     const ItemSizes sizes = [](const std::stop_token&) {
@@ -287,11 +289,11 @@ TEST_F(LongWorkTest, TheWindowsTakeNoInputWhileTheWorkRuns) {
     MakePhotos();
     const FakeOpener desktop;
     const auto tryEverything = [] {
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QTest::keyClick(Form1, Qt::Key_F1);
-        Form1->DriveComboBox2->setFocus();
-        QTest::keyClick(Form1->DriveComboBox2, Qt::Key_Down);
-        Form1->close();
+        QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+        QTest::keyClick(qt::Widget(Form1), Qt::Key_F1);
+        qt::Widget(Form1->DriveComboBox2)->setFocus();
+        QTest::keyClick(qt::Widget(Form1->DriveComboBox2), Qt::Key_Down);
+        qt::Widget(Form1)->close();
     };
     bool triedBeforeTheWindow = false;
     QTimer early;
@@ -301,7 +303,7 @@ TEST_F(LongWorkTest, TheWindowsTakeNoInputWhileTheWorkRuns) {
         triedBeforeTheWindow = ShownProgressWindow() == nullptr;
         tryEverything();
     });
-    const WhenProgressShows late(Always, [&](ProgressWindow& w) {
+    const WhenProgressShows late(Always, [&](ProgressWidget& w) {
         tryEverything();
         Cancel(w);
     });
@@ -312,27 +314,28 @@ TEST_F(LongWorkTest, TheWindowsTakeNoInputWhileTheWorkRuns) {
 
     EXPECT_TRUE(triedBeforeTheWindow);
     EXPECT_TRUE(late.acted);
-    EXPECT_TRUE(Form1->Button1->isEnabled());
-    EXPECT_FALSE(Form1->Button2->isEnabled());
+    EXPECT_TRUE(qt::Widget(Form1->Button1)->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form1->Button2)->isEnabled());
     EXPECT_FALSE(Exists(dest_ + "/wwws"));
-    EXPECT_EQ(Form1->DirectoryListBox2->DirectoryBytes(), dest_);
+    EXPECT_EQ(qt::Widget(Form1->DirectoryListBox2)->DirectoryBytes(), dest_);
     EXPECT_TRUE(desktop.Opened().isEmpty());
-    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(qt::Widget(Form1)->isVisible());
     EXPECT_FALSE(Application->Terminated());
     // And afterwards they do again.
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     EXPECT_EQ(ReadFile(dest_ + "/wwws/images/1.jpg"), "photo a");
-    EXPECT_TRUE(Form1->Button2->isEnabled());
+    EXPECT_TRUE(qt::Widget(Form1->Button2)->isEnabled());
 }
 
 TEST_F(LongWorkTest, AnErrorOfTheWorkIsShownOnceTheProgressWindowHasGone) {
     bool windowGoneAtTheMessage = false;
-    Application->MessageBoxHook = [&](const QString& caption, const QString& text) {
+    Application->MessageBoxHook = [&](const std::string& caption, const std::string& text) {
         windowGoneAtTheMessage = ShownProgressWindow() == nullptr;
-        shown_.push_back({caption, text, QApplication::overrideCursor() != nullptr});
+        shown_.push_back({QString::fromStdString(caption), QString::fromStdString(text),
+                          QApplication::overrideCursor() != nullptr});
     };
     std::atomic<bool> seen{false};
-    const WhenProgressShows check(Always, [&](ProgressWindow&) { seen = true; });
+    const WhenProgressShows check(Always, [&](ProgressWidget&) { seen = true; });
     RunHandler([&] {
         RunLongWork(WorkKind::StartPage, [&](WorkObserver&) {
             const auto end = std::chrono::steady_clock::now() + kGiveUp;
@@ -366,23 +369,23 @@ TEST_F(LongWorkTest, TheWindowsRepaintWhileOneLargeFileIsCopied) {
     QString amountBefore;
     QString amountAfter;
     const WhenProgressShows check(
-        [](ProgressWindow& w) { return w.Item->text() == "b.jpg"; },
-        [&](ProgressWindow& w) {
+        [](ProgressWidget& w) { return w.ItemLabel()->text() == "b.jpg"; },
+        [&](ProgressWidget& w) {
             // The copy of b.jpg waits in the kernel call; the windows go on.
             EXPECT_GE(copy_gate_waiting(), 1);
-            Form1->DirectoryListBox1->installEventFilter(&counter);
-            Form1->DirectoryListBox1->update();
+            qt::Widget(Form1->DirectoryListBox1)->installEventFilter(&counter);
+            qt::Widget(Form1->DirectoryListBox1)->update();
             EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
-            Form1->DirectoryListBox1->removeEventFilter(&counter);
-            amountBefore = w.Amount->text();
+            qt::Widget(Form1->DirectoryListBox1)->removeEventFilter(&counter);
+            amountBefore = w.AmountLabel()->text();
             copy_gate_allow(3);
             static_cast<void>(QTest::qWaitFor(
-                [&] { return w.Amount->text() == "Скопировано: 3,0 МБ из 16,0 МБ"; }, 5000));
-            amountAfter = w.Amount->text();
+                [&] { return w.AmountLabel()->text() == "Скопировано: 3,0 МБ из 16,0 МБ"; }, 5000));
+            amountAfter = w.AmountLabel()->text();
             Cancel(w);
             copy_gate_open();
         });
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     EXPECT_TRUE(check.acted);
     EXPECT_GT(paints, 0);
     EXPECT_EQ(amountBefore, "Скопировано: 7 Б из 16,0 МБ");
@@ -393,20 +396,21 @@ TEST_F(LongWorkTest, AStoppedImportSaysSoAndALaterImportFillsInTheRest) {
     MakePhotos();
     copy_gate_watch((source_ + "/b.jpg").c_str());
     copy_gate_hold();
-    const WhenProgressShows check([](ProgressWindow& w) { return w.Item->text() == "b.jpg"; },
-                                  [](ProgressWindow& w) {
-                                      copy_gate_allow(2); // part of b.jpg is copied
-                                      Cancel(w);
-                                      copy_gate_open();
-                                  });
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    const WhenProgressShows check(
+        [](ProgressWidget& w) { return w.ItemLabel()->text() == "b.jpg"; },
+        [](ProgressWidget& w) {
+            copy_gate_allow(2); // part of b.jpg is copied
+            Cancel(w);
+            copy_gate_open();
+        });
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
 
     EXPECT_TRUE(check.acted);
     // Never part of a file: b.jpg and what comes after it have no image yet.
     EXPECT_EQ(Entries(dest_ + "/wwws/images"), std::set<std::string>{"1.jpg"});
     EXPECT_EQ(ReadFile(dest_ + "/wwws/images/1.jpg"), "photo a");
-    EXPECT_FALSE(Form1->Button1->isEnabled());
-    EXPECT_TRUE(Form1->Button2->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form1->Button1)->isEnabled());
+    EXPECT_TRUE(qt::Widget(Form1->Button2)->isEnabled());
     // One message: how far it got, that the album is not complete, and what completes it.
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].caption, "Vernisel");
@@ -425,7 +429,7 @@ TEST_F(LongWorkTest, AStoppedImportSaysSoAndALaterImportFillsInTheRest) {
     TearDown();
     SetUp();
     ChooseFolders(source, dest);
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     EXPECT_EQ(Entries(dest + "/wwws/images"), (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg"}));
     EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), "photo a");
     EXPECT_EQ(ReadFile(dest + "/wwws/images/2.jpg"), Big());
@@ -447,25 +451,26 @@ TEST_F(LongWorkTest, StoppedDoneKeepsThePagesWrittenAndTheProgramRunning) {
     WriteFile(source_ + "/b.jpg", "photo b");
     ImportAndGoOn();
     TypeCount(QString::number(kMany));
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
     const QByteArray startPage = ReadFile(dest_ + "/index.html");
     copy_gate_watch_writes((dest_ + "/wwws").c_str());
     copy_gate_hold();
     copy_gate_allow(kWritten);
     const WhenProgressShows check(
-        [](ProgressWindow& w) {
-            return !w.Count->text().isEmpty() && !w.Count->text().startsWith("Создано страниц: 0 ");
+        [](ProgressWidget& w) {
+            return !w.CountLabel()->text().isEmpty() &&
+                   !w.CountLabel()->text().startsWith("Создано страниц: 0 ");
         },
-        [](ProgressWindow& w) {
+        [](ProgressWidget& w) {
             Cancel(w);
             copy_gate_open();
         });
-    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->Button1), Qt::LeftButton);
     copy_gate_watch_writes("");
 
     EXPECT_TRUE(check.acted);
     EXPECT_FALSE(Application->Terminated());
-    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_TRUE(qt::Widget(Form2)->isVisible());
     ExpectCollectionButtons(false, true);
     EXPECT_TRUE(shown_.empty());
     // Pages 1 .. k, each whole, and nothing else.
@@ -485,7 +490,7 @@ TEST_F(LongWorkTest, StoppedDoneKeepsThePagesWrittenAndTheProgramRunning) {
 
     // "Готово" can be pressed again, and then ends the program.
     TypeCount("3");
-    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->Button1), Qt::LeftButton);
     EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(ReadFile(dest_ + "/wwws/3.html"), PageBytes(3, 3));
 }
@@ -494,8 +499,8 @@ TEST_F(LongWorkTest, AStoppedStartPageLeavesTheEarlierOneWhole) {
     MakePhotos();
     ImportAndGoOn();
     TypeCount("250");
-    QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->RadioButton1), Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
     const QByteArray earlier = ReadFile(dest_ + "/index.html");
     ASSERT_FALSE(earlier.isEmpty());
     const std::set<std::string> before = Entries(dest_);
@@ -503,7 +508,7 @@ TEST_F(LongWorkTest, AStoppedStartPageLeavesTheEarlierOneWhole) {
     // Twenty-one million thumbnail lines.
     PasteCount("2147483647");
     const WhenProgressShows check(Always, Cancel);
-    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
 
     EXPECT_TRUE(check.acted);
     EXPECT_EQ(ReadFile(dest_ + "/index.html"), earlier);
@@ -525,7 +530,7 @@ TEST(LongWorkTexts, AmountsAndTimesLeft) {
         {std::uint64_t{3} << 40, "3,0 ТБ"},
     };
     for (const auto& [bytes, text] : amounts) {
-        EXPECT_EQ(ByteAmountText(bytes), text) << bytes;
+        EXPECT_EQ(QString::fromStdString(ByteAmountText(bytes)), text) << bytes;
     }
     const std::pair<std::chrono::seconds, QString> times[] = {
         {0s, "Осталось около 5 с"},           {12s, "Осталось около 15 с"},
@@ -534,7 +539,7 @@ TEST(LongWorkTexts, AmountsAndTimesLeft) {
         {9000s, "Осталось около 2 ч 30 мин"},
     };
     for (const auto& [left, text] : times) {
-        EXPECT_EQ(TimeLeftText(left), text) << left.count();
+        EXPECT_EQ(QString::fromStdString(TimeLeftText(left)), text) << left.count();
     }
 }
 

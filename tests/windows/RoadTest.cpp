@@ -54,23 +54,23 @@ TEST_F(RoadTest, TypicalRunMakesTheAlbumAndEndsTheProgram) {
         // Appears after the destination was chosen; the import re-reads that folder.
         WriteFile(dest + "/readme.txt", "dest");
 
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        EXPECT_FALSE(Form1->Button1->isEnabled());
-        EXPECT_TRUE(Form1->Button2->isEnabled());
-        const auto& destNames = Form1->FileListBox2->Names();
+        QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+        EXPECT_FALSE(qt::Widget(Form1->Button1)->isEnabled());
+        EXPECT_TRUE(qt::Widget(Form1->Button2)->isEnabled());
+        const auto& destNames = qt::Widget(Form1->FileListBox2)->Names();
         EXPECT_NE(std::find(destNames.begin(), destNames.end(), "readme.txt"), destNames.end());
 
-        QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-        EXPECT_TRUE(Form2->isVisible());
-        EXPECT_FALSE(Form1->isVisible());
+        QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
+        EXPECT_TRUE(qt::Widget(Form2)->isVisible());
+        EXPECT_FALSE(qt::Widget(Form1)->isVisible());
 
         TypeCount("120");
-        EXPECT_EQ(Form2->Edit1->Text(), "120");
-        QTest::mouseClick(Form2->RadioButton1, Qt::LeftButton);
-        EXPECT_TRUE(Form2->RadioButton1->isChecked());
-        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-        EXPECT_TRUE(Form2->Button1->isEnabled());
-        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        EXPECT_EQ(qt::Widget(Form2->Edit1)->Text(), "120");
+        QTest::mouseClick(qt::Widget(Form2->RadioButton1), Qt::LeftButton);
+        EXPECT_TRUE(qt::Widget(Form2->RadioButton1)->isChecked());
+        QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
+        EXPECT_TRUE(qt::Widget(Form2->Button1)->isEnabled());
+        QTest::mouseClick(qt::Widget(Form2->Button1), Qt::LeftButton);
 
         endedByProgram = Application->Terminated();
         if (!endedByProgram) {

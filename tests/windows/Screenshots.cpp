@@ -11,7 +11,8 @@
 // a small sample tree made for the purpose, so the pictures do not depend on what the
 // root folder of the machine holds; the import is a stand-in that reports figures.
 #include "platform/Application.h"
-#include "platform/ProgressWindow.h"
+#include "platform/qt/Native.h"
+#include "platform/qt/ProgressWidget.h"
 #include "windows/ImportSummary.h"
 #include "windows/LongWork.h"
 #include "windows/Program.h"
@@ -19,8 +20,11 @@
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
@@ -45,8 +49,9 @@ bool GrabProgressWindow(const QString& path) {
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<vernisel::ProgressWindow*>(widget);
-            if (window != nullptr && window->isVisible() && !window->TimeLeft->text().isEmpty()) {
+            auto* window = qobject_cast<vernisel::ProgressWidget*>(widget);
+            if (window != nullptr && window->isVisible() &&
+                !window->TimeLeftLabel()->text().isEmpty()) {
                 poll.stop();
                 saved = window->grab().save(path);
                 emit window->StopRequested();
@@ -110,7 +115,7 @@ bool GrabMessages(const QString& folder, const QString& album) {
     // The help page is there, but no program can open it: PATH holds no opener.
     const QString page = QDir(folder).filePath(QStringLiteral("help.html"));
     QFile(page).open(QIODevice::WriteOnly);
-    Application->SetHelpFile(page);
+    Application->SetHelpFile(QFile::encodeName(page).toStdString());
     const QByteArray path = qgetenv("PATH");
     const struct {
         const char* name;
@@ -120,8 +125,7 @@ bool GrabMessages(const QString& folder, const QString& album) {
         {"stopped-and-failed.png", [&] { vernisel::ShowImportOutcome(failedToo, 222); }},
         {"no-room.png",
          [&] {
-             Application->Ask(vernisel::NoRoomQuestion(room), QStringLiteral("Начать копирование"),
-                              QStringLiteral("Не начинать"));
+             Application->Ask(vernisel::NoRoomQuestion(room), "Начать копирование", "Не начинать");
          }},
         {"help-not-opened.png",
          [&] {
@@ -141,8 +145,9 @@ bool GrabMessages(const QString& folder, const QString& album) {
     QFile::remove(page);
 
     // A folder made in the destination by another program shows by itself.
-    if (!vernisel::Form1->grab().save(
-            QDir(folder).filePath(QStringLiteral("folders-before.png")))) {
+    if (!vernisel::qt::Widget(vernisel::Form1)
+             ->grab()
+             .save(QDir(folder).filePath(QStringLiteral("folders-before.png")))) {
         return false;
     }
     QDir(album).mkdir(QStringLiteral("Лето 2026"));
@@ -152,7 +157,7 @@ bool GrabMessages(const QString& folder, const QString& album) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     const QString after = QDir(folder).filePath(QStringLiteral("folders-after.png"));
-    if (!vernisel::Form1->grab().save(after)) {
+    if (!vernisel::qt::Widget(vernisel::Form1)->grab().save(after)) {
         return false;
     }
     std::printf("%s\n", qPrintable(after));
@@ -184,11 +189,11 @@ int main(int argc, char** argv) {
     }
     const QString album = QDir(sample).filePath(QStringLiteral("Альбом"));
     QDir().mkpath(album);
-    vernisel::Form1->DirectoryListBox1->SetDirectory(photos);
-    vernisel::Form1->DirectoryListBox2->SetDirectory(album);
+    vernisel::qt::Widget(vernisel::Form1->DirectoryListBox1)->SetDirectory(photos);
+    vernisel::qt::Widget(vernisel::Form1->DirectoryListBox2)->SetDirectory(album);
     // On the left a folder is highlighted but not chosen, so the picture shows how the
     // chosen folder (bold, an open folder) differs from a highlighted one.
-    QListWidget* left = vernisel::Form1->DirectoryListBox1;
+    QListWidget* left = vernisel::qt::Widget(vernisel::Form1->DirectoryListBox1);
     left->setCurrentRow(left->count() - 3);
     vernisel::Form2->Show();
     vernisel::Form3->Show();
@@ -206,9 +211,9 @@ int main(int argc, char** argv) {
     const struct {
         QWidget* form;
         const char* name;
-    } shots[] = {{vernisel::Form1, "form1.png"},
-                 {vernisel::Form2, "form2.png"},
-                 {vernisel::Form3, "form3.png"}};
+    } shots[] = {{vernisel::qt::Widget(vernisel::Form1), "form1.png"},
+                 {vernisel::qt::Widget(vernisel::Form2), "form2.png"},
+                 {vernisel::qt::Widget(vernisel::Form3), "form3.png"}};
     for (const auto& shot : shots) {
         const QString path = QDir(folder).filePath(QString::fromLatin1(shot.name));
         if (!shot.form->grab().save(path)) {

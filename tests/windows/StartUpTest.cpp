@@ -1,7 +1,7 @@
 // Start-up: what the program shows before the user does anything, and the layout of
 // the three windows.
 #include "WindowsFixture.h"
-#include "platform/Controls.h"
+#include "platform/qt/Controls.h"
 #include "vernisel/Credits.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
@@ -23,31 +23,31 @@ using StartUpTest = WindowsTest;
 
 TEST_F(StartUpTest, ShowsTheFolderWindowAsMainWindowWithBothListsAtTheRoot) {
     EXPECT_EQ(Application->Title(), "Vernisel");
-    EXPECT_TRUE(Application->HelpFile().startsWith('/'));
-    EXPECT_TRUE(Application->HelpFile().endsWith("/help.html"));
+    EXPECT_TRUE(Application->HelpFile().starts_with('/'));
+    EXPECT_TRUE(Application->HelpFile().ends_with("/help.html"));
     EXPECT_EQ(QApplication::applicationVersion(), "1.0.0.1");
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 
     EXPECT_EQ(Application->MainForm(), Form1);
-    EXPECT_TRUE(Form1->isVisible());
-    EXPECT_FALSE(Form2->isVisible());
-    EXPECT_FALSE(Form3->isVisible());
+    EXPECT_TRUE(qt::Widget(Form1)->isVisible());
+    EXPECT_FALSE(qt::Widget(Form2)->isVisible());
+    EXPECT_FALSE(qt::Widget(Form3)->isVisible());
     EXPECT_FALSE(Application->Terminated());
 
-    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), "/");
-    EXPECT_EQ(Form1->DirectoryListBox2->Directory(), "/");
-    EXPECT_EQ(Form1->FileListBox1->DirectoryBytes(), "/");
-    EXPECT_EQ(Form1->FileListBox2->DirectoryBytes(), "/");
-    EXPECT_TRUE(Form1->Button1->isEnabled());
-    EXPECT_FALSE(Form1->Button2->isEnabled());
+    EXPECT_EQ(qt::Widget(Form1->DirectoryListBox1)->Directory(), "/");
+    EXPECT_EQ(qt::Widget(Form1->DirectoryListBox2)->Directory(), "/");
+    EXPECT_EQ(qt::Widget(Form1->FileListBox1)->DirectoryBytes(), "/");
+    EXPECT_EQ(qt::Widget(Form1->FileListBox2)->DirectoryBytes(), "/");
+    EXPECT_TRUE(qt::Widget(Form1->Button1)->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form1->Button2)->isEnabled());
 }
 
 TEST_F(StartUpTest, CollectionWindowStartsFresh) {
-    EXPECT_EQ(Form2->Edit1->Text(), "0");
-    EXPECT_FALSE(Form2->Button2->isEnabled());
-    EXPECT_FALSE(Form2->Button1->isEnabled());
-    EXPECT_FALSE(Form2->RadioButton1->isChecked());
-    EXPECT_TRUE(Form2->RadioButton2->isChecked());
+    EXPECT_EQ(qt::Widget(Form2->Edit1)->Text(), "0");
+    EXPECT_FALSE(qt::Widget(Form2->Button2)->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form2->Button1)->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form2->RadioButton1)->isChecked());
+    EXPECT_TRUE(qt::Widget(Form2->RadioButton2)->isChecked());
 }
 
 TEST_F(StartUpTest, WindowsHaveTheirCaptionsAndClientSizes) {
@@ -56,8 +56,9 @@ TEST_F(StartUpTest, WindowsHaveTheirCaptionsAndClientSizes) {
         QString caption;
         QSize client;
     };
-    for (const Case& c : {Case{Form1, "Vernisel", {365, 244}}, Case{Form2, "Vernisel", {338, 210}},
-                          Case{Form3, "Автор программы ", {396, 206}}}) {
+    for (const Case& c : {Case{qt::Widget(Form1), "Vernisel", {365, 244}},
+                          Case{qt::Widget(Form2), "Vernisel", {338, 210}},
+                          Case{qt::Widget(Form3), "Автор программы ", {396, 206}}}) {
         SCOPED_TRACE(c.caption.toStdString());
         EXPECT_EQ(c.form->windowTitle(), c.caption);
         EXPECT_EQ(c.form->size(), c.client);
@@ -94,37 +95,43 @@ TEST_F(StartUpTest, EveryControlSitsAtItsPlaceWithItsCaption) {
     };
     const Case cases[] = {
         {"Form1.Memo1",
-         Form1->Memo1,
+         qt::Widget(Form1->Memo1),
          {8, 8, 169, 33},
          "Укажите папку, где \nраспологаются  изображения"},
-        {"Form1.DriveComboBox1", Form1->DriveComboBox1, {16, 48, 145, 19}, {}},
-        {"Form1.DirectoryListBox1", Form1->DirectoryListBox1, {16, 72, 145, 97}, {}},
-        {"Form1.FileListBox1", Form1->FileListBox1, {16, 72, 145, 97}, {}},
-        {"Form1.Button1", Form1->Button1, {16, 184, 145, 25}, "Преобразовать картинки"},
+        {"Form1.DriveComboBox1", qt::Widget(Form1->DriveComboBox1), {16, 48, 145, 19}, {}},
+        {"Form1.DirectoryListBox1", qt::Widget(Form1->DirectoryListBox1), {16, 72, 145, 97}, {}},
+        {"Form1.FileListBox1", qt::Widget(Form1->FileListBox1), {16, 72, 145, 97}, {}},
+        {"Form1.Button1", qt::Widget(Form1->Button1), {16, 184, 145, 25}, "Преобразовать картинки"},
         {"Form1.Memo2",
-         Form1->Memo2,
+         qt::Widget(Form1->Memo2),
          {192, 8, 169, 33},
          "Укажите папку, где будет \nнаходиться коллекция"},
-        {"Form1.DriveComboBox2", Form1->DriveComboBox2, {200, 48, 145, 19}, {}},
-        {"Form1.DirectoryListBox2", Form1->DirectoryListBox2, {200, 72, 145, 97}, {}},
-        {"Form1.FileListBox2", Form1->FileListBox2, {200, 72, 145, 97}, {}},
-        {"Form1.Button2", Form1->Button2, {200, 184, 145, 25}, "Дальше"},
-        {"Form2.Label1", Form2->Label1, {48, 8, 124, 13}, "Количество фотографий"},
-        {"Form2.Edit1", Form2->Edit1, {48, 24, 121, 22}, {}},
-        {"Form2.Bevel1", Form2->Bevel1, {24, 64, 297, 57}, {}},
-        {"Form2.Button2", Form2->Button2, {48, 80, 121, 25}, "Создать Index.html"},
-        {"Form2.RadioButton1", Form2->RadioButton1, {184, 72, 113, 17}, "С изображениями"},
-        {"Form2.RadioButton2", Form2->RadioButton2, {184, 96, 113, 17}, "Без изображений"},
-        {"Form2.Button1", Form2->Button1, {56, 136, 75, 25}, "Готово"},
-        {"Form3.Bevel1", Form3->Bevel1, {8, 22, 104, 132}, {}},
-        {"Form3.Image1", Form3->Image1, {10, 24, 100, 129}, {}},
-        {"Form3.Label1", Form3->Label1, {128, 32, 178, 16}, "Автор  : " + name},
-        {"Form3.Label6", Form3->Label6, {128, 64, 44, 16}, "E-mail :"},
-        {"Form3.Label2", Form3->Label2, {184, 64, 122, 16}, " " + email},
-        {"Form3.Label7", Form3->Label7, {128, 96, 79, 16}, "Home Page :"},
-        {"Form3.Label3", Form3->Label3, {208, 96, 132, 16}, " " + homePage + " "},
-        {"Form3.Label4", Form3->Label4, {160, 144, 67, 16}, town},
-        {"Form3.Label5", Form3->Label5, {176, 168, 51, 20}, year + " г."},
+        {"Form1.DriveComboBox2", qt::Widget(Form1->DriveComboBox2), {200, 48, 145, 19}, {}},
+        {"Form1.DirectoryListBox2", qt::Widget(Form1->DirectoryListBox2), {200, 72, 145, 97}, {}},
+        {"Form1.FileListBox2", qt::Widget(Form1->FileListBox2), {200, 72, 145, 97}, {}},
+        {"Form1.Button2", qt::Widget(Form1->Button2), {200, 184, 145, 25}, "Дальше"},
+        {"Form2.Label1", qt::Widget(Form2->Label1), {48, 8, 124, 13}, "Количество фотографий"},
+        {"Form2.Edit1", qt::Widget(Form2->Edit1), {48, 24, 121, 22}, {}},
+        {"Form2.Bevel1", qt::Widget(Form2->Bevel1), {24, 64, 297, 57}, {}},
+        {"Form2.Button2", qt::Widget(Form2->Button2), {48, 80, 121, 25}, "Создать Index.html"},
+        {"Form2.RadioButton1",
+         qt::Widget(Form2->RadioButton1),
+         {184, 72, 113, 17},
+         "С изображениями"},
+        {"Form2.RadioButton2",
+         qt::Widget(Form2->RadioButton2),
+         {184, 96, 113, 17},
+         "Без изображений"},
+        {"Form2.Button1", qt::Widget(Form2->Button1), {56, 136, 75, 25}, "Готово"},
+        {"Form3.Bevel1", qt::Widget(Form3->Bevel1), {8, 22, 104, 132}, {}},
+        {"Form3.Image1", qt::Widget(Form3->Image1), {10, 24, 100, 129}, {}},
+        {"Form3.Label1", qt::Widget(Form3->Label1), {128, 32, 178, 16}, "Автор  : " + name},
+        {"Form3.Label6", qt::Widget(Form3->Label6), {128, 64, 44, 16}, "E-mail :"},
+        {"Form3.Label2", qt::Widget(Form3->Label2), {184, 64, 122, 16}, " " + email},
+        {"Form3.Label7", qt::Widget(Form3->Label7), {128, 96, 79, 16}, "Home Page :"},
+        {"Form3.Label3", qt::Widget(Form3->Label3), {208, 96, 132, 16}, " " + homePage + " "},
+        {"Form3.Label4", qt::Widget(Form3->Label4), {160, 144, 67, 16}, town},
+        {"Form3.Label5", qt::Widget(Form3->Label5), {176, 168, 51, 20}, year + " г."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,9 +142,13 @@ TEST_F(StartUpTest, EveryControlSitsAtItsPlaceWithItsCaption) {
 
 TEST_F(StartUpTest, EveryCaptionShowsWholeWithinItsControl) {
     const std::initializer_list<QWidget*> controls = {
-        Form1->Button1,      Form1->Button2,      Form2->Label1, Form2->Button2, Form2->Button1,
-        Form2->RadioButton1, Form2->RadioButton2, Form3->Label1, Form3->Label6,  Form3->Label2,
-        Form3->Label7,       Form3->Label3,       Form3->Label4, Form3->Label5};
+        qt::Widget(Form1->Button1),      qt::Widget(Form1->Button2),
+        qt::Widget(Form2->Label1),       qt::Widget(Form2->Button2),
+        qt::Widget(Form2->Button1),      qt::Widget(Form2->RadioButton1),
+        qt::Widget(Form2->RadioButton2), qt::Widget(Form3->Label1),
+        qt::Widget(Form3->Label6),       qt::Widget(Form3->Label2),
+        qt::Widget(Form3->Label7),       qt::Widget(Form3->Label3),
+        qt::Widget(Form3->Label4),       qt::Widget(Form3->Label5)};
     for (QWidget* control : controls) {
         SCOPED_TRACE(TextOf(control).toStdString());
         if (auto* button = qobject_cast<QPushButton*>(control)) {
@@ -150,7 +161,7 @@ TEST_F(StartUpTest, EveryCaptionShowsWholeWithinItsControl) {
         EXPECT_LE(control->sizeHint().width(), control->width());
     }
     // The headings: both lines whole, side by side and one above the other.
-    for (QPlainTextEdit* memo : {Form1->Memo1, Form1->Memo2}) {
+    for (QPlainTextEdit* memo : {qt::Widget(Form1->Memo1), qt::Widget(Form1->Memo2)}) {
         const QFontMetrics metrics(memo->font());
         const int margin = static_cast<int>(memo->document()->documentMargin());
         const QStringList lines = memo->toPlainText().split('\n');
@@ -164,22 +175,24 @@ TEST_F(StartUpTest, EveryCaptionShowsWholeWithinItsControl) {
 
 TEST_F(StartUpTest, FolderWindowControlsHaveTheirColoursAndLayering) {
     const QColor green(0, 191, 0);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{Form1->DriveComboBox1, Form1->DirectoryListBox1,
-                                         Form1->DriveComboBox2, Form1->DirectoryListBox2}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             qt::Widget(Form1->DriveComboBox1), qt::Widget(Form1->DirectoryListBox1),
+             qt::Widget(Form1->DriveComboBox2), qt::Widget(Form1->DirectoryListBox2)}) {
         SCOPED_TRACE(control->metaObject()->className());
         EXPECT_EQ(control->palette().color(QPalette::Base), green);
     }
     // The headings take the window's colour and cannot be edited.
-    for (QPlainTextEdit* memo : {Form1->Memo1, Form1->Memo2}) {
+    for (QPlainTextEdit* memo : {qt::Widget(Form1->Memo1), qt::Widget(Form1->Memo2)}) {
         EXPECT_TRUE(memo->isReadOnly());
-        EXPECT_EQ(memo->palette().color(QPalette::Base), Form1->palette().color(QPalette::Window));
+        EXPECT_EQ(memo->palette().color(QPalette::Base),
+                  qt::Widget(Form1)->palette().color(QPalette::Window));
     }
-    EXPECT_FALSE(Form1->FileListBox1->isVisibleTo(Form1));
-    EXPECT_TRUE(Form1->FileListBox2->isVisibleTo(Form1));
+    EXPECT_FALSE(qt::Widget(Form1->FileListBox1)->isVisibleTo(qt::Widget(Form1)));
+    EXPECT_TRUE(qt::Widget(Form1->FileListBox2)->isVisibleTo(qt::Widget(Form1)));
     // The folder list lies above the destination file list at the same place.
-    QWidget* onTop = Form1->childAt(QPoint(250, 120));
-    EXPECT_TRUE(onTop == Form1->DirectoryListBox2 || Form1->DirectoryListBox2->isAncestorOf(onTop));
+    QWidget* onTop = qt::Widget(Form1)->childAt(QPoint(250, 120));
+    EXPECT_TRUE(onTop == qt::Widget(Form1->DirectoryListBox2) ||
+                qt::Widget(Form1->DirectoryListBox2)->isAncestorOf(onTop));
 }
 
 TEST_F(StartUpTest, AboutLabelsHaveTheirFonts) {
@@ -191,10 +204,13 @@ TEST_F(StartUpTest, AboutLabelsHaveTheirFonts) {
         bool link;
     };
     const Case cases[] = {
-        {"Label1", Form3->Label1, 13, false, false}, {"Label6", Form3->Label6, 13, false, false},
-        {"Label2", Form3->Label2, 13, false, true},  {"Label7", Form3->Label7, 13, false, false},
-        {"Label3", Form3->Label3, 13, false, true},  {"Label4", Form3->Label4, 13, true, false},
-        {"Label5", Form3->Label5, 16, false, false},
+        {"Label1", qt::Widget(Form3->Label1), 13, false, false},
+        {"Label6", qt::Widget(Form3->Label6), 13, false, false},
+        {"Label2", qt::Widget(Form3->Label2), 13, false, true},
+        {"Label7", qt::Widget(Form3->Label7), 13, false, false},
+        {"Label3", qt::Widget(Form3->Label3), 13, false, true},
+        {"Label4", qt::Widget(Form3->Label4), 13, true, false},
+        {"Label5", qt::Widget(Form3->Label5), 16, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,21 +219,22 @@ TEST_F(StartUpTest, AboutLabelsHaveTheirFonts) {
         EXPECT_LE(size, c.pixelSize);
         if (size < c.pixelSize) {
             QLabel given(c.label->text());
-            given.setFont(LabelFont(Form3->font(), c.pixelSize, c.bold));
+            given.setFont(LabelFont(qt::Widget(Form3)->font(), c.pixelSize, c.bold));
             EXPECT_GT(given.sizeHint().width(), c.label->width());
         }
         EXPECT_EQ(c.label->font().bold(), c.bold);
         EXPECT_EQ(c.label->palette().color(QPalette::WindowText) == QColor(Qt::blue), c.link);
         EXPECT_EQ(c.label->cursor().shape() == Qt::PointingHandCursor, c.link);
     }
-    EXPECT_TRUE(Form3->Image1->HasPicture());
+    EXPECT_TRUE(qt::Widget(Form3->Image1)->HasPicture());
 }
 
 // A caption too long for its control is set smaller or in the font's condensed face,
 // never squeezed: a stretch the font has no face for distorts the letters.
 TEST_F(StartUpTest, CaptionsAreNeverSqueezed) {
     std::vector<QWidget*> controls;
-    for (QWidget* form : std::initializer_list<QWidget*>{Form1, Form2, Form3}) {
+    for (QWidget* form :
+         std::initializer_list<QWidget*>{qt::Widget(Form1), qt::Widget(Form2), qt::Widget(Form3)}) {
         for (QWidget* child : form->findChildren<QWidget*>()) {
             if (qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) ||
                 qobject_cast<QPlainTextEdit*>(child)) {

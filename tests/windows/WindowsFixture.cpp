@@ -26,12 +26,13 @@ void WindowsTest::SetUp() {
     app_ = std::make_unique<TApplication>(gArgc, gArgv);
     ASSERT_EQ(Application, app_.get());
     StartUp();
-    Application->MessageBoxHook = [this](const QString& caption, const QString& text) {
-        shown_.push_back({caption, text, QApplication::overrideCursor() != nullptr});
+    Application->MessageBoxHook = [this](const std::string& caption, const std::string& text) {
+        shown_.push_back({QString::fromStdString(caption), QString::fromStdString(text),
+                          QApplication::overrideCursor() != nullptr});
     };
     asked_.clear();
-    Application->QuestionHook = [this](const QString&, const QString& text) {
-        asked_.push_back(text);
+    Application->QuestionHook = [this](const std::string&, const std::string& text) {
+        asked_.push_back(QString::fromStdString(text));
         return true;
     };
 }
@@ -67,17 +68,17 @@ QByteArray WindowsTest::ReadFile(const std::string& path) {
 }
 
 void WindowsTest::ChooseFolders(const std::string& source, const std::string& dest) {
-    Form1->DirectoryListBox1->SetDirectoryBytes(source);
-    Form1->DirectoryListBox2->SetDirectoryBytes(dest);
+    qt::Widget(Form1->DirectoryListBox1)->SetDirectoryBytes(source);
+    qt::Widget(Form1->DirectoryListBox2)->SetDirectoryBytes(dest);
 }
 
 void WindowsTest::ImportAndGoOn() {
-    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+    QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
 }
 
 void WindowsTest::TypeCount(const QString& text) {
-    QLineEdit* editor = Form2->Edit1->Editor();
+    QLineEdit* editor = qt::Widget(Form2->Edit1)->Editor();
     editor->setFocus();
     editor->selectAll();
     QTest::keyClicks(editor, text);
@@ -85,14 +86,14 @@ void WindowsTest::TypeCount(const QString& text) {
 
 void WindowsTest::PasteCount(const QString& text) {
     QApplication::clipboard()->setText(text);
-    QLineEdit* editor = Form2->Edit1->Editor();
+    QLineEdit* editor = qt::Widget(Form2->Edit1)->Editor();
     editor->selectAll();
     editor->paste();
 }
 
 void WindowsTest::ExpectCollectionButtons(bool startPage, bool done) {
-    EXPECT_EQ(Form2->Button2->isEnabled(), startPage) << "Создать Index.html";
-    EXPECT_EQ(Form2->Button1->isEnabled(), done) << "Готово";
+    EXPECT_EQ(qt::Widget(Form2->Button2)->isEnabled(), startPage) << "Создать Index.html";
+    EXPECT_EQ(qt::Widget(Form2->Button1)->isEnabled(), done) << "Готово";
 }
 
 } // namespace vernisel::test

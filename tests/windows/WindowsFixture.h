@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Application.h"
+#include "platform/qt/Native.h"
 #include "support/QtTestSupport.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Controls.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -14,7 +16,8 @@ namespace vernisel {
 class TSpinEdit : public QWidget {
     Q_OBJECT
 public:
-    explicit TSpinEdit(QWidget* parent = nullptr);
+    // read: how the arrows read the text (see StepBy).
+    explicit TSpinEdit(CountReader read, QWidget* parent = nullptr);
 
     QString Text() const;
     void SetText(const QString& text);
@@ -22,9 +25,10 @@ public:
     QToolButton* UpButton() const;
     QToolButton* DownButton() const;
 
-    // The value the arrows step from: the text read as the count conversion reads it
-    // (StrToInt: decimal, or hexadecimal after "$", "x" or "0x"), 0 when it does not
-    // convert. The result is written in decimal.
+    // The value the arrows step from: the text as the reader reads it (for the count,
+    // as the count conversion does), 0 when it does not read. The result is written in
+    // decimal, with no limit: a step past the 32-bit range gives a text the count
+    // conversion refuses, as typing it would.
     void StepBy(int delta);
 
     // Whether a typed character may enter the field: digits, "+", "-", the decimal
@@ -39,6 +43,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    CountReader read_;
     QLineEdit* edit_;
     QToolButton* up_;
     QToolButton* down_;

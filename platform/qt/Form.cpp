@@ -1,4 +1,4 @@
-#include "platform/Form.h"
+#include "platform/qt/Form.h"
 
 #include "platform/Application.h"
 
@@ -110,6 +110,10 @@ void TForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
     closing_ = true;
     bool failed = false;
     RunHandler([this, &failed] {
@@ -126,7 +130,7 @@ void TForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (Application != nullptr && Application->MainForm() == this) {
+    if (Application != nullptr && IsMainForm()) {
         Application->Terminate();
     }
     // Accepting hides the form; it is never destroyed before the program ends.

@@ -1,4 +1,4 @@
-#include "platform/Shell.h"
+#include "platform/qt/Shell.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -17,16 +17,16 @@ extern char** environ;
 
 namespace vernisel {
 
-void ShellOpen(const QString& address) {
+void ShellOpenAddress(const QString& address) {
     // An absolute path is a local file (the help file); anything else is an address.
     if (QDir::isAbsolutePath(address)) {
-        ShellOpen(QUrl::fromLocalFile(address));
+        ShellOpenUrl(QUrl::fromLocalFile(address));
     } else {
-        ShellOpen(QUrl(address, QUrl::TolerantMode));
+        ShellOpenUrl(QUrl(address, QUrl::TolerantMode));
     }
 }
 
-void ShellOpen(const QUrl& url) {
+void ShellOpenUrl(const QUrl& url) {
     // Nothing is shown when no program takes the address.
     static_cast<void>(QDesktopServices::openUrl(url));
 }

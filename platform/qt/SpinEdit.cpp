@@ -1,7 +1,4 @@
-#include "platform/SpinEdit.h"
-
-#include "builder/CountConversion.h"
-#include "builder/Errors.h"
+#include "platform/qt/SpinEdit.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -9,7 +6,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
-#include <limits>
 
 namespace vernisel {
 namespace {
@@ -26,9 +22,9 @@ QToolButton* MakeArrow(Qt::ArrowType arrow, QWidget* parent) {
 
 } // namespace
 
-TSpinEdit::TSpinEdit(QWidget* parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), up_(MakeArrow(Qt::UpArrow, this)),
-      down_(MakeArrow(Qt::DownArrow, this)) {
+TSpinEdit::TSpinEdit(CountReader read, QWidget* parent)
+    : QWidget(parent), read_(std::move(read)), edit_(new QLineEdit(this)),
+      up_(MakeArrow(Qt::UpArrow, this)), down_(MakeArrow(Qt::DownArrow, this)) {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -70,21 +66,12 @@ QToolButton* TSpinEdit::DownButton() const {
 void TSpinEdit::StepBy(int delta) {
     // The arrows read the text as the count is read everywhere else ("$10" is 16), so
     // what they step from is the number the pages will be made for.
-    qint64 value = 0;
-    try {
-        value = StrToInt(edit_->text().toUtf8().toStdString());
-    } catch (const ConvertError&) {
+    std::int32_t value = 0;
+    if (!read_ || !read_(edit_->text().toUtf8().toStdString(), value)) {
         value = 0;
     }
-    // No limits; only the ends of the 64-bit range stop the arrows.
-    if (delta > 0 && value > std::numeric_limits<qint64>::max() - delta) {
-        value = std::numeric_limits<qint64>::max();
-    } else if (delta < 0 && value < std::numeric_limits<qint64>::min() - delta) {
-        value = std::numeric_limits<qint64>::min();
-    } else {
-        value += delta;
-    }
-    edit_->setText(QString::number(value));
+    // In 64 bits: a 32-bit value and one step cannot overflow it.
+    edit_->setText(QString::number(static_cast<qint64>(value) + delta));
 }
 
 bool TSpinEdit::IsValidChar(QChar c) {

@@ -1,0 +1,352 @@
+#include "platform/Application.h"
+
+#include "platform/BusyCursor.h"
+#include "platform/qt/Native.h"
+#include "platform/qt/Shell.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+
+namespace vernisel {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string S(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+// Keeps input away from the program's windows while long work runs: clicks, keys, the
+// wheel and the close box reach only the allowed window. Painting, the desktop's
+// requests and timers go on as usual.
+class InputBlocker final : public QObject {
+public:
+    explicit InputBlocker(const Form* allowed) : allowed_(allowed) {
+        qApp->installEventFilter(this);
+    }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!IsInput(event->type())) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (widget == nullptr) {
+            return false; // the window system's objects pass the event on to a widget
+        }
+        // Looked up at each event: the allowed window may be made after the work began.
+        const QWidget* allowed = allowed_ != nullptr ? allowed_->GetNative().widget.get() : nullptr;
+        if (allowed != nullptr && (widget == allowed || allowed->isAncestorOf(widget))) {
+            return false;
+        }
+        event->ignore(); // a close that is ignored leaves the window open
+        return true;
+    }
+
+private:
+    static bool IsInput(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const Form* allowed_;
+};
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : native_(std::make_unique<Native>()) {
+    if (QApplication::instance() == nullptr) {
+        native_->app = std::make_unique<QApplication>(argc, argv);
+    }
+    // The program ends when the main form closes, not when the last window does:
+    // the main form may be hidden while the collection window is still to come.
+    QApplication::setQuitOnLastWindowClosed(false);
+    previous_ = Application;
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // Forms go before the QApplication they live in, the last made first.
+    while (!forms_.empty()) {
+        forms_.pop_back();
+    }
+    Application = previous_;
+}
+
+void TApplication::Adopt(std::unique_ptr<Form> form) {
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Initialize() {
+    terminated_ = false;
+}
+
+void TApplication::SetHelpFile(std::string path) {
+    helpFile_ = std::move(path);
+}
+
+void TApplication::SetTitle(std::string title) {
+    title_ = std::move(title);
+}
+
+void TApplication::SetVersion(std::string_view version) {
+    QApplication::setApplicationVersion(Q(version));
+}
+
+void TApplication::SetIcon(std::string_view resource) {
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vernisel/") + Q(resource)));
+}
+
+int TApplication::Run() {
+    if (terminated_) {
+        return 0;
+    }
+    return QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    // exit() rather than quit(): quit() would first try to close every window and so
+    // run their close handlers. The loop notices only when the running handler returns.
+    QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+void TApplication::RunWhile(const std::function<bool()>& stillRunning, const Form* allowed) {
+    const InputBlocker blocker(allowed);
+    // Events are handled here rather than in a local event loop: a loop would return at
+    // once when the program has been told to quit, and the windows would then freeze.
+    while (stillRunning()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void TApplication::Wake() {
+    // An empty call queued to the windows' thread ends its wait for events.
+    QMetaObject::invokeMethod(
+        qApp, [] {}, Qt::QueuedConnection);
+}
+
+void TApplication::Post(std::function<void()> work) {
+    QMetaObject::invokeMethod(
+        qApp, [work = std::move(work)] { RunHandler(work); }, Qt::QueuedConnection);
+}
+
+void TApplication::SetHelpSearchFolders(std::vector<std::string> folders) {
+    helpSearchFolders_ = std::move(folders);
+}
+
+std::vector<std::string> TApplication::HelpFileCandidates() const {
+    std::vector<std::string> candidates;
+    if (helpFile_.empty()) {
+        return candidates;
+    }
+    candidates.push_back(helpFile_);
+    const QString name = QFileInfo(Q(helpFile_)).fileName();
+    for (const std::string& folder : helpSearchFolders_) {
+        if (folder.empty()) {
+            continue;
+        }
+        const std::string candidate = S(QDir::cleanPath(QDir(Q(folder)).absoluteFilePath(name)));
+        if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end()) {
+            candidates.push_back(candidate);
+        }
+    }
+    return candidates;
+}
+
+std::string TApplication::HelpNotFoundText(const std::vector<std::string>& lookedAt) {
+    std::string text = "Файл справки не найден. Он искался здесь:";
+    for (const std::string& place : lookedAt) {
+        text.append("\n").append(place);
+    }
+    return text;
+}
+
+std::string TApplication::HelpNotOpenedText(const std::string& page) {
+    return "Не удалось открыть справку: нет программы, которая показала бы её.\n"
+           "Откройте этот файл в браузере:\n" +
+           page;
+}
+
+void TApplication::ShowHelp() {
+    const std::vector<std::string> candidates = HelpFileCandidates();
+    if (candidates.empty()) {
+        return; // no help file set: the program has no help
+    }
+    for (const std::string& candidate : candidates) {
+        if (QFileInfo(Q(candidate)).isFile()) {
+            // The answer may come seconds later, when the opener gives up.
+            ShellOpenFile(Q(candidate), [candidate] {
+                if (Application != nullptr) {
+                    Application->ShowMessage(HelpNotOpenedText(candidate),
+                                             MessageKind::Information);
+                }
+            });
+            return;
+        }
+    }
+    ShowMessage(HelpNotFoundText(candidates), MessageKind::Information);
+}
+
+namespace {
+
+// The one message box of the program: the icon of its kind, captioned with the title,
+// over the active window. With no buttons given it has one OK button; with yes and no,
+// no is the default and the answer to Esc and the close box. True when yes or OK.
+bool ShowBox(const std::string& title, QMessageBox::Icon icon, std::string_view text,
+             std::string_view yes = {}, std::string_view no = {}) {
+    QMessageBox box(icon, Q(title), Q(text), QMessageBox::NoButton, QApplication::activeWindow());
+    if (yes.empty()) {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return true;
+    }
+    QPushButton* yesButton = box.addButton(Q(yes), QMessageBox::YesRole);
+    QPushButton* noButton = box.addButton(Q(no), QMessageBox::NoRole);
+    box.setDefaultButton(noButton); // Enter takes the choice that changes nothing
+    box.setEscapeButton(noButton);
+    box.exec();
+    return box.clickedButton() == yesButton;
+}
+
+} // namespace
+
+bool TApplication::ShowMessage(std::string_view text, MessageKind kind) {
+    if (kind == MessageKind::Question) {
+        return Ask(text, "Да", "Нет");
+    }
+    if (MessageBoxHook) {
+        MessageBoxHook(title_, std::string(text));
+        return true;
+    }
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (kind) {
+    case MessageKind::Information:
+    case MessageKind::Question:
+        break;
+    case MessageKind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case MessageKind::Error:
+        icon = QMessageBox::Critical;
+        break;
+    }
+    return ShowBox(title_, icon, text);
+}
+
+bool TApplication::Ask(std::string_view text, std::string_view yes, std::string_view no) {
+    if (QuestionHook) {
+        return QuestionHook(title_, std::string(text));
+    }
+    return ShowBox(title_, QMessageBox::Question, text, yes, no);
+}
+
+std::string TApplication::ErrorDisplayText(std::string_view message) {
+    // 46 is the code of "."; only the code counts, not what the character is. A
+    // message ending in a letter, a digit, "/", ":", ";", "?", "@", a bracket or any
+    // character beyond ASCII (each of whose UTF-8 bytes is above 46) gets a full stop
+    // ("Question?" shows as "Question?."); one ending in ".", ",", "-", "!", a quote,
+    // a closing parenthesis or a blank does not.
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > 46) {
+        text += '.';
+    }
+    return text;
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    ShowError(error.what());
+}
+
+void TApplication::ShowError(std::string_view message) {
+    ShowMessage(ErrorDisplayText(message), MessageKind::Error);
+}
+
+void RunHandler(const std::function<void()>& handler) noexcept {
+    // An exception must never cross the Qt event loop: it ends the handler here and
+    // goes to the error display, and the loop carries on.
+    try {
+        try {
+            if (handler) {
+                handler();
+            }
+        } catch (const std::exception& error) {
+            if (Application != nullptr) {
+                Application->ShowException(error);
+            } else {
+                std::fprintf(stderr, "%s\n", error.what());
+            }
+        }
+    } catch (...) {
+        // An error in the display itself, or an exception of no known type: nothing
+        // sensible is left to show, and the program must keep running.
+        std::fprintf(stderr, "An event handler failed with an unknown error\n");
+    }
+}
+
+Timer::Timer() : native_(std::make_unique<Native>()) {
+    QObject::connect(&native_->timer, &QTimer::timeout, [this] { RunHandler(OnTimeout); });
+}
+
+Timer::~Timer() = default;
+
+void Timer::Start(unsigned milliseconds) {
+    native_->timer.start(static_cast<int>(milliseconds));
+}
+
+void Timer::Stop() {
+    native_->timer.stop();
+}
+
+bool Timer::Active() const {
+    return native_->timer.isActive();
+}
+
+BusyCursor::BusyCursor() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+BusyCursor::~BusyCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace vernisel

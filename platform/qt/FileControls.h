@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <QComboBox>
+#include <QFileSystemWatcher>
+#include <QListWidget>
+#include <QStringList>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+namespace vernisel {
+
+class TDirectoryListBox;
+class TFileListBox;
+
+// Drive selector: "/", the user's home and Pictures folders, and the mounted file
+// systems a user would pick. Choosing one moves its folder list there. Its tooltip is
+// the full path of its folder list's folder. The entries follow the system: a volume
+// mounted or unmounted while the program runs is added or dropped within a moment, and
+// they are looked at afresh whenever the list is opened.
+class TDriveComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TDriveComboBox(QWidget* parent = nullptr);
+    ~TDriveComboBox() override;
+    TDriveComboBox(const TDriveComboBox&) = delete;
+    TDriveComboBox& operator=(const TDriveComboBox&) = delete;
+
+    // Reads the entries afresh; the folder list's volume stays shown.
+    void RefreshEntries();
+    void showPopup() override;
+    void SetDirList(TDirectoryListBox* list);
+    QString Drive() const;              // the root shown
+    void SetDrive(const QString& root); // also moves the folder list to that root
+
+    // The entries offered: "/" first, then the user's home folder and the Pictures
+    // folder (XDG_PICTURES_DIR) where they are folders, then the other mounted volumes.
+    static QStringList Entries();
+    // The roots of the mounted volumes: "/" first, then the other mounted file systems
+    // a user would pick, by path.
+    static QStringList UserVolumes();
+    // Whether a mounted file system is one a user would pick photographs from: not a
+    // kernel or runtime pseudo file system, not a system area such as /proc or /run.
+    static bool IsUserVolume(const QString& root, const QByteArray& fileSystemType);
+
+private:
+    void FollowDirList();
+    void WatchMounts();
+
+    TDirectoryListBox* dirList_ = nullptr;
+    int mounts_ = -1; // the system's mount table, which signals each change
+    QTimer* settle_ = nullptr;
+};
+
+// Folder list: the path from the root down to the current folder, then its subfolders.
+// A click or the arrow keys only highlight a folder; double-click or Enter opens it.
+// The current (chosen) folder stays marked, bold with an open folder, wherever the
+// highlight goes, and its full path is the list's tooltip. Directory() is "/" for the
+// root and has no final separator otherwise. Changing the folder sets the folder of
+// its file list.
+// The list follows the disk: a subfolder made, renamed or removed by another program
+// shows within a moment, with the chosen folder and the highlight kept; when the
+// chosen folder itself goes (or a folder above it), the list moves to the nearest
+// folder above it that is still there. A hidden list keeps its folder, so that a
+// window gone from the screen never changes what it chose; it catches up once shown.
+class TDirectoryListBox : public QListWidget {
+    Q_OBJECT
+public:
+    // Each item holds its folder's path, as bytes, under this role.
+    static constexpr int PathRole = Qt::UserRole;
+    // And its depth in the tree (0 for "/"), for the indent.
+    static constexpr int LevelRole = Qt::UserRole + 1;
+    // True on the item of the chosen folder, which is drawn bold with an open folder.
+    static constexpr int ChosenRole = Qt::UserRole + 2;
+
+    // How long the list waits after a change on the disk before it looks, so that a
+    // burst of changes costs one look.
+    static constexpr int kSettleMs = 300;
+
+    explicit TDirectoryListBox(QWidget* parent = nullptr);
+    void SetFileList(TFileListBox* list);
+    QString Directory() const;
+    std::string DirectoryBytes() const; // the same, as the file system's bytes
+    void SetDirectory(const QString& path);
+    void SetDirectoryBytes(const std::string& path);
+
+    // Every item this tall, in pixels (the folder tree keeps its indent).
+    void SetItemHeight(int height);
+
+    // Opens the folder of an item, as a double-click or Enter does.
+    void OpenItem(QListWidgetItem* item);
+
+    // The absolute form of a path with "." and ".." worked out, repeated separators
+    // merged and no final "/" except for the root itself.
+    static std::string NormalPath(const std::string& path);
+
+signals:
+    void Changed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Refill();
+    // Shows the disk as it is now; see the class comment.
+    void FollowDisk();
+    // Watches the chosen folder and every folder above it.
+    void Watch();
+
+    std::string directory_;
+    TFileListBox* fileList_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* settle_ = nullptr;
+};
+
+// File list: the folder's plain files as ListSourceFiles gives them (mask "*.*", no
+// folders, no hidden or system files, sorted by name). Update() re-reads the folder.
+class TFileListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TFileListBox(QWidget* parent = nullptr);
+    void SetDirectoryBytes(const std::string& path);
+    std::string DirectoryBytes() const;
+    QString Directory() const;
+    void SetItemHeight(int height); // every item this tall, in pixels
+    void Update();
+    const std::vector<std::string>& Names() const; // the listed names, as bytes
+
+private:
+    std::string directory_;
+    std::vector<std::string> names_;
+};
+
+} // namespace vernisel

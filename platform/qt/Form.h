@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/Form.h"
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+class QMenu;
+
+namespace vernisel {
+
+// The widget of a form (platform/Form.h) on Qt: a fixed client size, the window colour and font,
+// centred on the desktop, and the closing rules (closing the main form ends the
+// program; closing any other form hides it).
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    enum class Border { Dialog, ToolWindow };
+
+    // 16433360: red 208, green 192, blue 250.
+    static QColor DefaultColor();
+    // A colour value as the layouts give it: red in the low byte, then green, then blue.
+    static QColor FromColorValue(unsigned int value);
+    // The 8-point sans font that stands in for "MS Sans Serif".
+    static QFont DefaultFont();
+
+    explicit TForm(Border border = Border::Dialog);
+
+    virtual void FormCreate() {}
+    // Asked first whenever the form is to close; false keeps it open.
+    virtual bool CloseQuery() { return true; }
+    // Runs whenever the form closes (close box, menu, or Close()); an error it raises
+    // keeps the form open.
+    virtual void FormClose() {}
+    // Whether closing the form ends the program.
+    virtual bool IsMainForm() const { return false; }
+
+    void SetClientSize(int width, int height); // also fixes the size and centres the form
+    void SetCaption(const QString& caption);
+    // Shown on right click anywhere on the form, in the form's font.
+    void SetPopupMenu(QMenu* menu);
+    QMenu* PopupMenu() const;
+    void SetHelpContext(int context); // F1 then opens the application's help file
+    int HelpContext() const;
+
+    void Show();
+    void Hide();
+    void Close(); // runs FormClose, then terminates (main form) or hides
+
+    // Places a child control at (left, top) with the given size, in client pixels.
+    static void Place(QWidget* control, int left, int top, int width, int height);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QMenu* popupMenu_ = nullptr;
+    int helpContext_ = 0;
+    bool closing_ = false;
+};
+
+// The widget of a platform form: the form's handlers on Qt's events.
+class FormWidget : public TForm {
+    Q_OBJECT
+public:
+    FormWidget(Form& owner, Border border);
+    Form& Owner() const { return owner_; }
+
+protected:
+    bool CloseQuery() override;
+    void FormClose() override;
+    bool IsMainForm() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Form& owner_;
+};
+
+} // namespace vernisel

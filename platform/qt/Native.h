@@ -1,0 +1,76 @@
+#pragma once
+
+// The Qt side of the platform layer's objects, and the widgets behind them for tests.
+// Only platform/qt and tests include this.
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/FileControls.h"
+#include "platform/Form.h"
+#include "platform/ProgressWindow.h"
+#include "platform/qt/FileControls.h"
+#include "platform/qt/Form.h"
+#include "platform/qt/Jpeg.h"
+#include "platform/qt/SpinEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <memory>
+
+namespace vernisel {
+
+class ProgressWidget;
+
+struct TApplication::Native {
+    std::unique_ptr<QApplication> app; // null when one already ran (a test's)
+};
+
+struct Form::Native {
+    // Owned: a form is deleted only with its neutral object.
+    std::unique_ptr<TForm> widget;
+};
+
+struct Control::Native {
+    // Parented to the form's widget, and deleted with the control.
+    QPointer<QWidget> widget;
+};
+
+struct PopupMenu::Native {
+    std::unique_ptr<QMenu> menu;
+};
+
+struct Timer::Native {
+    QTimer timer;
+};
+
+// The key a Qt key is for the windows.
+Key KeyOf(int qtKey);
+
+namespace qt {
+
+// The widgets behind the platform objects, for tests.
+TForm* Widget(const Form* form);
+ProgressWidget* Widget(const ProgressWindow* window);
+QPushButton* Widget(const Button* button);
+QPlainTextEdit* Widget(const Memo* memo);
+QLabel* Widget(const Label* label);
+QFrame* Widget(const Bevel* bevel);
+QRadioButton* Widget(const RadioButton* button);
+TImage* Widget(const Picture* picture);
+TSpinEdit* Widget(const SpinEdit* edit);
+TDriveComboBox* Widget(const DriveComboBox* box);
+TDirectoryListBox* Widget(const FolderList* list);
+TFileListBox* Widget(const FileList* list);
+QMenu* Widget(const PopupMenu* menu);
+QAction* Action(const PopupMenu* menu, const PopupMenu::Item* item);
+
+} // namespace qt
+} // namespace vernisel

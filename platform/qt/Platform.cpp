@@ -1,0 +1,609 @@
+// The platform layer's forms and controls on Qt widgets.
+#include "platform/Shell.h"
+#include "platform/qt/Controls.h"
+#include "platform/qt/Native.h"
+#include "platform/qt/ProgressWidget.h"
+#include "platform/qt/Shell.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace vernisel {
+namespace {
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string S(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+QColor Color(ColorValue value) {
+    return TForm::FromColorValue(value);
+}
+
+template <class W> W* As(const Control* control) {
+    return control != nullptr ? qobject_cast<W*>(control->GetNative().widget.data()) : nullptr;
+}
+
+QWidget* FormWidgetOf(Form& form) {
+    return form.GetNative().widget.get();
+}
+
+// Places a new widget on its form and shows it there.
+template <class W> std::unique_ptr<Control::Native> Made(W* widget, const Bounds& bounds) {
+    TForm::Place(widget, bounds.left, bounds.top, bounds.width, bounds.height);
+    auto native = std::make_unique<Control::Native>();
+    native->widget = widget;
+    return native;
+}
+
+// Takes a control's mouse presses, so that they never reach the form, and calls
+// clicked for a click: the left button goes up over the control it went down on.
+class ClickFilter final : public QObject {
+public:
+    ClickFilter(QWidget* control, std::function<void()> clicked)
+        : QObject(control), clicked_(std::move(clicked)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            auto* control = static_cast<QWidget*>(watched);
+            if (mouse->button() == Qt::LeftButton &&
+                control->rect().contains(mouse->position().toPoint())) {
+                RunHandler(clicked_);
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::function<void()> clicked_;
+};
+
+} // namespace
+
+Key KeyOf(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Escape:
+        return Key::Escape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return Key::Enter;
+    case Qt::Key_F1:
+        return Key::F1;
+    case Qt::Key_Up:
+        return Key::Up;
+    case Qt::Key_Down:
+        return Key::Down;
+    default:
+        return Key::Other;
+    }
+}
+
+// Forms
+
+FormWidget::FormWidget(Form& owner, Border border) : TForm(border), owner_(owner) {}
+
+bool FormWidget::CloseQuery() {
+    bool close = true;
+    if (owner_.OnCloseQuery) {
+        RunHandler([this, &close] { close = owner_.OnCloseQuery(); });
+    }
+    return close;
+}
+
+void FormWidget::FormClose() {
+    if (owner_.OnClose) {
+        owner_.OnClose();
+    }
+}
+
+bool FormWidget::IsMainForm() const {
+    return Application != nullptr && Application->MainForm() == &owner_;
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* event) {
+    if (owner_.OnKeyDown) {
+        const Key key = KeyOf(event->key());
+        RunHandler([this, key] { owner_.OnKeyDown(key); });
+    }
+    TForm::keyPressEvent(event);
+}
+
+void FormWidget::mousePressEvent(QMouseEvent* event) {
+    if (owner_.OnMouseDown) {
+        RunHandler(owner_.OnMouseDown);
+        event->accept();
+        return;
+    }
+    TForm::mousePressEvent(event);
+}
+
+Form::Form(Border border) : native_(std::make_unique<Native>()) {
+    native_->widget = std::make_unique<FormWidget>(
+        *this, border == Border::ToolWindow ? TForm::Border::ToolWindow : TForm::Border::Dialog);
+}
+
+Form::Form(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+
+Form::~Form() {
+    // The controls go before the form's widget, their parent.
+    controls_.clear();
+}
+
+void Form::SetCaption(std::string_view caption) {
+    native_->widget->SetCaption(Q(caption));
+}
+
+std::string Form::Caption() const {
+    return S(native_->widget->windowTitle());
+}
+
+void Form::SetClientSize(int width, int height) {
+    native_->widget->SetClientSize(width, height);
+}
+
+void Form::SetColor(ColorValue color) {
+    QPalette palette = native_->widget->palette();
+    palette.setColor(QPalette::Window, Color(color));
+    native_->widget->setPalette(palette);
+}
+
+void Form::SetPopupMenu(PopupMenu* menu) {
+    popupMenu_ = menu;
+    native_->widget->SetPopupMenu(menu != nullptr ? menu->GetNative().menu.get() : nullptr);
+}
+
+void Form::SetHelpContext(int context) {
+    native_->widget->SetHelpContext(context);
+}
+
+int Form::HelpContext() const {
+    return native_->widget->HelpContext();
+}
+
+void Form::Show() {
+    TForm& widget = *native_->widget;
+    // A form with keys of its own and no control that takes the keyboard takes it
+    // itself, so that its keys reach it.
+    if (OnKeyDown && widget.focusPolicy() == Qt::NoFocus) {
+        const QList<QWidget*> controls = widget.findChildren<QWidget*>();
+        if (std::none_of(controls.begin(), controls.end(),
+                         [](const QWidget* c) { return c->focusPolicy() != Qt::NoFocus; })) {
+            widget.setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+    widget.Show();
+}
+
+void Form::Hide() {
+    native_->widget->Hide();
+}
+
+bool Form::Visible() const {
+    return native_->widget->isVisible();
+}
+
+void Form::Close() {
+    native_->widget->Close();
+}
+
+// Controls
+
+Control::Control(Form& parent, std::unique_ptr<Native> native)
+    : parent_(parent), native_(std::move(native)) {}
+
+Control::~Control() {
+    delete native_->widget.data();
+}
+
+void Control::SetEnabled(bool enabled) {
+    native_->widget->setEnabled(enabled);
+}
+
+bool Control::Enabled() const {
+    return native_->widget->isEnabled();
+}
+
+void Control::SetVisible(bool visible) {
+    native_->widget->setVisible(visible);
+}
+
+bool Control::Visible() const {
+    return native_->widget->isVisibleTo(native_->widget->parentWidget());
+}
+
+void Control::SetText(std::string_view text) {
+    QWidget* widget = native_->widget;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(Q(text));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(Q(text));
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+        memo->setPlainText(Q(text));
+    } else if (auto* edit = qobject_cast<TSpinEdit*>(widget)) {
+        edit->SetText(Q(text));
+    }
+}
+
+std::string Control::Text() const {
+    QWidget* widget = native_->widget;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return S(button->text());
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return S(label->text());
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+        return S(memo->toPlainText());
+    }
+    if (auto* edit = qobject_cast<TSpinEdit*>(widget)) {
+        return S(edit->Text());
+    }
+    return {};
+}
+
+void Control::SetFocus() {
+    native_->widget->setFocus();
+}
+
+void Control::FitText(int /*margin*/) {
+    // Qt's styles know the margins of their controls.
+    vernisel::FitText(native_->widget);
+}
+
+Button::Button(Form& parent, const Bounds& bounds, std::string_view caption)
+    : Control(parent, Made(new QPushButton(Q(caption), FormWidgetOf(parent)), bounds)) {
+    QObject::connect(As<QPushButton>(this), &QPushButton::clicked, [this] { RunHandler(OnClick); });
+}
+
+Memo::Memo(Form& parent, const Bounds& bounds, const std::vector<std::string>& lines)
+    : Control(parent, Made(new QPlainTextEdit(FormWidgetOf(parent)), bounds)) {
+    QStringList text;
+    for (const std::string& line : lines) {
+        text.append(Q(line));
+    }
+    SetUpHeadingMemo(As<QPlainTextEdit>(this), text.join(QLatin1Char('\n')));
+}
+
+Label::Label(Form& parent, const Bounds& bounds, std::string_view caption)
+    : Control(parent, Made(new QLabel(Q(caption), FormWidgetOf(parent)), bounds)) {
+    new ClickFilter(As<QLabel>(this), [this] { RunHandler(OnClick); });
+}
+
+void Label::SetFont(int pixelHeight, bool bold) {
+    QLabel* label = As<QLabel>(this);
+    label->setFont(LabelFont(FormWidgetOf(Parent())->font(), pixelHeight, bold));
+}
+
+void Label::SetTextColor(ColorValue color) {
+    QLabel* label = As<QLabel>(this);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Color(color));
+    label->setPalette(palette);
+}
+
+void Label::SetHandCursor(bool hand) {
+    QLabel* label = As<QLabel>(this);
+    if (hand) {
+        label->setCursor(Qt::PointingHandCursor);
+    } else {
+        label->unsetCursor();
+    }
+}
+
+Bevel::Bevel(Form& parent, const Bounds& bounds, Shape shape)
+    : Control(parent, Made(new QFrame(FormWidgetOf(parent)), bounds)) {
+    QFrame* frame = As<QFrame>(this);
+    frame->setFrameStyle(shape == Shape::LoweredBox ? (QFrame::Box | QFrame::Sunken)
+                                                    : (QFrame::Box | QFrame::Raised));
+    new ClickFilter(frame, {});
+}
+
+RadioButton::RadioButton(Form& parent, const Bounds& bounds, std::string_view caption,
+                         bool /*startsGroup*/)
+    : Control(parent, Made(new QRadioButton(Q(caption), FormWidgetOf(parent)), bounds)) {
+    // Qt groups the radio buttons of one parent by themselves.
+    QObject::connect(As<QRadioButton>(this), &QRadioButton::clicked,
+                     [this] { RunHandler(OnClick); });
+}
+
+bool RadioButton::Checked() const {
+    return As<QRadioButton>(this)->isChecked();
+}
+
+void RadioButton::SetChecked(bool checked) {
+    As<QRadioButton>(this)->setChecked(checked);
+}
+
+Picture::Picture(Form& parent, const Bounds& bounds)
+    : Control(parent, Made(new TImage(FormWidgetOf(parent)), bounds)) {
+    new ClickFilter(As<TImage>(this), {});
+}
+
+bool Picture::LoadJpeg(const std::string& data) {
+    TImage* image = As<TImage>(this);
+    image->LoadJpeg(QByteArray::fromStdString(data));
+    return image->HasPicture();
+}
+
+bool Picture::HasPicture() const {
+    return As<TImage>(this)->HasPicture();
+}
+
+SpinEdit::SpinEdit(Form& parent, const Bounds& bounds, CountReader read)
+    : Control(parent, Made(new TSpinEdit(std::move(read), FormWidgetOf(parent)), bounds)) {
+    TSpinEdit* edit = As<TSpinEdit>(this);
+    QObject::connect(edit, &TSpinEdit::Changed, [this] { RunHandler(OnChange); });
+    QObject::connect(edit, &TSpinEdit::KeyRejected, [this] { RunHandler(OnKeyRejected); });
+}
+
+void SpinEdit::StepBy(int delta) {
+    As<TSpinEdit>(this)->StepBy(delta);
+}
+
+// The context menu
+
+PopupMenu::PopupMenu() : native_(std::make_unique<Native>()) {
+    native_->menu = std::make_unique<QMenu>();
+}
+
+PopupMenu::~PopupMenu() = default;
+
+PopupMenu::Item* PopupMenu::AddItem(std::string caption) {
+    items_.push_back(std::make_unique<Item>(std::move(caption)));
+    Item* item = items_.back().get();
+    QAction* action = native_->menu->addAction(Q(item->Caption()));
+    QObject::connect(action, &QAction::triggered, [item] { RunHandler(item->OnClick); });
+    return item;
+}
+
+// File controls
+
+DriveComboBox::DriveComboBox(Form& parent, const Bounds& bounds)
+    : Control(parent, Made(new TDriveComboBox(FormWidgetOf(parent)), bounds)) {}
+
+void DriveComboBox::SetFolderList(FolderList* list) {
+    As<TDriveComboBox>(this)->SetDirList(qt::Widget(list));
+}
+
+void DriveComboBox::SetColor(ColorValue color) {
+    SetBackground(As<TDriveComboBox>(this), Color(color));
+}
+
+std::string DriveComboBox::Drive() const {
+    return S(As<TDriveComboBox>(this)->Drive());
+}
+
+void DriveComboBox::SetDrive(const std::string& root) {
+    As<TDriveComboBox>(this)->SetDrive(Q(root));
+}
+
+FolderList::FolderList(Form& parent, const Bounds& bounds)
+    : Control(parent, Made(new TDirectoryListBox(FormWidgetOf(parent)), bounds)) {
+    QObject::connect(As<TDirectoryListBox>(this), &TDirectoryListBox::Changed,
+                     [this] { RunHandler(OnChange); });
+}
+
+void FolderList::SetFileList(FileList* list) {
+    As<TDirectoryListBox>(this)->SetFileList(qt::Widget(list));
+}
+
+void FolderList::SetColor(ColorValue color) {
+    SetBackground(As<TDirectoryListBox>(this), Color(color));
+}
+
+void FolderList::SetItemHeight(int height) {
+    As<TDirectoryListBox>(this)->SetItemHeight(height);
+}
+
+std::string FolderList::Directory() const {
+    return As<TDirectoryListBox>(this)->DirectoryBytes();
+}
+
+void FolderList::SetDirectory(const std::string& folder) {
+    As<TDirectoryListBox>(this)->SetDirectoryBytes(folder);
+}
+
+FileList::FileList(Form& parent, const Bounds& bounds)
+    : Control(parent, Made(new TFileListBox(FormWidgetOf(parent)), bounds)) {}
+
+void FileList::SetItemHeight(int height) {
+    As<TFileListBox>(this)->SetItemHeight(height);
+}
+
+std::string FileList::Directory() const {
+    return As<TFileListBox>(this)->DirectoryBytes();
+}
+
+void FileList::SetDirectory(const std::string& folder) {
+    As<TFileListBox>(this)->SetDirectoryBytes(folder);
+}
+
+void FileList::Update() {
+    As<TFileListBox>(this)->Update();
+}
+
+const std::vector<std::string>& FileList::Names() const {
+    return As<TFileListBox>(this)->Names();
+}
+
+std::string FileSystemRoot() {
+    // "/" here; a drive root such as C:\ where the file system has drives.
+    return QFile::encodeName(QDir::toNativeSeparators(QDir::rootPath())).toStdString();
+}
+
+// The progress window
+
+namespace {
+
+std::unique_ptr<Form::Native> MakeProgressWidget(Form& owner) {
+    auto native = std::make_unique<Form::Native>();
+    native->widget = std::make_unique<ProgressWidget>(owner);
+    return native;
+}
+
+ProgressWidget& Progress(const ProgressWindow& window) {
+    return static_cast<ProgressWidget&>(*window.GetNative().widget);
+}
+
+} // namespace
+
+ProgressWindow::ProgressWindow() : Form(MakeProgressWidget(*this)) {
+    ProgressWidget& widget = Progress(*this);
+    QObject::connect(&widget, &ProgressWidget::StopRequested,
+                     [this] { RunHandler(OnStopRequested); });
+    OnKeyDown = [this](Key key) {
+        if (key == Key::Escape) {
+            emit Progress(*this).StopRequested();
+        }
+    };
+    // The close box stops the work; the window itself goes when the work has ended.
+    OnCloseQuery = [this] {
+        if (!Progress(*this).Finishing()) {
+            emit Progress(*this).StopRequested();
+        }
+        return false;
+    };
+}
+
+void ProgressWindow::SetOperation(std::string_view text) {
+    Progress(*this).OperationLabel()->setText(Q(text));
+}
+
+void ProgressWindow::SetFraction(int thousandths) {
+    Progress(*this).SetFraction(thousandths);
+}
+
+void ProgressWindow::SetCount(std::string_view text) {
+    Progress(*this).CountLabel()->setText(Q(text));
+}
+
+void ProgressWindow::SetItem(std::string_view name) {
+    Progress(*this).SetItem(Q(name));
+}
+
+void ProgressWindow::SetAmount(std::string_view text) {
+    Progress(*this).AmountLabel()->setText(Q(text));
+}
+
+void ProgressWindow::SetTimeLeft(std::string_view text) {
+    Progress(*this).TimeLeftLabel()->setText(Q(text));
+}
+
+void ProgressWindow::ShowItemLines(bool show) {
+    Progress(*this).ItemLabel()->setVisible(show);
+    Progress(*this).AmountLabel()->setVisible(show);
+}
+
+void ProgressWindow::SetCancelText(std::string_view text) {
+    Progress(*this).CancelButton()->setText(Q(text));
+}
+
+void ProgressWindow::SetCancelEnabled(bool enabled) {
+    Progress(*this).CancelButton()->setEnabled(enabled);
+}
+
+void ProgressWindow::Finish() {
+    Progress(*this).Finish();
+}
+
+// The shell
+
+void ShellOpen(std::string_view address) {
+    ShellOpenAddress(Q(address));
+}
+
+std::string ProgramFolder() {
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+}
+
+std::string LoadResource(std::string_view name) {
+    QFile file(QStringLiteral(":/vernisel/") + Q(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// The widgets behind, for tests
+
+namespace qt {
+
+TForm* Widget(const Form* form) {
+    return form != nullptr ? form->GetNative().widget.get() : nullptr;
+}
+
+ProgressWidget* Widget(const ProgressWindow* window) {
+    return window != nullptr ? &Progress(*window) : nullptr;
+}
+
+QPushButton* Widget(const Button* button) {
+    return As<QPushButton>(button);
+}
+
+QPlainTextEdit* Widget(const Memo* memo) {
+    return As<QPlainTextEdit>(memo);
+}
+
+QLabel* Widget(const Label* label) {
+    return As<QLabel>(label);
+}
+
+QFrame* Widget(const Bevel* bevel) {
+    return As<QFrame>(bevel);
+}
+
+QRadioButton* Widget(const RadioButton* button) {
+    return As<QRadioButton>(button);
+}
+
+TImage* Widget(const Picture* picture) {
+    return As<TImage>(picture);
+}
+
+TSpinEdit* Widget(const SpinEdit* edit) {
+    return As<TSpinEdit>(edit);
+}
+
+TDriveComboBox* Widget(const DriveComboBox* box) {
+    return As<TDriveComboBox>(box);
+}
+
+TDirectoryListBox* Widget(const FolderList* list) {
+    return As<TDirectoryListBox>(list);
+}
+
+TFileListBox* Widget(const FileList* list) {
+    return As<TFileListBox>(list);
+}
+
+QMenu* Widget(const PopupMenu* menu) {
+    return menu != nullptr ? menu->GetNative().menu.get() : nullptr;
+}
+
+QAction* Action(const PopupMenu* menu, const PopupMenu::Item* item) {
+    const auto& items = menu->Items();
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [item](const auto& each) { return each.get() == item; });
+    const QList<QAction*> actions = menu->GetNative().menu->actions();
+    const auto index = static_cast<qsizetype>(found - items.begin());
+    return found != items.end() && index < actions.size() ? actions[index] : nullptr;
+}
+
+} // namespace qt
+} // namespace vernisel

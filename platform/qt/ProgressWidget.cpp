@@ -1,0 +1,73 @@
+#include "platform/qt/ProgressWidget.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QWindow>
+#include <algorithm>
+
+namespace vernisel {
+
+ProgressWidget::ProgressWidget(Form& owner) : FormWidget(owner, Border::Dialog) {
+    SetClientSize(340, 156);
+    setWindowModality(Qt::ApplicationModal);
+
+    operation_ = new QLabel(this);
+    Place(operation_, 12, 10, 316, 16);
+    QFont bold = operation_->font();
+    bold.setBold(true);
+    operation_->setFont(bold);
+
+    bar_ = new QProgressBar(this);
+    Place(bar_, 12, 32, 316, 16);
+    bar_->setRange(0, 1000);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+
+    count_ = new QLabel(this);
+    Place(count_, 12, 56, 316, 15);
+    item_ = new QLabel(this);
+    Place(item_, 12, 72, 316, 15);
+    amount_ = new QLabel(this);
+    Place(amount_, 12, 88, 316, 15);
+    timeLeft_ = new QLabel(this);
+    Place(timeLeft_, 12, 104, 316, 15);
+
+    cancel_ = new QPushButton(this);
+    Place(cancel_, 253, 124, 75, 25);
+    cancel_->setDefault(true);
+    connect(cancel_, &QPushButton::clicked, this, &ProgressWidget::StopRequested);
+}
+
+void ProgressWidget::SetFraction(int thousandths) {
+    if (thousandths < 0) {
+        bar_->setRange(0, 0);
+        return;
+    }
+    bar_->setRange(0, 1000);
+    bar_->setValue(std::min(thousandths, 1000));
+}
+
+void ProgressWidget::SetItem(const QString& name) {
+    item_->setText(QFontMetrics(item_->font()).elidedText(name, Qt::ElideMiddle, item_->width()));
+}
+
+void ProgressWidget::Finish() {
+    finishing_ = true;
+    hide();
+}
+
+void ProgressWidget::showEvent(QShowEvent* event) {
+    // Before the window is mapped: it belongs to the window that was active, so that
+    // the desktop keeps it above that window.
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this) {
+        if (QWindow* window = windowHandle(); window != nullptr) {
+            window->setTransientParent(active->windowHandle());
+        }
+    }
+    FormWidget::showEvent(event);
+    // The pointer may now rest on the stop button, which works: the busy cursor of the
+    // long work becomes the one that says the program still takes clicks.
+    QApplication::changeOverrideCursor(QCursor(Qt::BusyCursor));
+}
+
+} // namespace vernisel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/qt/Form.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace vernisel {
+
+// The widget of the progress window (platform/ProgressWindow.h): what is being done, a
+// bar, four lines of figures and a stop button. Application modal; shown, it belongs
+// to the window that was active.
+class ProgressWidget : public FormWidget {
+    Q_OBJECT
+public:
+    explicit ProgressWidget(Form& owner);
+
+    // Sets the bar in thousandths; a negative value makes it a busy bar.
+    void SetFraction(int thousandths);
+    // Sets the item line, shortened in the middle to the line's width.
+    void SetItem(const QString& name);
+    // Hides the window for good once the work has ended.
+    void Finish();
+    bool Finishing() const { return finishing_; }
+
+    // The parts as they are, for the window's owner and tests.
+    QLabel* OperationLabel() const { return operation_; }
+    QProgressBar* Bar() const { return bar_; }
+    QLabel* CountLabel() const { return count_; }
+    QLabel* ItemLabel() const { return item_; }
+    QLabel* AmountLabel() const { return amount_; }
+    QLabel* TimeLeftLabel() const { return timeLeft_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+signals:
+    // The button, Esc or the close box.
+    void StopRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* operation_;
+    QProgressBar* bar_;
+    QLabel* count_;
+    QLabel* item_;
+    QLabel* amount_;
+    QLabel* timeLeft_;
+    QPushButton* cancel_;
+    bool finishing_ = false;
+};
+
+} // namespace vernisel
