@@ -17,15 +17,6 @@ inline QColor SelectorColor() {
     return TForm::FromColorValue(48896);
 }
 
-// Connects a control's signal to an event handler. The handler runs through RunHandler,
-// so an error it raises ends it and reaches the application's error display.
-template <class Sender, class Signal>
-void ConnectHandler(Sender* sender, Signal signal, QObject* context,
-                    std::function<void()> handler) {
-    QObject::connect(sender, signal, context,
-                     [handler = std::move(handler)] { RunHandler(handler); });
-}
-
 // A read-only heading memo: flat, a thin raised edge, the parent's colour, no scroll bars.
 void SetUpHeadingMemo(QPlainTextEdit* memo, const QString& text);
 
