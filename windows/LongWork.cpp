@@ -200,6 +200,40 @@ void ShowFigures(ProgressWindow& window, WorkKind kind, const SharedProgress::Sn
     window.SetTimeLeft(left ? TimeLeftText(*left) : std::string());
 }
 
+// A positive amount with so many decimals and the decimal comma, a half rounded up
+// ("12,25" gives "12,3", "100,5" gives "101"), as the progress window has always
+// written it. Sixty decimals hold the whole binary value of an amount under a thousand
+// and above a half, so a half is seen as exactly that.
+std::string RoundedText(double amount, int decimals) {
+    char digits[128];
+    const auto written =
+        std::to_chars(std::begin(digits), std::end(digits), amount, std::chars_format::fixed, 60);
+    const std::string exact(std::begin(digits), written.ptr);
+    const std::size_t point = exact.find('.');
+    const std::size_t cut = point + 1 + static_cast<std::size_t>(decimals);
+    std::string text = exact.substr(0, decimals > 0 ? cut : point);
+    if (cut < exact.size() && exact[cut] >= '5') {
+        std::size_t at = text.size();
+        for (;;) {
+            if (at == 0) {
+                text.insert(text.begin(), '1');
+                break;
+            }
+            --at;
+            if (text[at] == '.') {
+                continue;
+            }
+            if (text[at] != '9') {
+                ++text[at];
+                break;
+            }
+            text[at] = '0';
+        }
+    }
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
 } // namespace
 
 std::string ByteAmountText(std::uint64_t bytes) {
@@ -216,11 +250,7 @@ std::string ByteAmountText(std::uint64_t bytes) {
     }
     // One decimal under a hundred, with the Russian decimal comma; under a thousand
     // there are no thousands to set apart.
-    char digits[32];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), amount,
-                                       std::chars_format::fixed, amount < 99.95 ? 1 : 0);
-    std::string text(std::begin(digits), written.ptr);
-    std::replace(text.begin(), text.end(), '.', ',');
+    const std::string text = RoundedText(amount, amount < 99.95 ? 1 : 0);
     return text + " " + kUnits[unit];
 }
 

@@ -527,6 +527,10 @@ TEST(LongWorkTexts, AmountsAndTimesLeft) {
         {std::uint64_t{100} << 20, "100 МБ"},
         {(std::uint64_t{999} << 20) + (std::uint64_t{400} << 10), "999 МБ"},
         {(std::uint64_t{1} << 30) - 1, "1,0 ГБ"},
+        // A half is rounded up: 12,25 КБ and 100,5 КБ.
+        {12544, "12,3 КБ"},
+        {102912, "101 КБ"},
+        {(std::uint64_t{99} << 10) + 972, "99,9 КБ"},
         {std::uint64_t{3} << 40, "3,0 ТБ"},
     };
     for (const auto& [bytes, text] : amounts) {
