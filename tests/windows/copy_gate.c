@@ -7,7 +7,8 @@
 #define _GNU_SOURCE
 #include "copy_gate.h"
 
-#include <dlfcn.h>
+#include "support/ShimCore.h"
+
 #include <limits.h>
 #include <pthread.h>
 #include <stdio.h>
@@ -28,13 +29,10 @@ typedef ssize_t (*sendfile_fn)(int, int, off_t*, size_t);
 static copy_file_range_fn real_copy_file_range;
 static sendfile_fn real_sendfile;
 
-/* Found before main, while there is one thread. Copied through memcpy: ISO C has no
- * cast from an object pointer to a function one. */
+/* Found before main, while there is one thread. */
 __attribute__((constructor)) static void find_real_calls(void) {
-    void* symbol = dlsym(RTLD_NEXT, "copy_file_range");
-    memcpy(&real_copy_file_range, &symbol, sizeof symbol);
-    symbol = dlsym(RTLD_NEXT, "sendfile");
-    memcpy(&real_sendfile, &symbol, sizeof symbol);
+    real_copy_file_range = (copy_file_range_fn)shim_next("copy_file_range");
+    real_sendfile = (sendfile_fn)shim_next("sendfile");
 }
 
 void copy_gate_watch(const char* path) {
@@ -73,18 +71,14 @@ long long copy_gate_waiting(void) {
 
 /* Whether fd is the watched file; when it is, waits for a permit. */
 static int pass_gate(int fd) {
-    char link[64];
     char path[PATH_MAX];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     pthread_mutex_lock(&lock);
     int watch = watched[0] != '\0';
     pthread_mutex_unlock(&lock);
     if (!watch)
         return 0;
-    const ssize_t n = readlink(link, path, sizeof path - 1);
-    if (n < 0)
+    if (!shim_fd_path(fd, path, sizeof path))
         return 0;
-    path[n] = '\0';
     pthread_mutex_lock(&lock);
     watch = strcmp(path, watched) == 0;
     if (watch) {
