@@ -2,8 +2,10 @@
 
 #include "builder/TemporaryNames.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -56,6 +58,30 @@ void RemoveStaleTemporaries(const Folder& folder) {
     });
     for (const std::string& name : temporaries)
         RemoveIfStale(folder, name);
+}
+
+// Compared from the end back to the start, against the direction of the copy: a
+// writer going through the file front to back (or back to front) while the copy was
+// made has, by the time the comparison meets it, changed parts that the copy holds
+// in their earlier version.
+Status Copier::Same(const File& in, const File& out, std::uint64_t bytes) {
+    if (!buffer_)
+        buffer_ = std::make_unique<char[]>(kBufferSize);
+    if (!second_)
+        second_ = std::make_unique<char[]>(kBufferSize);
+    for (std::uint64_t end = bytes; end > 0;) {
+        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, end));
+        const std::uint64_t at = end - chunk;
+        // A file that ends early differs (ReadAt: Changed).
+        if (Status read = ReadAt(in, at, buffer_.get(), chunk); !read)
+            return read;
+        if (Status read = ReadAt(out, at, second_.get(), chunk); !read)
+            return read;
+        if (std::memcmp(buffer_.get(), second_.get(), chunk) != 0)
+            return Status(ErrorKind::Changed, 0);
+        end = at;
+    }
+    return {};
 }
 
 } // namespace vernisel::fs

@@ -301,6 +301,10 @@ public:
     // may stop a large copy between slices (StopRequested).
     CopyResult Copy(const File& in, const File& out, std::uint64_t size, WorkObserver& observer);
 
+    // The size of each buffer of a copy through memory: the system's choice, defined
+    // beside its copying.
+    static const std::size_t kBufferSize;
+
 private:
     enum class Method { InSystem, InSystemStream, ReadWrite };
     CopyResult ReadWrite(const File& in, const File& out, WorkObserver& observer);

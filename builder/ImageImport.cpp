@@ -358,6 +358,8 @@ std::string_view DescribeFailure(CopyFailure reason) {
         return "на диске коллекции нет места";
     case CopyFailure::NoRoomForName:
         return "не удалось создать файл в папке изображений";
+    case CopyFailure::NoImagesFolder:
+        return "не удалось открыть папку изображений";
     case CopyFailure::TooManyOpenFiles:
         return "слишком много открытых файлов";
     case CopyFailure::WriteFailed:
@@ -414,7 +416,7 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     const fs::Folder imagesDir = fs::OpenFolder(imagesFolder);
     ImportReport report;
     if (!sourceDir || !imagesDir) {
-        const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoRoomForName;
+        const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoImagesFolder;
         for (std::size_t i = 0; i < files.size(); ++i)
             report.failed.push_back({files[i], static_cast<std::int32_t>(i + 1), reason});
     } else {

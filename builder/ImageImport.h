@@ -16,6 +16,7 @@ enum class CopyFailure {
     Changed,          // the source kept changing while it was copied
     DiskFull,         // no room left on the collection's disk
     NoRoomForName,    // the image could not be created in the images folder
+    NoImagesFolder,   // the images folder could not be made or opened
     TooManyOpenFiles, // this process or the system has no descriptor left
     WriteFailed,      // any other failure to write the copy
 };

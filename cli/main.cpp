@@ -241,6 +241,8 @@ const char* Reason(CopyFailure reason) {
         return Tr("too many files are open at once");
     case CopyFailure::NoRoomForName:
         return Tr("the file could not be created in the images folder");
+    case CopyFailure::NoImagesFolder:
+        return Tr("the images folder cannot be opened");
     case CopyFailure::WriteFailed:
         break;
     }

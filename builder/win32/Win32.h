@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/FileSystem.h"
+#include "utf16/Utf16.h"
 
 #include <string>
 #include <string_view>
@@ -26,8 +27,8 @@ inline Status LastFailure() {
     return Failure(::GetLastError());
 }
 
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
+using vernisel::Utf8;
+using vernisel::Wide;
 
 // The UTF-16 form of a UTF-8 path for the file functions: "/" taken as "\\", and a
 // long absolute path made whole with the "\\?\" prefix, so that it may pass MAX_PATH.

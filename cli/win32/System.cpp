@@ -1,6 +1,7 @@
 #include "cli/System.h"
 
 #include "builder/Paths.h"
+#include "utf16/Utf16.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,17 +15,6 @@ namespace vernisel::cli {
 std::atomic<int> stopSignal{0};
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    return wide;
-}
 
 // Runs on a thread the system starts for the event.
 BOOL WINAPI OnConsoleEvent(DWORD event) {

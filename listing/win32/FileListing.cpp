@@ -3,39 +3,14 @@
 
 #include "listing/FileListing.h"
 
+#include "utf16/Utf16.h"
+
 #include <algorithm>
 #include <numeric>
 #include <windows.h>
 
 namespace vernisel {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    // Bytes that are not UTF-8 read as U+FFFD.
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    return wide;
-}
-
-std::string Utf8(const wchar_t* wide, std::size_t count) {
-    if (count == 0) {
-        return {};
-    }
-    const int size = static_cast<int>(count);
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, size, utf8.data(), length, nullptr, nullptr);
-    return utf8;
-}
-
-std::string Utf8(const std::wstring& wide) {
-    return Utf8(wide.data(), wide.size());
-}
 
 bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
@@ -87,7 +62,7 @@ std::vector<std::string> List(const std::string& folder, Want want) {
         }
         const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (isFolder == (want == Want::Folders)) {
-            names.push_back(Utf8(name.data(), name.size()));
+            names.push_back(Utf8(name));
         }
     } while (FindNextFileW(find, &entry));
     FindClose(find);
@@ -159,7 +134,8 @@ std::string NormalFolderPath(const std::string& path) {
 std::string CollationLocaleId() {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     const int length = GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
-    return length > 1 ? Utf8(name, static_cast<std::size_t>(length - 1)) : std::string();
+    return length > 1 ? Utf8(std::wstring_view(name, static_cast<std::size_t>(length - 1)))
+                      : std::string();
 }
 
 void SortNames(std::vector<std::string>& names) {

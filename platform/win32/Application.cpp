@@ -232,7 +232,7 @@ bool Application::ShowMessage(std::string_view text, MessageKind kind) {
         type = MB_YESNO | MB_ICONQUESTION;
         break;
     }
-    const int answer = MessageBoxW(ActiveOwner(), Widen(text).c_str(), Widen(title_).c_str(), type);
+    const int answer = MessageBoxW(ActiveOwner(), Wide(text).c_str(), Wide(title_).c_str(), type);
     return kind != MessageKind::Question || answer == IDYES;
 }
 
@@ -288,7 +288,7 @@ void Application::ShowHelp() {
         return; // no help file set: the program has no help
     }
     for (const std::string& candidate : candidates) {
-        const DWORD attributes = GetFileAttributesW(Widen(candidate).c_str());
+        const DWORD attributes = GetFileAttributesW(Wide(candidate).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             ShellOpenDocument(candidate);
             return;
@@ -332,12 +332,12 @@ HWND ShellOwner() {
 } // namespace
 
 void ShellOpen(std::string_view address) {
-    ShellExecuteW(ShellOwner(), L"open", Widen(address).c_str(), nullptr, nullptr, 0);
+    ShellExecuteW(ShellOwner(), L"open", Wide(address).c_str(), nullptr, nullptr, 0);
 }
 
 bool ShellOpenDocument(std::string_view path) {
     const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(ShellOwner(), L"open", Widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        ShellExecuteW(ShellOwner(), L"open", Wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     // Above 32 is success, as the shell has it.
     return result > 32;
 }

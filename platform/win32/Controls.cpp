@@ -12,7 +12,7 @@ Control::Control(Form& parent, const wchar_t* windowClass, DWORD style, DWORD ex
     : parent_(parent), id_(parent.NextControlId()) {
     const Bounds place = parent.Scaled(bounds);
     HWND hwnd = CreateWindowExW(
-        exStyle, windowClass, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, place.left,
+        exStyle, windowClass, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, place.left,
         place.top, place.width, place.height, parent.Handle(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
     Attach(hwnd, true);
@@ -51,7 +51,7 @@ void Control::FitText(int margin) {
     RECT client{};
     GetClientRect(hwnd_, &client);
     const int room = client.right - margin;
-    const std::wstring text = Widen(Text());
+    const std::wstring text = Wide(Text());
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof(font), &font);
     const int start = MulDiv(font.lfHeight, 96, parent_.Scaled(96));
@@ -444,7 +444,7 @@ PopupMenu::~PopupMenu() {
 
 PopupMenu::Item* PopupMenu::AddItem(std::string caption) {
     items_.push_back(std::make_unique<Item>(Item{std::move(caption), {}}));
-    AppendMenuW(menu_, MF_STRING, items_.size(), Widen(items_.back()->caption).c_str());
+    AppendMenuW(menu_, MF_STRING, items_.size(), Wide(items_.back()->caption).c_str());
     return items_.back().get();
 }
 

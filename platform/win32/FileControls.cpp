@@ -30,7 +30,7 @@ namespace {
 // "c:" with the volume label in brackets where a fixed drive has one: asking a
 // removable or network drive could wait for a disk or the network.
 std::string DriveText(const std::string& root) {
-    const std::wstring wide = Widen(root);
+    const std::wstring wide = Wide(root);
     std::wstring text = wide.substr(0, 2);
     for (wchar_t& c : text) {
         c = static_cast<wchar_t>(std::towlower(c));
@@ -54,7 +54,7 @@ std::string RootOf(const std::string& folder) {
 }
 
 bool SameRoot(const std::string& a, const std::string& b) {
-    return CompareStringOrdinal(Widen(a).c_str(), -1, Widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+    return CompareStringOrdinal(Wide(a).c_str(), -1, Wide(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 } // namespace
@@ -67,8 +67,7 @@ DriveComboBox::DriveComboBox(Form& parent, const Bounds& bounds)
       drives_(LogicalDrives()) {
     for (const std::string& root : drives_) {
         texts_.push_back(DriveText(root));
-        SendMessageW(hwnd_, CB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(Widen(texts_.back()).c_str()));
+        SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(texts_.back()).c_str()));
     }
     // The closed box as high as given: the selection field is the height less the
     // edge.
@@ -109,7 +108,7 @@ void DriveComboBox::SetDrive(const std::string& root) {
         return;
     }
     // The drive's current folder, as the system keeps one per drive ("D:" alone).
-    std::wstring drive = Widen(root.substr(0, 2));
+    std::wstring drive = Wide(root.substr(0, 2));
     std::wstring current(MAX_PATH, L'\0');
     const DWORD length = GetFullPathNameW(drive.c_str(), static_cast<DWORD>(current.size()),
                                           current.data(), nullptr);
@@ -153,7 +152,7 @@ void DriveComboBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     SetBkMode(item.hDC, TRANSPARENT);
     RECT text = item.rcItem;
     text.left += 2;
-    const std::wstring wide = Widen(texts_[item.itemID]);
+    const std::wstring wide = Wide(texts_[item.itemID]);
     DrawTextW(item.hDC, wide.c_str(), static_cast<int>(wide.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (inField && (item.itemState & ODS_FOCUS) != 0) {
@@ -228,7 +227,7 @@ void FolderList::Refill() {
     SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
     for (const Item& item : items_) {
-        SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item.name).c_str()));
+        SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item.name).c_str()));
     }
     // The highlight starts on the chosen folder.
     SendMessageW(hwnd_, LB_SETCURSEL, chain.empty() ? 0 : chain.size() - 1, 0);
@@ -315,7 +314,7 @@ void FolderList::OnDrawItem(const DRAWITEMSTRUCT& draw) {
     RECT text = draw.rcItem;
     text.left = indent + parent_.Scaled(17);
     HGDIOBJ oldFont = SelectObject(draw.hDC, chosen ? bold_ : parent_.Font());
-    const std::wstring name = Widen(item.name);
+    const std::wstring name = Wide(item.name);
     RECT measure = text;
     DrawTextW(draw.hDC, name.c_str(), static_cast<int>(name.size()), &measure,
               DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
@@ -355,7 +354,7 @@ void FileList::Update() {
     SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
     for (const std::string& name : names_) {
-        SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(name).c_str()));
+        SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
     }
     SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(hwnd_, nullptr, TRUE);

@@ -93,7 +93,7 @@ bool HasFace(const std::wstring& face) {
 void Form::ChooseFont() {
     // "MS Sans Serif" where the system has it; else the face of the system's message
     // font, which is what dialogs use in its place.
-    std::wstring face = Widen(kFormFontFace);
+    std::wstring face = Wide(kFormFontFace);
     if (!HasFace(face)) {
         NONCLIENTMETRICSW metrics{};
         metrics.cbSize = sizeof(metrics);
@@ -112,7 +112,7 @@ HFONT Form::MakeFont(int height, bool bold) {
     // one only when asked for it.
     font.lfCharSet = RUSSIAN_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
-    wcsncpy(font.lfFaceName, Widen(fontFace_).c_str(), LF_FACESIZE - 1);
+    wcsncpy(font.lfFaceName, Wide(fontFace_).c_str(), LF_FACESIZE - 1);
     HFONT handle = CreateFontIndirectW(&font);
     fonts_.push_back(handle);
     return handle;

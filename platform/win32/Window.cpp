@@ -9,17 +9,6 @@ constexpr const wchar_t* kWindowProperty = L"Vernisel.Window";
 
 } // namespace
 
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
-    return text;
-}
-
 std::string Narrow(std::wstring_view utf16) {
     if (utf16.empty()) {
         return {};
@@ -112,7 +101,7 @@ bool Window::Enabled() const {
 }
 
 void Window::SetText(std::string_view text) {
-    SetWindowTextW(hwnd_, Widen(text).c_str());
+    SetWindowTextW(hwnd_, Wide(text).c_str());
 }
 
 std::string Window::Text() const {

@@ -4,6 +4,8 @@
 // with its messages dispatched to a virtual member. UTF-8 at the interface; Win32 is
 // called with UTF-16, converted here explicitly.
 
+#include "utf16/Utf16.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,8 +14,8 @@
 
 namespace vernisel::win32 {
 
-// UTF-8 to UTF-16 and back; invalid input is replaced, never refused.
-std::wstring Widen(std::string_view utf8);
+// UTF-16 back to UTF-8; invalid input is replaced, never refused. The other way is
+// vernisel::Wide (utf16/Utf16.h).
 std::string Narrow(std::wstring_view utf16);
 
 // A place in the parent's client area, in pixels.

@@ -703,5 +703,25 @@ TEST_F(ImageImportTest, UnusableDestinationRaisesNothing) {
     EXPECT_EQ(ReadFile(At("plain")), "x");
 }
 
+// A file where the images folder should be: no number can get its image, and each
+// says the folder is the reason, not the image's own name or the source.
+TEST_F(ImageImportTest, ImagesFolderThatCannotBeOpenedIsEveryNumbersReason) {
+    Put("a", "a");
+    Put("b", "b");
+    std::filesystem::create_directory(Dst() + "/wwws");
+    WriteFile(Dst() + "/wwws/images", "not a folder");
+
+    const ImportReport report = ImportImages(Src(), Dst(), {"a", "b"});
+
+    EXPECT_EQ(report.copied, 0u);
+    ASSERT_EQ(report.failed.size(), 2u);
+    for (std::size_t i = 0; i < report.failed.size(); ++i) {
+        EXPECT_EQ(report.failed[i].number, static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(report.failed[i].reason, CopyFailure::NoImagesFolder);
+    }
+    EXPECT_EQ(DescribeFailure(report.failed[0].reason), "не удалось открыть папку изображений");
+    EXPECT_EQ(ReadFile(Dst() + "/wwws/images"), "not a folder");
+}
+
 } // namespace
 } // namespace vernisel

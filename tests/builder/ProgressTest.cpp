@@ -95,10 +95,10 @@ TEST_F(ProgressTest, ImportReportsEveryFileItsBytesAndWhatBecameOfIt) {
 }
 
 TEST_F(ProgressTest, EveryFailureHasItsOwnRussianReason) {
-    const std::vector<CopyFailure> all = {CopyFailure::Unreadable,      CopyFailure::Vanished,
-                                          CopyFailure::Changed,         CopyFailure::DiskFull,
-                                          CopyFailure::NoRoomForName,   CopyFailure::WriteFailed,
-                                          CopyFailure::TooManyOpenFiles};
+    const std::vector<CopyFailure> all = {
+        CopyFailure::Unreadable,       CopyFailure::Vanished,      CopyFailure::Changed,
+        CopyFailure::DiskFull,         CopyFailure::NoRoomForName, CopyFailure::WriteFailed,
+        CopyFailure::TooManyOpenFiles, CopyFailure::NoImagesFolder};
     std::set<std::string_view> texts;
     for (const CopyFailure reason : all) {
         const std::string_view text = DescribeFailure(reason);

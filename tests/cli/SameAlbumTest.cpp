@@ -3,18 +3,15 @@
 // the same bytes in every file, and an error the windows show must be the error the
 // companion prints, with the status that says so.
 #include "WindowsFixture.h"
+#include "support/Process.h"
+#include "support/Snapshot.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 
 #include <QTest>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -47,83 +44,12 @@ const Files kThree = {{"b.png", std::string("\x89PNG\r\n\x1a\n\0 second", 16)},
                       {"A.jpg", "\xFF\xD8\xFF\xE0 first"},
                       {"notes.txt", "not a picture\n"}};
 
-// Every entry under a folder: relative path to its bytes, or to "<folder>" for a folder.
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).string();
-        if (entry.is_directory()) {
-            tree[relative] = "<folder>";
-        } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            tree[relative] = bytes.str();
-        }
-    }
-    return tree;
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
 // Runs the companion in folder cwd; standard output and error are pipes, so no
 // progress is drawn.
-Outcome RunAlbum(const std::string& cwd, const std::vector<std::string>& args) {
-    int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) {
-        ADD_FAILURE() << "no pipes";
-        return {};
-    }
-    std::vector<std::string> all = {VERNISEL_ALBUM};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        close(out[0]);
-        close(err[0]);
-        if (chdir(cwd.c_str()) == 0) {
-            execv(argv[0], argv.data());
-        }
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    Outcome outcome;
-    // Small outputs: one pipe at a time cannot fill the other's buffer.
-    outcome.out = ReadAll(out[0]);
-    outcome.err = ReadAll(err[0]);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return outcome;
+ProcessResult RunAlbum(const std::string& cwd, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {VERNISEL_ALBUM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, {.cwd = cwd, .out = Output::Pipe, .err = Output::Pipe});
 }
 
 class SameAlbum : public WindowsTest, public ::testing::WithParamInterface<Case> {
@@ -168,8 +94,8 @@ protected:
         return texts;
     }
 
-    Outcome ThroughTheCompanion(const Case& c, const std::string& source, const std::string& dest,
-                                const std::string& cwd) {
+    ProcessResult ThroughTheCompanion(const Case& c, const std::string& source,
+                                      const std::string& dest, const std::string& cwd) {
         std::vector<std::string> args;
         if (c.cliCount) {
             args.insert(args.end(), {"--count", *c.cliCount});
@@ -207,12 +133,12 @@ TEST_P(SameAlbum, WritesWhatTheWindowsWrite) {
     Fill(destC, c.existing);
 
     const std::vector<std::string> shown = ThroughTheWindows(c, sourceW, destW);
-    const Outcome cli = ThroughTheCompanion(c, sourceC, destC, companionRoot);
+    const ProcessResult cli = ThroughTheCompanion(c, sourceC, destC, companionRoot);
 
     // The trees under each root, photographs folder included, since the collection may
     // lie inside it.
-    const auto windowsTree = Tree(windowsRoot);
-    const auto companionTree = Tree(companionRoot);
+    const auto windowsTree = Snapshot(windowsRoot);
+    const auto companionTree = Snapshot(companionRoot);
     for (const auto& [path, bytes] : windowsTree) {
         const auto other = companionTree.find(path);
         if (other == companionTree.end()) {
@@ -225,7 +151,7 @@ TEST_P(SameAlbum, WritesWhatTheWindowsWrite) {
         EXPECT_TRUE(windowsTree.count(path)) << path << " is written by the companion only";
     }
     // Two empty trees would be equal too: the windows must have made their collection.
-    EXPECT_TRUE(windowsTree.count(fs::relative(destW, windowsRoot).string() + "/wwws"));
+    EXPECT_TRUE(windowsTree.count(fs::relative(destW, windowsRoot).string() + "/wwws/"));
 
     // The windows' error display adds a closing period to the builder's text; a path
     // in it names the windows' folder where the companion names its own.

@@ -5,10 +5,12 @@ on a terminal and nowhere else, the room check before copying, the stop before t
 pages after a failed import, and a stop by SIGINT or SIGTERM in the middle of an
 import.
 
-  companion_test.py --album PROGRAM --version V --slowshim SO --failshim SO
+  companion_test.py --album PROGRAM --version V --preload LIST
 
-The slow-copy shim holds every copy into the images folder back a little, so that
-an import of a few small files lasts long enough to be stopped in its middle.
+LIST is the LD_PRELOAD value that puts the fault shim (tests/support/faultshim.c) into
+the companion: it fills the disk for the failure tests, and holds every copy into the
+images folder back a little, so that an import of a few small files lasts long enough
+to be stopped in its middle.
 """
 
 import argparse
@@ -74,18 +76,9 @@ def run(args, env=None, cwd=None):
                           check=False)
 
 
-def preload(shim):
-    """LD_PRELOAD for a shim: after the sanitizer runtime when the program has one, or
-    that runtime refuses to start."""
-    ldd = subprocess.run(["ldd", ARGS.album], capture_output=True, text=True, check=False).stdout
-    runtimes = [line.split("=>")[1].split()[0] for line in ldd.splitlines()
-                if "libasan.so" in line and "=>" in line]
-    return ":".join(runtimes + [shim])
-
-
 def slow_env(delay_us):
-    return dict(english(), LD_PRELOAD=preload(ARGS.slowshim),
-                SLOWSHIM_PATH_SUBSTR="/wwws/images/", SLOWSHIM_DELAY_US=str(delay_us))
+    return dict(english(), LD_PRELOAD=ARGS.preload,
+                FAULTSHIM_SLOW_WRITE_SUBSTR="/wwws/images/", FAULTSHIM_SLOW_USEC=str(delay_us))
 
 
 def run_on_terminal(args, env=None):
@@ -211,8 +204,8 @@ class Failures(Folders):
 
     def full_disk(self, base):
         # The disk holds two images: the third and fourth find it full.
-        return dict(base, LD_PRELOAD=preload(ARGS.failshim), FAILSHIM_PATH_SUBSTR="/wwws/images/",
-                    FAILSHIM_AFTER_BYTES="2000", FAILSHIM_ERRNO="ENOSPC")
+        return dict(base, LD_PRELOAD=ARGS.preload, FAULTSHIM_PATH_SUBSTR="/wwws/images/",
+                    FAULTSHIM_AFTER_BYTES="2000", FAULTSHIM_ERRNO="ENOSPC")
 
     def test_a_failed_import_is_said_file_by_file_and_stops_before_the_pages(self):
         make_photos(self.source, 4, 1000)
@@ -378,9 +371,9 @@ class Languages(Folders):
              "vernisel-album: неизвестный параметр «-x»\n"
              "Подробнее: «vernisel-album --help».\n"),
             ("a reason, Russian", [self.source, self.dest],
-             dict(russian(), LD_PRELOAD=preload(ARGS.failshim),
-                  FAILSHIM_PATH_SUBSTR="/wwws/images/", FAILSHIM_AFTER_BYTES="1000",
-                  FAILSHIM_ERRNO="ENOSPC"), "err",
+             dict(russian(), LD_PRELOAD=ARGS.preload,
+                  FAULTSHIM_PATH_SUBSTR="/wwws/images/", FAULTSHIM_AFTER_BYTES="1000",
+                  FAULTSHIM_ERRNO="ENOSPC"), "err",
              f"vernisel-album: {self.source}/IMG_0002.JPG (2.jpg): на диске коллекции нет места\n"
              "vernisel-album: не скопирован 1 файл, поэтому страницы не написаны\n"),
             # The album's own errors stay as the windows show them.
@@ -457,8 +450,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--album", required=True)
     parser.add_argument("--version", required=True)
-    parser.add_argument("--slowshim", required=True)
-    parser.add_argument("--failshim", required=True)
+    parser.add_argument("--preload", required=True,
+                        help="LD_PRELOAD that puts the fault shim into the companion")
     ARGS, rest = parser.parse_known_args()
     with tempfile.TemporaryDirectory(prefix="vernisel-locales-") as locales:
         if make_russian_locale(locales):

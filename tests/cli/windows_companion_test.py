@@ -19,6 +19,10 @@ import sys
 import tempfile
 import unittest
 
+# tree(folder): every file under it with its bytes, as the other Python tests see it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from vernisel_testing import tree  # noqa: E402
+
 ARGS = None
 
 # Source names whose order is the same in both systems' collations (Latin before
@@ -46,17 +50,6 @@ def run_linux(args, cwd=None):
 def run_windows(args, cwd=None, program=None):
     return subprocess.run([ARGS.runner, program or ARGS.exe, *args], capture_output=True,
                           cwd=cwd, timeout=300, check=False)
-
-
-def tree(folder):
-    """Every file under folder: its path relative to folder, with its bytes."""
-    files = {}
-    for parent, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(parent, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, folder)] = f.read()
-    return files
 
 
 def outcome(result):

@@ -11,14 +11,13 @@
 #include "builder/ImageImport.h"
 #include "builder/ImagePages.h"
 #include "builder/StartPage.h"
+#include "support/Jpeg.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <jpeglib.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,48 +26,20 @@ namespace {
 
 // A 64 x 48 picture: a colour wash that differs from photograph to photograph, so
 // that every file is a real, distinct image a browser has to decode.
-std::vector<unsigned char> EncodeJpeg(int index) {
-    constexpr int kWidth = 64;
-    constexpr int kHeight = 48;
-    std::vector<unsigned char> pixels(kWidth * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            unsigned char* p = &pixels[(y * kWidth + x) * 3];
-            p[0] = static_cast<unsigned char>((index * 53 + x * 3) % 256);
-            p[1] = static_cast<unsigned char>((index * 97 + y * 5) % 256);
-            p[2] = static_cast<unsigned char>((index * 31 + 128) % 256);
-        }
-    }
-
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = &pixels[cinfo.next_scanline * kWidth * 3];
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<unsigned char> bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return bytes;
+std::string EncodeJpeg(int index) {
+    return vernisel::test::MakeJpeg({.width = 64, .height = 48, .components = 3, .quality = 90},
+                                    [index](int x, int y, unsigned char* p) {
+                                        p[0] =
+                                            static_cast<unsigned char>((index * 53 + x * 3) % 256);
+                                        p[1] =
+                                            static_cast<unsigned char>((index * 97 + y * 5) % 256);
+                                        p[2] = static_cast<unsigned char>((index * 31 + 128) % 256);
+                                    });
 }
 
-void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) {
         throw std::runtime_error("cannot write " + path.string());
     }

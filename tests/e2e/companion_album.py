@@ -10,11 +10,14 @@ The companion tried is, in this order: $VERNISEL_ALBUM_PROGRAM, the installed
 """
 
 import argparse
-import filecmp
 import os
 import subprocess
 import sys
 import tempfile
+
+# tree(folder): every file under it with its bytes, as the other Python tests see it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from vernisel_testing import tree  # noqa: E402
 
 INSTALLED = "/usr/bin/vernisel-album"
 PHOTOS = 150  # one thumbnail (100) and a second hundred begun
@@ -28,15 +31,6 @@ def choose_program(build_program):
             sys.exit(1)
         return chosen
     return INSTALLED if os.access(INSTALLED, os.X_OK) else build_program
-
-
-def tree(root):
-    files = {}
-    for folder, _, names in os.walk(root):
-        for name in names:
-            path = os.path.join(folder, name)
-            files[os.path.relpath(path, root)] = path
-    return files
 
 
 def main():
@@ -62,8 +56,7 @@ def main():
         if set(windows) != set(companion):
             failures.append(f"files differ: only the windows' {sorted(set(windows) - set(companion))[:5]}, "
                             f"only the companion's {sorted(set(companion) - set(windows))[:5]}")
-        different = [rel for rel in sorted(set(windows) & set(companion))
-                     if not filecmp.cmp(windows[rel], companion[rel], shallow=False)]
+        different = [rel for rel in sorted(set(windows) & set(companion)) if windows[rel] != companion[rel]]
         if different:
             failures.append(f"different bytes: {different[:5]}")
         with open(os.path.join(companion_album, "wwws", "images", "1.jpg"), "rb") as f:

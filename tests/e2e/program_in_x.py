@@ -44,7 +44,7 @@ TREE_LINE = re.compile(
 
 program = None
 screenshots = None
-slow_copy = None  # the slow disk shim
+preload = None  # LD_PRELOAD that puts the fault shim in, as a slow disk
 running = None  # the program's process while a test runs
 
 PROGRESS_SIZE = (340, 156)
@@ -273,7 +273,9 @@ class ProgramInX(unittest.TestCase):
             f.write(b"photo c")
         images = os.path.join(home, "wwws", "images")
 
-        self.start(HOME=home, LD_PRELOAD=slow_copy, SLOWCOPY_PATH_SUBSTR=big, SLOWCOPY_PAUSE_MS="100")
+        # Read out of the big file one MiB a tenth of a second.
+        self.start(HOME=home, LD_PRELOAD=preload, FAULTSHIM_SLOW_READ_SUBSTR=big,
+                   FAULTSHIM_SLOW_USEC="100000", FAULTSHIM_SLOW_CHUNK=str(1 << 20))
         main = wait_for_window(MAIN_TITLE)
         settled_screenshot("before-import", main)
         self.choose_home_on_both_sides(main)
@@ -392,7 +394,7 @@ def main():
     parser.add_argument("--build-program", required=True, help="the program in the build tree")
     parser.add_argument("--program", default="", help="the program to test instead")
     parser.add_argument("--screenshots", required=True, help="folder for the screenshots")
-    parser.add_argument("--slow-copy", required=True, help="the slow disk shim to preload")
+    parser.add_argument("--preload", required=True, help="LD_PRELOAD that puts the fault shim in")
     parser.add_argument("--inside-x", action="store_true", help="(set when run under xvfb-run)")
     args, rest = parser.parse_known_args()
 
@@ -412,12 +414,12 @@ def main():
             "xvfb-run", "-a", "-s", SCREEN,
             sys.executable, os.path.abspath(__file__), "--inside-x",
             "--build-program", args.build_program, "--program", chosen,
-            "--screenshots", args.screenshots, "--slow-copy", args.slow_copy, *rest,
+            "--screenshots", args.screenshots, "--preload", args.preload, *rest,
         ]  # fmt: skip
         return subprocess.run(command).returncode
 
-    global program, screenshots, slow_copy
-    program, screenshots, slow_copy = args.program, args.screenshots, args.slow_copy
+    global program, screenshots, preload
+    program, screenshots, preload = args.program, args.screenshots, args.preload
     os.makedirs(screenshots, exist_ok=True)
     result = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False).result
     return 0 if result.wasSuccessful() else 1

@@ -44,9 +44,9 @@ void Append(const std::string& path, const std::string& bytes) {
 // the marker file when that begins.
 std::vector<std::string> SlowRead(const std::string& name, const std::string& marker,
                                   int microseconds, int chunk) {
-    return {"FAILSHIM_SLOW_PATH_SUBSTR=/src/" + name, "FAILSHIM_SLOW_STARTED=" + marker,
-            "FAILSHIM_SLOW_USEC=" + std::to_string(microseconds),
-            "FAILSHIM_SLOW_CHUNK=" + std::to_string(chunk)};
+    return {"FAULTSHIM_SLOW_READ_SUBSTR=/src/" + name, "FAULTSHIM_SLOW_STARTED=" + marker,
+            "FAULTSHIM_SLOW_USEC=" + std::to_string(microseconds),
+            "FAULTSHIM_SLOW_CHUNK=" + std::to_string(chunk)};
 }
 
 // Waits until the marker exists; false when the driver ended first.

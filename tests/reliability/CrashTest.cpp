@@ -237,7 +237,7 @@ const std::vector<Work> kWorks = {
      Clear,
      CheckImagesCutOff,
      CheckImagesDone,
-     {"FAILSHIM_NO_TMPFILE=1"}},
+     {"FAULTSHIM_NO_TMPFILE=1"}},
     {"Pages", PagesCommand, kPages, PreparePages, CheckPagesCutOff, CheckPagesDone},
     {"StartPageOverAnEarlierOne", StartPageCommand, 20002, PrepareEarlierStartPage,
      [](const std::string& dest) { return CheckStartPageCutOff(dest, true); }, CheckStartPageDone},
@@ -431,7 +431,7 @@ TEST_P(KilledBeforeItsFolderSync, TheNextRunThatFindsEverythingRightMakesItDurab
     SyncFileSystem(dest);
 
     std::vector<std::string> killedEnv = w.shimEnv;
-    killedEnv.push_back("FAILSHIM_EXIT_AT=foldersync");
+    killedEnv.push_back("FAULTSHIM_EXIT_AT=foldersync");
     ASSERT_EQ(RunDriver(w.command(src, dest), killedEnv, true).exitCode, 137)
         << "the first run did not come to a folder's sync";
     const Findings named = w.checkDone(dest);
@@ -461,7 +461,7 @@ TEST_P(KilledAtItsFirstSync, ThenAJournalCommitLeavesNoNameWithoutItsData) {
     SyncFileSystem(dest);
 
     std::vector<std::string> killedEnv = w.shimEnv;
-    killedEnv.push_back("FAILSHIM_EXIT_AT=sync");
+    killedEnv.push_back("FAULTSHIM_EXIT_AT=sync");
     ASSERT_EQ(RunDriver(w.command(src, dest), killedEnv, true).exitCode, 137)
         << "the run did not come to a sync";
     const std::string other = At("disk/other-program");
@@ -519,8 +519,8 @@ TEST_F(SlowImport, PowerCutAfterAKillLeavesEveryNumberedImageWhole) {
         std::vector<std::string> args = ImportCommand(src, dest);
         args.insert(args.begin(), "--progress");
         DriverProcess driver(args,
-                             {"FAILSHIM_SLOW_PATH_SUBSTR=" + src + "/photo",
-                              "FAILSHIM_SLOW_CHUNK=65536", "FAILSHIM_SLOW_USEC=20000"},
+                             {"FAULTSHIM_SLOW_READ_SUBSTR=" + src + "/photo",
+                              "FAULTSHIM_SLOW_CHUNK=65536", "FAULTSHIM_SLOW_USEC=20000"},
                              true);
         ASSERT_EQ(driver.StartError(), "");
         std::string line;

@@ -11,11 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <linux/capability.h>
 #include <linux/loop.h>
+#include <memory>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -25,8 +24,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 namespace vernisel::test {
 
@@ -38,8 +35,8 @@ std::vector<std::string>& Mounts() {
 }
 
 // FUSE daemons this process started, ended after their mounts are undone.
-std::vector<pid_t>& Daemons() {
-    static std::vector<pid_t> daemons;
+std::vector<std::unique_ptr<ChildProcess>>& Daemons() {
+    static std::vector<std::unique_ptr<ChildProcess>> daemons;
     return daemons;
 }
 
@@ -82,36 +79,6 @@ void OnWatchdog(int) {
     ::_exit(124);
 }
 
-// The sanitizer runtime this process was linked with, if any: a preloaded library
-// must follow it, or the runtime refuses to start.
-std::string SanitizerRuntime() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const auto slash = line.find('/');
-        if (slash != std::string::npos && line.find("libasan.so", slash) != std::string::npos)
-            return line.substr(slash);
-    }
-    return {};
-}
-
-void Record(const std::filesystem::path& root, const std::filesystem::path& path,
-            std::map<std::string, std::string>& out) {
-    for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        const std::string relative = entry.path().lexically_relative(root).string();
-        if (entry.is_symlink()) {
-            out[relative] = "-> " + std::filesystem::read_symlink(entry.path()).string();
-        } else if (entry.is_directory()) {
-            out[relative + "/"] = "";
-            Record(root, entry.path(), out);
-        } else if (entry.is_regular_file()) {
-            out[relative] = ReadFile(entry.path().string());
-        } else {
-            out[relative] = "(special)";
-        }
-    }
-}
-
 } // namespace
 
 SkipReason MountTmpfs(const std::string& dir, const std::string& options) {
@@ -147,11 +114,9 @@ void UnmountAll() {
         ::umount2(mounts.back().c_str(), MNT_DETACH);
         mounts.pop_back();
     }
-    for (const pid_t daemon : Daemons()) {
-        ::kill(daemon, SIGTERM);
-        int status = 0;
-        while (::waitpid(daemon, &status, 0) < 0 && errno == EINTR) {
-        }
+    for (const auto& daemon : Daemons()) {
+        daemon->Signal(SIGTERM);
+        daemon->Wait();
     }
     Daemons().clear();
 }
@@ -207,141 +172,15 @@ Watchdog::~Watchdog() {
     std::signal(SIGALRM, SIG_DFL);
 }
 
-namespace {
-
-// This process's environment without LD_PRELOAD, with env added and the shim (after
-// the sanitizer runtime) preloaded when asked.
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& env, bool shim) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0)
-            environment.emplace_back(*e);
-    }
-    environment.insert(environment.end(), env.begin(), env.end());
-    if (shim) {
-        const std::string runtime = SanitizerRuntime();
-        environment.push_back("LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") +
-                              VERNISEL_FAILSHIM);
-    }
-    return environment;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (auto& s : strings)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-} // namespace
-
 DriverProcess::DriverProcess(const std::vector<std::string>& args,
-                             const std::vector<std::string>& env, bool shim) {
-    std::vector<std::string> environment = ChildEnvironment(env, shim);
-    std::vector<std::string> argv{VERNISEL_BUILDER_DRIVER};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argvPtrs = Pointers(argv);
-    std::vector<char*> envPtrs = Pointers(environment);
-
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        startError_ = Why("pipe2", errno);
-        return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    const int spawned =
-        posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        pid_ = -1;
-        startError_ = Why("posix_spawn", spawned);
-        return;
-    }
-    output_ = pipeFds[0];
-}
-
-DriverProcess::~DriverProcess() {
-    if (pid_ > 0 && !reaped_) {
-        ::kill(pid_, SIGKILL);
-        Wait();
-    }
-    if (output_ >= 0)
-        ::close(output_);
-}
-
-bool DriverProcess::ReadLine(std::string& line) {
-    for (;;) {
-        const auto newline = pending_.find('\n');
-        if (newline != std::string::npos) {
-            line = pending_.substr(0, newline);
-            pending_.erase(0, newline + 1);
-            return true;
-        }
-        if (output_ < 0)
-            return false;
-        char buffer[4096];
-        const ssize_t n = ::read(output_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(output_);
-            output_ = -1;
-            if (pending_.empty())
-                return false;
-            line = std::exchange(pending_, {});
-            return true;
-        }
-        pending_.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-std::string DriverProcess::ReadRest() {
-    std::string rest = std::exchange(pending_, {});
-    char buffer[4096];
-    while (output_ >= 0) {
-        const ssize_t n = ::read(output_, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(output_);
-            output_ = -1;
-            break;
-        }
-        rest.append(buffer, static_cast<std::size_t>(n));
-    }
-    return rest;
-}
-
-void DriverProcess::Signal(int signal) {
-    if (pid_ > 0 && !reaped_)
-        ::kill(pid_, signal);
-}
-
-bool DriverProcess::Ended() {
-    if (pid_ <= 0 || reaped_)
-        return true;
-    if (::waitpid(pid_, &status_, WNOHANG) == pid_)
-        reaped_ = true;
-    return reaped_;
-}
-
-int DriverProcess::Wait() {
-    if (pid_ <= 0)
-        return -1;
-    if (!reaped_) {
-        while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-        }
-        reaped_ = true;
-    }
-    if (WIFEXITED(status_))
-        return WEXITSTATUS(status_);
-    return WIFSIGNALED(status_) ? -WTERMSIG(status_) : -1;
-}
+                             const std::vector<std::string>& env, bool shim)
+    : ChildProcess(
+          [&] {
+              std::vector<std::string> argv{VERNISEL_BUILDER_DRIVER};
+              argv.insert(argv.end(), args.begin(), args.end());
+              return argv;
+          }(),
+          {.env = env, .preload = shim ? FaultShimPreload() : std::string()}) {}
 
 DriverRun RunDriver(const std::vector<std::string>& args, const std::vector<std::string>& env,
                     bool shim) {
@@ -358,30 +197,8 @@ DriverRun RunDriver(const std::vector<std::string>& args, const std::vector<std:
 }
 
 int RunProgram(const std::vector<std::string>& argv) {
-    std::vector<std::string> args = argv;
-    std::string program = args.at(0);
-    for (const char* folder : {"/usr/sbin/", "/sbin/"}) {
-        if (program.find('/') == std::string::npos &&
-            ::access((folder + program).c_str(), X_OK) == 0) {
-            program = folder + program;
-            break;
-        }
-    }
-    std::vector<char*> argvPtrs = Pointers(args);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawnp(&pid, program.c_str(), &actions, nullptr, argvPtrs.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = RunProcess(argv, {.out = Output::Discard, .err = Output::Discard}).status;
+    return status >= 0 ? status : -1;
 }
 
 SkipReason MakeExt4Image(const std::string& image, std::uint64_t bytes) {
@@ -457,32 +274,25 @@ SkipReason MountFuseView(const std::string& dir, const std::string& view) {
     if (::access("/dev/fuse", R_OK | W_OK) != 0)
         return Why("opening /dev/fuse (no FUSE here)", errno);
     // In the foreground, as a child of this process, so that it ends with the test.
-    std::vector<std::string> args = {"bindfs", "-f", dir, view};
-    std::vector<char*> argvPtrs = Pointers(args);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "bindfs", &actions, nullptr, argvPtrs.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return Why("starting bindfs (Debian package bindfs)", spawned);
+    auto daemon =
+        std::make_unique<ChildProcess>(std::vector<std::string>{"bindfs", "-f", dir, view},
+                                       ProcessOptions{.out = Output::Discard});
+    if (!daemon->StartError().empty())
+        return daemon->StartError() + " (Debian package bindfs)";
     constexpr long kFuseMagic = 0x65735546;
     for (int wait = 0; wait < 1000; ++wait) {
         struct statfs fs {};
         if (::statfs(view.c_str(), &fs) == 0 && fs.f_type == kFuseMagic) {
-            Daemons().push_back(pid);
+            Daemons().push_back(std::move(daemon));
             Mounts().push_back(view);
             return {};
         }
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return "bindfs could not mount the view (exit code " +
-                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+        if (daemon->Ended())
+            return "bindfs could not mount the view (exit code " + std::to_string(daemon->Wait()) +
+                   ")";
         ::usleep(10000);
     }
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    daemon->Signal(SIGTERM);
     return "bindfs did not mount the view within ten seconds";
 }
 
@@ -526,12 +336,6 @@ std::string Difference(const std::string& got, const std::string& want) {
     const auto mismatch = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
     return std::to_string(got.size()) + " of " + std::to_string(want.size()) +
            " bytes, the first difference at byte " + std::to_string(mismatch.first - got.begin());
-}
-
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> out;
-    Record(folder, folder, out);
-    return out;
 }
 
 std::uint64_t InodeOf(const std::string& path) {

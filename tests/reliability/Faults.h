@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/FaultShim.h"
+#include "support/Process.h"
+#include "support/Snapshot.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>
@@ -57,41 +60,16 @@ struct DriverRun {
     std::string output;
 };
 // Runs the driver with args; env entries ("NAME=value") are added to this process's
-// environment. With shim set the fault shim is preloaded (after the sanitizer
-// runtime when this build uses one, which must come first).
+// environment. With shim set the fault shim is preloaded (FaultShim.h).
 DriverRun RunDriver(const std::vector<std::string>& args, const std::vector<std::string>& env,
                     bool shim);
 
-// A run of the driver that the test watches as it works and may end with a signal at
-// any moment. Started like RunDriver; a run still going when the object goes is
-// killed and reaped.
-class DriverProcess {
+// A run of the driver that the test watches as it works (its standard output) and may
+// end with a signal at any moment. Started like RunDriver.
+class DriverProcess : public ChildProcess {
 public:
     DriverProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
                   bool shim);
-    ~DriverProcess();
-    DriverProcess(const DriverProcess&) = delete;
-    DriverProcess& operator=(const DriverProcess&) = delete;
-
-    // Empty when the driver started, otherwise why not.
-    const std::string& StartError() const { return startError_; }
-    // The next line of its output without the newline; false at the end of its output.
-    bool ReadLine(std::string& line);
-    // All of its output from here to the end.
-    std::string ReadRest();
-    void Signal(int signal);
-    // True once it has ended (then Wait() returns at once).
-    bool Ended();
-    // Waits for the end: the exit code, or minus the signal that ended it.
-    int Wait();
-
-private:
-    int pid_ = -1;
-    int output_ = -1;
-    std::string pending_;
-    std::string startError_;
-    bool reaped_ = false;
-    int status_ = 0;
 };
 
 // A program found on the search path or in /usr/sbin and /sbin, run to its end with
@@ -122,10 +100,6 @@ std::string PageBytes(std::int32_t k, std::int32_t n);
 // How got differs from want, for a failure message: "whole", or its size and the
 // first byte that differs.
 std::string Difference(const std::string& got, const std::string& want);
-
-// Every file under folder (relative path, "/" between parts) with its bytes; folders
-// appear with an empty text and a trailing "/". Symlinks are recorded as "-> target".
-std::map<std::string, std::string> Snapshot(const std::string& folder);
 
 // The file's inode number, or 0 when it does not exist.
 std::uint64_t InodeOf(const std::string& path);

@@ -147,8 +147,8 @@ TEST_P(ImportWithFailingWrites, FailedCopyLeavesNoFileAndTheImportGoesOn) {
     std::vector<std::string> env = GetParam().env;
     // The copy is written into a file without a name until it is whole: the shim picks
     // it out by what is copied into it.
-    env.push_back("FAILSHIM_PATH_SUBSTR=/wwws/images/");
-    env.push_back("FAILSHIM_SOURCE_SUBSTR=/src/2.png");
+    env.push_back("FAULTSHIM_PATH_SUBSTR=/wwws/images/");
+    env.push_back("FAULTSHIM_SOURCE_SUBSTR=/src/2.png");
 
     const DriverRun run = RunDriver(args, env, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -165,27 +165,27 @@ TEST_P(ImportWithFailingWrites, FailedCopyLeavesNoFileAndTheImportGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, ImportWithFailingWrites,
     ::testing::Values(
-        ShimImportCase{"CopyFileRangeNoSpace", {"FAILSHIM_AFTER_BYTES=1000"}},
+        ShimImportCase{"CopyFileRangeNoSpace", {"FAULTSHIM_AFTER_BYTES=1000"}},
         ShimImportCase{"CopyFileRangeIoError",
-                       {"FAILSHIM_AFTER_BYTES=100000", "FAILSHIM_ERRNO=EIO"}},
+                       {"FAULTSHIM_AFTER_BYTES=100000", "FAULTSHIM_ERRNO=EIO"}},
         ShimImportCase{"SendfileNoSpace",
-                       {"FAILSHIM_NOSYS=copy_file_range", "FAILSHIM_AFTER_BYTES=1000"}},
+                       {"FAULTSHIM_NOSYS=copy_file_range", "FAULTSHIM_AFTER_BYTES=1000"}},
         ShimImportCase{"SendfileIoError",
-                       {"FAILSHIM_NOSYS=copy_file_range", "FAILSHIM_AFTER_BYTES=200000",
-                        "FAILSHIM_ERRNO=EIO"}},
+                       {"FAULTSHIM_NOSYS=copy_file_range", "FAULTSHIM_AFTER_BYTES=200000",
+                        "FAULTSHIM_ERRNO=EIO"}},
         ShimImportCase{"ReadWriteNoSpace",
-                       {"FAILSHIM_NOSYS=copy_file_range,sendfile", "FAILSHIM_AFTER_BYTES=1000"}},
+                       {"FAULTSHIM_NOSYS=copy_file_range,sendfile", "FAULTSHIM_AFTER_BYTES=1000"}},
         ShimImportCase{"ReadWriteIoErrorAfterAFullBuffer",
-                       {"FAILSHIM_NOSYS=copy_file_range,sendfile", "FAILSHIM_AFTER_BYTES=131072",
-                        "FAILSHIM_ERRNO=EIO"}},
-        ShimImportCase{"NothingWritableAtAll", {"FAILSHIM_AFTER_BYTES=0"}},
-        ShimImportCase{"SyncReportsIoError", {"FAILSHIM_SYNC_ERRNO=EIO"}},
+                       {"FAULTSHIM_NOSYS=copy_file_range,sendfile", "FAULTSHIM_AFTER_BYTES=131072",
+                        "FAULTSHIM_ERRNO=EIO"}},
+        ShimImportCase{"NothingWritableAtAll", {"FAULTSHIM_AFTER_BYTES=0"}},
+        ShimImportCase{"SyncReportsIoError", {"FAULTSHIM_SYNC_ERRNO=EIO"}},
         // Where the file system has no unnamed files, each copy is a locked hidden file
         // until it is published; a failed one is removed with its name.
         ShimImportCase{"HiddenTemporaryNoSpace",
-                       {"FAILSHIM_NO_TMPFILE=1", "FAILSHIM_AFTER_BYTES=1000"}},
+                       {"FAULTSHIM_NO_TMPFILE=1", "FAULTSHIM_AFTER_BYTES=1000"}},
         ShimImportCase{"HiddenTemporarySyncReportsIoError",
-                       {"FAILSHIM_NO_TMPFILE=1", "FAILSHIM_SYNC_ERRNO=EIO"}}),
+                       {"FAULTSHIM_NO_TMPFILE=1", "FAULTSHIM_SYNC_ERRNO=EIO"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Many small files through a driver allowed only a few descriptors (soft and hard
@@ -228,7 +228,7 @@ TEST_F(FaultTest, NoDescriptorLeftIsNamedAsItsOwnReason) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         WriteFile(src + "/" + name, Photo(name, 5000));
     const DriverRun run = RunDriver({"--report", "import", src, dest, "a.jpg", "b.jpg", "c.jpg"},
-                                    {"FAILSHIM_EMFILE_SUBSTR=b.jpg"}, true);
+                                    {"FAULTSHIM_EMFILE_SUBSTR=b.jpg"}, true);
     EXPECT_EQ(run.output, "failed 2 TooManyOpenFiles\nok\n");
     EXPECT_EQ(ReadFile(ImagePath(dest, 1)), Photo("a.jpg", 5000));
     EXPECT_FALSE(Exists(ImagePath(dest, 2)));
@@ -252,9 +252,9 @@ TEST_F(FaultTest, TwoImportsAtOnceWithoutUnnamedFilesPublishEachNumberOnce) {
         WriteFile(src + "/" + name, Photo(name, 3000 + k));
         args.push_back(name);
     }
-    const std::vector<std::string> env = {"FAILSHIM_NO_TMPFILE=1",
-                                          "FAILSHIM_SLOW_PATH_SUBSTR=" + src + "/p",
-                                          "FAILSHIM_SLOW_CHUNK=65536", "FAILSHIM_SLOW_USEC=5000"};
+    const std::vector<std::string> env = {"FAULTSHIM_NO_TMPFILE=1",
+                                          "FAULTSHIM_SLOW_READ_SUBSTR=" + src + "/p",
+                                          "FAULTSHIM_SLOW_CHUNK=65536", "FAULTSHIM_SLOW_USEC=5000"};
     DriverProcess first(args, env, true);
     DriverProcess second(args, env, true);
     ASSERT_EQ(first.StartError(), "");

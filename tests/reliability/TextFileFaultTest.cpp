@@ -103,7 +103,7 @@ TEST_P(StartPageWithFailingWrites, FailureAtTheEndStillReportsAndKeepsTheEarlier
     }
     const std::string count = "2000000";
     std::vector<std::string> env = c.env(StartPageBytes(count, true));
-    env.push_back("FAILSHIM_PATH_SUBSTR=" + dest + "/");
+    env.push_back("FAULTSHIM_PATH_SUBSTR=" + dest + "/");
 
     const DriverRun run = RunDriver({"startpage", dest, count, "pictures"}, env, true);
     EXPECT_EQ(run.exitCode, 1);
@@ -117,29 +117,29 @@ TEST_P(StartPageWithFailingWrites, FailureAtTheEndStillReportsAndKeepsTheEarlier
 }
 
 std::vector<std::string> AllButTheLastByte(const std::string& page) {
-    return {"FAILSHIM_AFTER_BYTES=" + std::to_string(page.size() - 1)};
+    return {"FAULTSHIM_AFTER_BYTES=" + std::to_string(page.size() - 1)};
 }
 
 std::vector<std::string> IoErrorAtTheLastWrite(const std::string&) {
     // The first write (just over 1 MiB) passes; the rest fails part-way.
-    return {"FAILSHIM_AFTER_BYTES=1200000", "FAILSHIM_ERRNO=EIO"};
+    return {"FAULTSHIM_AFTER_BYTES=1200000", "FAULTSHIM_ERRNO=EIO"};
 }
 
 // The disk reports that what it accepted did not reach it: the page is never named.
 std::vector<std::string> SyncIoError(const std::string&) {
-    return {"FAILSHIM_SYNC_ERRNO=EIO"};
+    return {"FAULTSHIM_SYNC_ERRNO=EIO"};
 }
 
 // A file system without unnamed files: the page is written into a hidden temporary,
 // which goes again when the page fails.
 std::vector<std::string> HiddenTemporaryLastByteDoesNotFit(const std::string& page) {
     std::vector<std::string> env = AllButTheLastByte(page);
-    env.push_back("FAILSHIM_NO_TMPFILE=1");
+    env.push_back("FAULTSHIM_NO_TMPFILE=1");
     return env;
 }
 
 std::vector<std::string> HiddenTemporarySyncIoError(const std::string&) {
-    return {"FAILSHIM_SYNC_ERRNO=EIO", "FAILSHIM_NO_TMPFILE=1"};
+    return {"FAULTSHIM_SYNC_ERRNO=EIO", "FAULTSHIM_NO_TMPFILE=1"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,7 +211,7 @@ std::function<std::string(const std::string&, bool)>
 GenerateWithShim(std::vector<std::string> env) {
     return [env](const std::string& dest, bool fault) {
         std::vector<std::string> all = env;
-        all.push_back("FAILSHIM_PATH_SUBSTR=/wwws/");
+        all.push_back("FAULTSHIM_PATH_SUBSTR=/wwws/");
         const DriverRun run = RunDriver({"pages", dest, std::to_string(kPages)}, all, fault);
         if (run.exitCode == 0 && run.output == "ok\n")
             return std::string();
@@ -254,25 +254,25 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& d) { return RemountTmpfs(d, "nr_inodes=64"); }},
         // Room for pages 1 and 2 and a little of page 3.
         PagesFault{"WriteIoError", 3, MakeCollectionFolder,
-                   GenerateWithShim({"FAILSHIM_AFTER_BYTES=" +
+                   GenerateWithShim({"FAULTSHIM_AFTER_BYTES=" +
                                          std::to_string(PageBytes(1, kPages).size() +
                                                         PageBytes(2, kPages).size() + 100),
-                                     "FAILSHIM_ERRNO=EIO"}),
+                                     "FAULTSHIM_ERRNO=EIO"}),
                    Nothing},
         // The disk reports that the pages it accepted did not reach it: no page is named
         // before it is on the disk, so none of them is there.
         PagesFault{"SyncIoError", 1, MakeCollectionFolder,
-                   GenerateWithShim({"FAILSHIM_SYNC_ERRNO=EIO"}), Nothing},
+                   GenerateWithShim({"FAULTSHIM_SYNC_ERRNO=EIO"}), Nothing},
         // The same on a file system without unnamed files: each page is a hidden
         // temporary until it is named, and a failed one goes again.
         PagesFault{"HiddenTemporaryWriteIoError", 3, MakeCollectionFolder,
-                   GenerateWithShim({"FAILSHIM_AFTER_BYTES=" +
+                   GenerateWithShim({"FAULTSHIM_AFTER_BYTES=" +
                                          std::to_string(PageBytes(1, kPages).size() +
                                                         PageBytes(2, kPages).size() + 100),
-                                     "FAILSHIM_ERRNO=EIO", "FAILSHIM_NO_TMPFILE=1"}),
+                                     "FAULTSHIM_ERRNO=EIO", "FAULTSHIM_NO_TMPFILE=1"}),
                    Nothing},
         PagesFault{"HiddenTemporarySyncIoError", 1, MakeCollectionFolder,
-                   GenerateWithShim({"FAILSHIM_SYNC_ERRNO=EIO", "FAILSHIM_NO_TMPFILE=1"}),
+                   GenerateWithShim({"FAULTSHIM_SYNC_ERRNO=EIO", "FAULTSHIM_NO_TMPFILE=1"}),
                    Nothing}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -298,7 +298,7 @@ std::string WritesFailFrom(std::int32_t failing) {
     std::size_t bytes = 100;
     for (std::int32_t k = 1; k < failing; ++k)
         bytes += PageBytes(k, kBatchedPages).size();
-    return "FAILSHIM_AFTER_BYTES=" + std::to_string(bytes);
+    return "FAULTSHIM_AFTER_BYTES=" + std::to_string(bytes);
 }
 
 class PagesInBatches : public FaultTest, public ::testing::WithParamInterface<BatchedPagesFault> {};
@@ -310,7 +310,7 @@ TEST_P(PagesInBatches, PagesBeforeTheFaultStayNoneAfterAndARetryWritesAll) {
     const std::vector<std::string> args{"--open-files", "400", "pages", dest,
                                         std::to_string(kBatchedPages)};
     std::vector<std::string> env = c.env;
-    env.push_back("FAILSHIM_PATH_SUBSTR=/wwws/");
+    env.push_back("FAULTSHIM_PATH_SUBSTR=/wwws/");
 
     const DriverRun failed = RunDriver(args, env, true);
     EXPECT_EQ(failed.exitCode, 1);
@@ -334,17 +334,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The first page of the second batch, while the first is being named.
         BatchedPagesFault{
-            "WriteIoErrorAfterAFullBatch", 65, {WritesFailFrom(65), "FAILSHIM_ERRNO=EIO"}},
+            "WriteIoErrorAfterAFullBatch", 65, {WritesFailFrom(65), "FAULTSHIM_ERRNO=EIO"}},
         // In the middle of the third batch, two batches named before it.
         BatchedPagesFault{
-            "WriteIoErrorInTheThirdBatch", 150, {WritesFailFrom(150), "FAILSHIM_ERRNO=EIO"}},
+            "WriteIoErrorInTheThirdBatch", 150, {WritesFailFrom(150), "FAULTSHIM_ERRNO=EIO"}},
         BatchedPagesFault{"HiddenTemporaryWriteIoError",
                           150,
-                          {WritesFailFrom(150), "FAILSHIM_ERRNO=EIO", "FAILSHIM_NO_TMPFILE=1"}},
+                          {WritesFailFrom(150), "FAULTSHIM_ERRNO=EIO", "FAULTSHIM_NO_TMPFILE=1"}},
         // The first batch fails its sync while the second is written: neither gets a name.
-        BatchedPagesFault{"SyncIoError", 1, {"FAILSHIM_SYNC_ERRNO=EIO"}},
-        BatchedPagesFault{
-            "HiddenTemporarySyncIoError", 1, {"FAILSHIM_SYNC_ERRNO=EIO", "FAILSHIM_NO_TMPFILE=1"}}),
+        BatchedPagesFault{"SyncIoError", 1, {"FAULTSHIM_SYNC_ERRNO=EIO"}},
+        BatchedPagesFault{"HiddenTemporarySyncIoError",
+                          1,
+                          {"FAULTSHIM_SYNC_ERRNO=EIO", "FAULTSHIM_NO_TMPFILE=1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- What a replacement keeps ---------------------------------------------------------
@@ -552,7 +553,7 @@ TEST_F(FaultTest, LeftoverTemporariesOfPagesOfMode0200AreRemovedByAUserWhoIsNotR
         ASSERT_EQ(::chmod(ImagePagePath(dest, k).c_str(), 0200), 0);
     }
     const DriverRun killed = RunDriver({"pages", dest, std::to_string(kPages)},
-                                       {"FAILSHIM_NO_TMPFILE=1", "FAILSHIM_EXIT_AT=sync"}, true);
+                                       {"FAULTSHIM_NO_TMPFILE=1", "FAULTSHIM_EXIT_AT=sync"}, true);
     ASSERT_EQ(killed.exitCode, 137) << "the run did not come to its sync";
     std::size_t leftovers = 0;
     for (const std::string& name : Entries(pages))

@@ -60,6 +60,8 @@ const char* ReasonName(vernisel::CopyFailure reason) {
         return "DiskFull";
     case CopyFailure::NoRoomForName:
         return "NoRoomForName";
+    case CopyFailure::NoImagesFolder:
+        return "NoImagesFolder";
     case CopyFailure::TooManyOpenFiles:
         return "TooManyOpenFiles";
     case CopyFailure::WriteFailed:

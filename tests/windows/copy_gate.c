@@ -9,7 +9,8 @@
 #define _GNU_SOURCE
 #include "copy_gate.h"
 
-#include <dlfcn.h>
+#include "support/ShimCore.h"
+
 #include <limits.h>
 #include <pthread.h>
 #include <stdio.h>
@@ -33,15 +34,11 @@ static write_fn real_write;
 static copy_file_range_fn real_copy_file_range;
 static sendfile_fn real_sendfile;
 
-/* Found before main, while there is one thread. Copied through memcpy: ISO C has no
- * cast from an object pointer to a function one. */
+/* Found before main, while there is one thread. */
 __attribute__((constructor)) static void find_real_calls(void) {
-    void* symbol = dlsym(RTLD_NEXT, "copy_file_range");
-    memcpy(&real_copy_file_range, &symbol, sizeof symbol);
-    symbol = dlsym(RTLD_NEXT, "sendfile");
-    memcpy(&real_sendfile, &symbol, sizeof symbol);
-    symbol = dlsym(RTLD_NEXT, "write");
-    memcpy(&real_write, &symbol, sizeof symbol);
+    real_copy_file_range = (copy_file_range_fn)shim_next("copy_file_range");
+    real_sendfile = (sendfile_fn)shim_next("sendfile");
+    real_write = (write_fn)shim_next("write");
 }
 
 void copy_gate_watch_writes(const char* folder) {
@@ -90,18 +87,14 @@ long long copy_gate_waiting(void) {
 /* Whether fd is the watched file (by_folder: a file in the watched folder); when it
  * is, waits for a permit. */
 static int pass_gate(int fd, int by_folder) {
-    char link[64];
     char path[PATH_MAX];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     pthread_mutex_lock(&lock);
     int watch = (by_folder ? watched_folder : watched)[0] != '\0';
     pthread_mutex_unlock(&lock);
     if (!watch)
         return 0;
-    const ssize_t n = readlink(link, path, sizeof path - 1);
-    if (n < 0)
+    if (!shim_fd_path(fd, path, sizeof path))
         return 0;
-    path[n] = '\0';
     pthread_mutex_lock(&lock);
     watch = by_folder ? strncmp(path, watched_folder, strlen(watched_folder)) == 0
                       : strcmp(path, watched) == 0;
@@ -131,10 +124,8 @@ ssize_t sendfile(int out, int in, off_t* offset, size_t count) {
 }
 
 ssize_t write(int fd, const void* data, size_t count) {
-    if (real_write == NULL) { /* a write from a constructor that ran before ours */
-        void* symbol = dlsym(RTLD_NEXT, "write");
-        memcpy(&real_write, &symbol, sizeof symbol);
-    }
+    if (real_write == NULL) /* a write from a constructor that ran before ours */
+        real_write = (write_fn)shim_next("write");
     pass_gate(fd, 1);
     return real_write(fd, data, count);
 }

@@ -1,50 +1,62 @@
-/* A fault shim for LD_PRELOAD: makes writes to chosen files fail the way a full or
- * failing disk does, so that the tests can watch what the builder leaves on disk.
+/* The fault shim of the tests, for LD_PRELOAD: makes the file calls of the process it
+ * is preloaded into fail, pause or report less, the way a full, failing or slow disk
+ * or an odd file system does, so that a test can watch what the program does and
+ * leaves on disk. With none of its variables set it changes nothing.
  *
- * Configured by the environment of the process it is preloaded into:
- *   FAILSHIM_PATH_SUBSTR   only descriptors whose path (as /proc/self/fd shows it)
- *                          contains this text are touched; unset: nothing is touched
- *   FAILSHIM_AFTER_BYTES   bytes that may still be written to matching files, summed
- *                          over all of them, like the free room of a disk; a write
- *                          that crosses the limit is cut short at it and the next
- *                          one fails (default: unlimited)
- *   FAILSHIM_ERRNO         the error of a failed write: ENOSPC (default), EIO, EDQUOT
- *                          or a number
- *   FAILSHIM_CLOSE_ERRNO   when set, close() of a matching descriptor closes it and
- *                          then reports this error, as NFS does for a write that
- *                          failed after it was accepted
- *   FAILSHIM_SYNC_ERRNO    when set, fsync() and fdatasync() of a matching descriptor,
- *                          and syncfs() while one is open, report this error, as a
- *                          disk does whose writes failed after they were accepted
- *   FAILSHIM_SOURCE_SUBSTR when set, a descriptor whose path matches is touched only
- *                          once it has received bytes copied from a file whose path
- *                          contains this text (the input of copy_file_range or sendfile,
- *                          or for the write calls the file read last), until it is
- *                          closed: this picks out the copy of one file where the copy
- *                          is written into an unnamed or temporary file
- *   FAILSHIM_NO_TMPFILE    when set, opening an unnamed file (O_TMPFILE) fails with
- *                          EOPNOTSUPP, as on a file system that has none
- *   FAILSHIM_NOSYS         comma-separated calls among copy_file_range and sendfile
- *                          that report ENOSYS on descriptors whose path matches, to
- *                          drive the caller down its slower copy paths
- *   FAILSHIM_EMFILE_SUBSTR openat() of a name containing this text fails with EMFILE,
- *                          as when the process has no descriptor left
- *   FAILSHIM_EXIT_AT       "sync": the first fsync, fdatasync or syncfs ends the process
- *                          (exit code 137) instead of running, as a kill right before
- *                          it would; "foldersync": the first fsync of a folder does
+ * Failing writes, closes and syncs:
+ *   FAULTSHIM_PATH_SUBSTR   only descriptors whose path (as /proc/self/fd shows it)
+ *                           contains this text are touched; unset: nothing is touched
+ *   FAULTSHIM_AFTER_BYTES   bytes that may still be written to matching files, summed
+ *                           over all of them, like the free room of a disk; a write
+ *                           that crosses the limit is cut short at it and the next
+ *                           one fails (default: unlimited)
+ *   FAULTSHIM_ERRNO         the error of a failed write: ENOSPC (default), EIO, EDQUOT
+ *                           or a number
+ *   FAULTSHIM_CLOSE_ERRNO   when set, close() of a matching descriptor closes it and
+ *                           then reports this error, as NFS does for a write that
+ *                           failed after it was accepted
+ *   FAULTSHIM_SYNC_ERRNO    when set, fsync() and fdatasync() of a matching descriptor,
+ *                           and syncfs() while one is open, report this error, as a
+ *                           disk does whose writes failed after they were accepted
+ *   FAULTSHIM_SOURCE_SUBSTR when set, a descriptor whose path matches is touched only
+ *                           once it has received bytes copied from a file whose path
+ *                           contains this text (the input of copy_file_range or
+ *                           sendfile, or for the write calls the file read last), until
+ *                           it is closed: this picks out the copy of one file where the
+ *                           copy is written into an unnamed or temporary file
+ *   FAULTSHIM_NO_TMPFILE    when set, opening an unnamed file (O_TMPFILE) fails with
+ *                           EOPNOTSUPP, as on a file system that has none
+ *   FAULTSHIM_NOSYS         comma-separated calls among copy_file_range and sendfile
+ *                           that report ENOSYS on descriptors whose path matches, to
+ *                           drive the caller down its slower copy paths
+ *   FAULTSHIM_EMFILE_SUBSTR openat() of a name containing this text fails with EMFILE,
+ *                           as when the process has no descriptor left
+ *   FAULTSHIM_EXIT_AT       "sync": the first fsync, fdatasync or syncfs ends the
+ *                           process (exit code 137) instead of running, as a kill right
+ *                           before it would; "foldersync": the first fsync of a folder
+ *                           does
  *
- * It can also read one file slowly, so that a test can change that file while it is
- * being copied:
- *   FAILSHIM_SLOW_PATH_SUBSTR  reads (read, pread, readv) and kernel copies
- *                          (copy_file_range, sendfile, splice) from descriptors whose
- *                          path contains this text pass at most FAILSHIM_SLOW_CHUNK
- *                          bytes (default 16384) per call, each after a pause of
- *                          FAILSHIM_SLOW_USEC microseconds (default 2000)
- *   FAILSHIM_SLOW_STARTED  a file created when the second such read begins, once the
- *                          first piece has been read, for the test to wait on
+ * A slow disk, so that a file can be changed while it is copied, or a copy watched and
+ * stopped in its middle without a file of gigabytes:
+ *   FAULTSHIM_SLOW_READ_SUBSTR   reads (read, pread, readv) and kernel copies
+ *                           (copy_file_range, sendfile, splice) from descriptors whose
+ *                           path contains this text are slowed
+ *   FAULTSHIM_SLOW_WRITE_SUBSTR  writes and kernel copies into descriptors whose path
+ *                           contains this text are slowed
+ *   FAULTSHIM_SLOW_USEC     the pause before each slowed call, in microseconds
+ *                           (default 2000); a signal cuts it short
+ *   FAULTSHIM_SLOW_CHUNK    the most bytes a slowed call passes (default: as asked)
+ *   FAULTSHIM_SLOW_STARTED  a file created when the second slowed call begins, once
+ *                           the first piece has passed, for the test to wait on
+ *
+ * A file system that reports no entry types (some network, FUSE and older ones):
+ *   FAULTSHIM_TYPELESS      when set, every entry readdir gives has d_type DT_UNKNOWN,
+ *                           so that the reader must ask stat what it is
  */
 #define _GNU_SOURCE
-#include <dlfcn.h>
+#include "ShimCore.h"
+
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -74,6 +86,8 @@ typedef ssize_t (*readv_fn)(int, const struct iovec*, int);
 typedef ssize_t (*splice_fn)(int, loff_t*, int, loff_t*, size_t, unsigned int);
 typedef int (*openat_fn)(int, const char*, int, ...);
 typedef int (*sync_fn)(int);
+typedef struct dirent* (*readdir_fn)(DIR*);
+typedef struct dirent64* (*readdir64_fn)(DIR*);
 
 static const char* path_substr;
 static long long budget = -1; /* bytes left; -1: unlimited */
@@ -87,8 +101,9 @@ static int last_read_from_source;
 static unsigned char tainted[MAX_TAINTED]; /* received bytes of the chosen source */
 static int nosys_copy_file_range;
 static int nosys_sendfile;
-static const char* slow_substr;
-static size_t slow_chunk = 16384;
+static const char* slow_read_substr;
+static const char* slow_write_substr;
+static size_t slow_chunk = (size_t)-1;
 static long slow_usec = 2000;
 static const char* slow_started;
 static atomic_int slow_calls;
@@ -96,6 +111,7 @@ static atomic_int configured;
 static const char* emfile_substr;
 static int exit_at_sync;
 static int exit_at_folder_sync;
+static int typeless;
 
 static int parse_errno(const char* text, int fallback) {
     if (text == NULL || *text == '\0')
@@ -112,79 +128,59 @@ static int parse_errno(const char* text, int fallback) {
 static void configure(void) {
     if (atomic_load(&configured))
         return;
-    path_substr = getenv("FAILSHIM_PATH_SUBSTR");
-    const char* after = getenv("FAILSHIM_AFTER_BYTES");
+    path_substr = getenv("FAULTSHIM_PATH_SUBSTR");
+    const char* after = getenv("FAULTSHIM_AFTER_BYTES");
     if (after != NULL && *after != '\0')
         budget = atoll(after);
-    write_errno = parse_errno(getenv("FAILSHIM_ERRNO"), ENOSPC);
-    close_errno = parse_errno(getenv("FAILSHIM_CLOSE_ERRNO"), 0);
-    sync_errno = parse_errno(getenv("FAILSHIM_SYNC_ERRNO"), 0);
-    no_tmpfile = getenv("FAILSHIM_NO_TMPFILE") != NULL;
-    source_substr = getenv("FAILSHIM_SOURCE_SUBSTR");
+    write_errno = parse_errno(getenv("FAULTSHIM_ERRNO"), ENOSPC);
+    close_errno = parse_errno(getenv("FAULTSHIM_CLOSE_ERRNO"), 0);
+    sync_errno = parse_errno(getenv("FAULTSHIM_SYNC_ERRNO"), 0);
+    no_tmpfile = getenv("FAULTSHIM_NO_TMPFILE") != NULL;
+    source_substr = getenv("FAULTSHIM_SOURCE_SUBSTR");
     if (source_substr != NULL && *source_substr == '\0')
         source_substr = NULL;
-    const char* nosys = getenv("FAILSHIM_NOSYS");
+    const char* nosys = getenv("FAULTSHIM_NOSYS");
     if (nosys != NULL) {
         nosys_copy_file_range = strstr(nosys, "copy_file_range") != NULL;
         nosys_sendfile = strstr(nosys, "sendfile") != NULL;
     }
-    slow_substr = getenv("FAILSHIM_SLOW_PATH_SUBSTR");
-    const char* chunk = getenv("FAILSHIM_SLOW_CHUNK");
+    slow_read_substr = getenv("FAULTSHIM_SLOW_READ_SUBSTR");
+    slow_write_substr = getenv("FAULTSHIM_SLOW_WRITE_SUBSTR");
+    const char* chunk = getenv("FAULTSHIM_SLOW_CHUNK");
     if (chunk != NULL && atoll(chunk) > 0)
         slow_chunk = (size_t)atoll(chunk);
-    const char* usec = getenv("FAILSHIM_SLOW_USEC");
+    const char* usec = getenv("FAULTSHIM_SLOW_USEC");
     if (usec != NULL && *usec != '\0')
         slow_usec = atol(usec);
-    slow_started = getenv("FAILSHIM_SLOW_STARTED");
-    emfile_substr = getenv("FAILSHIM_EMFILE_SUBSTR");
+    slow_started = getenv("FAULTSHIM_SLOW_STARTED");
+    emfile_substr = getenv("FAULTSHIM_EMFILE_SUBSTR");
     if (emfile_substr != NULL && *emfile_substr == '\0')
         emfile_substr = NULL;
-    const char* exit_at = getenv("FAILSHIM_EXIT_AT");
+    const char* exit_at = getenv("FAULTSHIM_EXIT_AT");
     if (exit_at != NULL) {
         exit_at_sync = strcmp(exit_at, "sync") == 0;
         exit_at_folder_sync = strcmp(exit_at, "foldersync") == 0;
     }
+    typeless = getenv("FAULTSHIM_TYPELESS") != NULL;
     atomic_store(&configured, 1);
 }
 
-static void* next_symbol(const char* name) {
-    void* symbol = dlsym(RTLD_NEXT, name);
-    if (symbol == NULL) {
-        static const char message[] = "failshim: symbol not found\n";
-        (void)syscall(SYS_write, 2, message, sizeof message - 1);
-        abort();
-    }
-    return symbol;
-}
-
-/* Copied through memcpy: ISO C has no cast from an object pointer to a function one. */
+/* The real call behind name, found at the first call. */
 #define NEXT(type, name)                                                                           \
     static type real_##name;                                                                       \
-    if (real_##name == NULL) {                                                                     \
-        void* symbol_ = next_symbol(#name);                                                        \
-        memcpy(&real_##name, &symbol_, sizeof symbol_);                                            \
-    }
+    if (real_##name == NULL)                                                                       \
+        real_##name = (type)shim_next(#name);
 
-/* Looked up at each call: descriptors are few in the programs this shim serves, and
- * a lookup by number cannot go stale when a number is reused. */
 static int path_contains(int fd, const char* substr) {
-    if (substr == NULL || *substr == '\0' || fd < 0)
-        return 0;
-    char link[64];
-    char target[PATH_MAX];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, target, sizeof target - 1);
-    if (n < 0)
-        return 0;
-    target[n] = '\0';
-    return strstr(target, substr) != NULL;
+    return shim_fd_path_contains(fd, substr);
 }
 
-/* How many of want bytes a read from fd may take: all of them, or for the slow file
- * one small piece after a pause (the second one announced to the test). */
-static size_t slow_down(int fd, size_t want) {
+/* How many of want bytes a call on fd may pass: all of them, or on a slow file one
+ * piece after a pause (the second such call announced to the test). substr is the
+ * slow text for the direction of the call. */
+static size_t slow_down(int fd, size_t want, const char* const* substr) {
     configure();
-    if (!path_contains(fd, slow_substr))
+    if (!path_contains(fd, *substr))
         return want;
     if (slow_started != NULL && atomic_fetch_add(&slow_calls, 1) == 1) {
         const int marker =
@@ -195,6 +191,14 @@ static size_t slow_down(int fd, size_t want) {
     const struct timespec pause = {slow_usec / 1000000, (slow_usec % 1000000) * 1000};
     nanosleep(&pause, NULL);
     return want < slow_chunk ? want : slow_chunk;
+}
+
+static size_t slow_read(int fd, size_t want) {
+    return slow_down(fd, want, &slow_read_substr);
+}
+
+static size_t slow_write(int fd, size_t want) {
+    return slow_down(fd, want, &slow_write_substr);
 }
 
 /* Whether fd's path matches, whatever was copied into it. */
@@ -227,7 +231,7 @@ static int any_open_match(void) {
 ssize_t read(int fd, void* buf, size_t count) {
     NEXT(read_fn, read);
     configure();
-    const ssize_t n = real_read(fd, buf, slow_down(fd, count));
+    const ssize_t n = real_read(fd, buf, slow_read(fd, count));
     if (source_substr != NULL && n > 0)
         last_read_from_source = path_contains(fd, source_substr);
     return n;
@@ -235,6 +239,7 @@ ssize_t read(int fd, void* buf, size_t count) {
 
 /* How many of want bytes a write to fd may pass on; -1 with errno set when none. */
 static ssize_t allowance(int fd, size_t want) {
+    want = slow_write(fd, want);
     note_copy(fd, last_read_from_source);
     if (!matches(fd) || budget < 0)
         return (ssize_t)want;
@@ -361,12 +366,12 @@ static ssize_t do_sendfile(sendfile_fn real, int out_fd, int in_fd, off_t* offse
 
 ssize_t sendfile(int out_fd, int in_fd, off_t* offset, size_t count) {
     NEXT(sendfile_fn, sendfile);
-    return do_sendfile(real_sendfile, out_fd, in_fd, offset, slow_down(in_fd, count));
+    return do_sendfile(real_sendfile, out_fd, in_fd, offset, slow_read(in_fd, count));
 }
 
 ssize_t sendfile64(int out_fd, int in_fd, off_t* offset, size_t count) {
     NEXT(sendfile_fn, sendfile64);
-    return do_sendfile(real_sendfile64, out_fd, in_fd, offset, slow_down(in_fd, count));
+    return do_sendfile(real_sendfile64, out_fd, in_fd, offset, slow_read(in_fd, count));
 }
 
 ssize_t copy_file_range(int fd_in, loff_t* off_in, int fd_out, loff_t* off_out, size_t len,
@@ -377,7 +382,7 @@ ssize_t copy_file_range(int fd_in, loff_t* off_in, int fd_out, loff_t* off_out, 
         return -1;
     }
     last_read_from_source = path_contains(fd_in, source_substr);
-    len = slow_down(fd_in, len);
+    len = slow_read(fd_in, len);
     const ssize_t allowed = allowance(fd_out, len);
     if (allowed < 0)
         return -1;
@@ -400,7 +405,7 @@ int close(int fd) {
     return result;
 }
 
-/* Ends the process where a sync was asked for, when FAILSHIM_EXIT_AT says so. */
+/* Ends the process where a sync was asked for, when FAULTSHIM_EXIT_AT says so. */
 static void exit_if_asked(int fd, int folder_sync_call) {
     if (exit_at_sync)
         _exit(137);
@@ -480,18 +485,18 @@ int openat64(int dirfd, const char* path, int flags, ...) {
 
 ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
     NEXT(pread_fn, pread);
-    return real_pread(fd, buf, slow_down(fd, count), offset);
+    return real_pread(fd, buf, slow_read(fd, count), offset);
 }
 
 ssize_t pread64(int fd, void* buf, size_t count, off_t offset) {
     NEXT(pread_fn, pread64);
-    return real_pread64(fd, buf, slow_down(fd, count), offset);
+    return real_pread64(fd, buf, slow_read(fd, count), offset);
 }
 
 ssize_t readv(int fd, const struct iovec* iov, int iovcnt) {
     NEXT(readv_fn, readv);
     const size_t total = iov_total(iov, iovcnt);
-    const size_t allowed = slow_down(fd, total);
+    const size_t allowed = slow_read(fd, total);
     if (allowed == total)
         return real_readv(fd, iov, iovcnt);
     struct iovec clipped[64];
@@ -501,5 +506,23 @@ ssize_t readv(int fd, const struct iovec* iov, int iovcnt) {
 ssize_t splice(int fd_in, loff_t* off_in, int fd_out, loff_t* off_out, size_t len,
                unsigned int flags) {
     NEXT(splice_fn, splice);
-    return real_splice(fd_in, off_in, fd_out, off_out, slow_down(fd_in, len), flags);
+    return real_splice(fd_in, off_in, fd_out, off_out, slow_read(fd_in, len), flags);
+}
+
+struct dirent* readdir(DIR* dir) {
+    NEXT(readdir_fn, readdir);
+    configure();
+    struct dirent* entry = real_readdir(dir);
+    if (entry != NULL && typeless)
+        entry->d_type = DT_UNKNOWN;
+    return entry;
+}
+
+struct dirent64* readdir64(DIR* dir) {
+    NEXT(readdir64_fn, readdir64);
+    configure();
+    struct dirent64* entry = real_readdir64(dir);
+    if (entry != NULL && typeless)
+        entry->d_type = DT_UNKNOWN;
+    return entry;
 }
