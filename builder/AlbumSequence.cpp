@@ -11,10 +11,16 @@ namespace vernisel {
 AlbumSequence::AlbumSequence(AlbumOrder order, WorkProgress& progress)
     : order_(std::move(order)), progress_(progress) {}
 
+bool AlbumSequence::StopAsked() const {
+    // The flag a window sets, or a stop the observer hears of in its own way (the
+    // companion's signals).
+    return progress_.Stopping() || progress_.StopRequested();
+}
+
 const std::vector<std::uint64_t>& AlbumSequence::Sizes() {
     if (!sizes_) {
         std::vector<std::uint64_t> found =
-            SourceSizes(order_.source, order_.files, [this] { return progress_.Stopping(); });
+            SourceSizes(order_.source, order_.files, [this] { return StopAsked(); });
         // Sizes cut short by a stop are looked for again next time.
         if (found.size() != order_.files.size()) {
             static const std::vector<std::uint64_t> none;
@@ -57,7 +63,7 @@ AlbumOutcome AlbumSequence::Run(const AlbumPlan& plan) {
         return outcome;
     };
     if (plan.import) {
-        if (progress_.Stopping()) {
+        if (StopAsked()) {
             return stopped(WorkStage::Import);
         }
         outcome.import = Import();
@@ -77,12 +83,12 @@ AlbumOutcome AlbumSequence::Run(const AlbumPlan& plan) {
     // has no pictures.
     WorkStage step = WorkStage::StartPage;
     try {
-        if (progress_.Stopping()) {
+        if (StopAsked()) {
             return stopped(step);
         }
         WriteStartPage();
         step = WorkStage::ImagePages;
-        if (progress_.Stopping()) {
+        if (StopAsked()) {
             return stopped(step);
         }
         WritePages(ConvertCount());

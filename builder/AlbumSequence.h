@@ -74,6 +74,8 @@ public:
     AlbumOutcome Run(const AlbumPlan& plan = {});
 
 private:
+    bool StopAsked() const;
+
     AlbumOrder order_;
     WorkProgress& progress_;
     std::optional<std::vector<std::uint64_t>> sizes_;

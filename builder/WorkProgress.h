@@ -59,8 +59,8 @@ public:
     // item order, where known (the import's sources), so that the bytes of the items
     // skipped count as done; empty otherwise. Sizes found later may be given with
     // KnowSizes.
-    void Start(WorkStage stage, std::vector<std::uint64_t> itemSizes = {},
-               Clock::time_point now = Clock::now());
+    virtual void Start(WorkStage stage, std::vector<std::uint64_t> itemSizes = {},
+                       Clock::time_point now = Clock::now());
     // The sizes of the items, from another thread while the step runs.
     void KnowSizes(std::vector<std::uint64_t> itemSizes);
 
