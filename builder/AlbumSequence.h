@@ -69,8 +69,10 @@ public:
     // stopped, and CreateFileError.
     void WritePages(std::int32_t count);
 
-    // The steps of the plan, in order, with a look at the stop flag before each. A stop
-    // ends it with End::Stopped; the builder's errors other than a stop propagate.
+    // The steps of the plan, in order. Before each step it looks at the stop flag
+    // (RequestStop) and asks the progress's StopRequested, which a subclass may answer
+    // from elsewhere (the companion's signals); a stop there or within a step ends it
+    // with End::Stopped. The builder's errors other than a stop propagate.
     AlbumOutcome Run(const AlbumPlan& plan = {});
 
 private:

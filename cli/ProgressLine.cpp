@@ -19,10 +19,11 @@ void Put(std::string_view text) {
 
 ProgressWords CompanionWords() {
     ProgressWords words;
-    // The locale's marks: "1,5" and "1 234" under a Russian one (its own space between
-    // the groups), "1.5" and "1234" where the locale groups no digits (C, and Windows,
-    // where the companion speaks English). localeconv's strings live until the locale
-    // changes, which the companion does only before this.
+    // The locale's marks: "1,5" and "1 234" (with a narrow no-break space) under a
+    // Russian one, "1.5" and "1234" where the locale has no group separator (C, and
+    // Windows, where nothing sets the locale). Digits are grouped by three whatever the
+    // locale's grouping. localeconv's strings stay valid until the locale changes,
+    // which the companion does only before this.
     const lconv* numbers = std::localeconv();
     words.decimalMark = numbers->decimal_point;
     words.groupMark = numbers->thousands_sep;

@@ -11,9 +11,10 @@
 
 namespace vernisel {
 
-// The words of the progress texts in the user's language (cli::Translate), with the
-// locale's decimal mark and digit grouping: the progress window's texts and units,
-// translated.
+// The words of the progress window's texts and units, through cli::Translate: Russian
+// under a Russian locale, English elsewhere (always on Windows, which has no message
+// catalogue). The amounts and times are rounded as the window rounds them; the
+// decimal mark and the separator between groups of three digits are the locale's.
 ProgressWords CompanionWords();
 
 // The companion's progress: the builder's progress model, drawn as one line on

@@ -152,6 +152,15 @@ TEST_F(AlbumSequenceTest, ACountThatDoesNotConvertStillGetsItsStartPageButNoPage
     EXPECT_FALSE(Exists(Page(1)));
 }
 
+TEST_F(AlbumSequenceTest, SizesAreLookedAtByTheirUtf8NamesAndAreZeroForWhatIsNoFile) {
+    Put("Фото с моря.jpg", "sea");
+    test::MakeFolder(Src() + "/папка");
+    WorkProgress progress;
+    AlbumSequence sequence(
+        {Src(), Dst(), {"Фото с моря.jpg", "gone.jpg", "папка", "b.jpg"}, "4", false}, progress);
+    EXPECT_EQ(sequence.Sizes(), (std::vector<std::uint64_t>{3, 0, 0, 2}));
+}
+
 TEST_F(AlbumSequenceTest, TheSizesAreFoundOnceForTheRoomAndTheImportsBytes) {
     std::filesystem::create_directories(Dst() + "/wwws/images");
     test::WriteFile(Image(1), "there");
