@@ -38,7 +38,8 @@ ImportRoom AlbumSequence::MeasureRoom() {
 ImportReport AlbumSequence::Import() {
     std::vector<std::uint64_t> sizes = Sizes();
     progress_.Start(WorkStage::Import, std::move(sizes));
-    return ImportImages(order_.source, order_.dest, order_.files, &progress_);
+    lastImport_ = ImportImages(order_.source, order_.dest, order_.files, &progress_);
+    return *lastImport_;
 }
 
 void AlbumSequence::WriteStartPage() {

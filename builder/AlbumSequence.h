@@ -60,6 +60,9 @@ public:
     ImportRoom MeasureRoom();
     // Copies the listed files (ImportImages); a stop shows in report.cancelled.
     ImportReport Import();
+    // The report of the import this sequence ran last, when it ran one: after Run
+    // too, when a later step raised an error.
+    const std::optional<ImportReport>& LastImport() const { return lastImport_; }
     // Writes the start page (WriteStartPage). Throws WorkCancelled when stopped, and the
     // builder's errors (ConvertError with pictures, CreateFileError).
     void WriteStartPage();
@@ -81,6 +84,7 @@ private:
     AlbumOrder order_;
     WorkProgress& progress_;
     std::optional<std::vector<std::uint64_t>> sizes_;
+    std::optional<ImportReport> lastImport_;
 };
 
 } // namespace vernisel

@@ -307,6 +307,15 @@ int Run(const Options& options) {
         }
     }
 
+    // Each file that got no image, with its reason, once the steps have ended.
+    const auto sayFailures = [&] {
+        if (const std::optional<ImportReport>& report = sequence.LastImport()) {
+            for (const ImportProblem& problem : report->failed) {
+                say(SourcePath(source, problem.name) + " (" + std::to_string(problem.number) +
+                    ".jpg): " + Reason(problem.reason));
+            }
+        }
+    };
     AlbumOutcome outcome;
     try {
         outcome = sequence.Run({.import = !options.pagesOnly,
@@ -314,17 +323,13 @@ int Run(const Options& options) {
                                 .pagesAfterFailedImport = options.keepGoing});
     } catch (const BuildError& error) {
         progress.Finish();
+        sayFailures();
         say(error.what());
         return kFailed;
     }
     progress.Finish();
+    sayFailures();
     const bool failed = outcome.import && !outcome.import->failed.empty();
-    if (outcome.import) {
-        for (const ImportProblem& problem : outcome.import->failed) {
-            say(SourcePath(source, problem.name) + " (" + std::to_string(problem.number) +
-                ".jpg): " + Reason(problem.reason));
-        }
-    }
     if (outcome.end == AlbumOutcome::End::Stopped) {
         return StoppedIn(progress, outcome, listed);
     }

@@ -141,12 +141,20 @@ TEST_F(AlbumSequenceTest, AFailedImportWritesNoPageUnlessAsked) {
         EXPECT_EQ(Exists(Dst() + "/index.html"), keepGoing);
         EXPECT_EQ(Exists(Page(1)), keepGoing);
     }
+    // The report stays with the sequence when a later step raises an error.
+    order.countText = "zwei";
+    WorkProgress progress;
+    AlbumSequence sequence(order, progress);
+    EXPECT_THROW(sequence.Run({.pagesAfterFailedImport = true}), ConvertError);
+    ASSERT_TRUE(sequence.LastImport().has_value());
+    EXPECT_EQ(sequence.LastImport()->failed.size(), 1u);
 }
 
 TEST_F(AlbumSequenceTest, ACountThatDoesNotConvertStillGetsItsStartPageButNoPage) {
     WorkProgress progress;
     AlbumSequence sequence(Order("zwei"), progress);
     EXPECT_THROW(sequence.Run({.import = false}), ConvertError);
+    EXPECT_FALSE(sequence.LastImport().has_value());
     EXPECT_TRUE(Exists(Dst() + "/index.html"));
     EXPECT_FALSE(Exists(Dst() + "/wwws/images"));
     EXPECT_FALSE(Exists(Page(1)));

@@ -251,6 +251,18 @@ class Failures(Folders):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(self.images(), ["1.jpg", "2.jpg", "3.jpg", "4.jpg"])
 
+    def test_files_not_copied_are_said_even_when_a_page_fails_afterwards(self):
+        make_photos(self.source, 4, 1000)
+        # A folder in place of page 2: the file cannot be created, even by root.
+        os.makedirs(os.path.join(self.dest, "wwws", "2.html"))
+        result = run(["--keep-going", self.source, self.dest], env=self.full_disk(english()))
+        self.assertEqual(result.returncode, 1)
+        full = "no room left on the album's disk"
+        self.assertEqual(result.stderr.decode(),
+                         f"vernisel-album: {self.source}/IMG_0003.JPG (3.jpg): {full}\n"
+                         f"vernisel-album: {self.source}/IMG_0004.JPG (4.jpg): {full}\n"
+                         f"vernisel-album: Cannot create file {self.dest}/wwws/2.html\n")
+
     def test_all_done_is_silent_with_status_0(self):
         make_photos(self.source, 3, 10)
         result = run([self.source, self.dest])
