@@ -1,13 +1,14 @@
 // One workload of our own code per call, for bench/run to time against its peer:
-//   vernisel-bench import SRC DST       list SRC as the folder window does, then ImportImages
-//   vernisel-bench pages DST N          GenerateImagePages(DST, N)
+//   vernisel-bench import SRC DST       list SRC as the folder window does, then the album
+//                                       sequence's import (the sources sized, ImportImages)
+//   vernisel-bench pages DST N          the album sequence's image pages 1 .. N
+//                                       (GenerateImagePages)
 //   vernisel-bench pages-rss DST N      the same, then print the peak resident set in KiB
 //   vernisel-bench list DIR             ListSourceFiles(DIR), print how many names
 //   vernisel-bench fill DIR COUNT BYTES PREFIX
 //                                       make COUNT files PREFIX000001.JPG ... of BYTES
 //                                       pseudo-random bytes each (workload set-up, not timed)
-#include "builder/ImageImport.h"
-#include "builder/ImagePages.h"
+#include "builder/AlbumSequence.h"
 #include "listing/FileListing.h"
 
 #include <cerrno>
@@ -86,13 +87,20 @@ int Run(const std::vector<std::string_view>& args) {
     if (what == "import" && args.size() == 3) {
         // The button reads the source list when it is pressed: the listing is part of
         // what the user waits for, as cp's own reading of the folder is part of cp.
+        // The progress model follows the work as it does in the windows and the companion.
         const std::string source(args[1]);
-        vernisel::ImportImages(source, std::string(args[2]), vernisel::ListSourceFiles(source));
+        vernisel::WorkProgress progress;
+        vernisel::AlbumSequence(
+            {source, std::string(args[2]), vernisel::ListSourceFiles(source), "", false}, progress)
+            .Import();
         return 0;
     }
     if ((what == "pages" || what == "pages-rss") && args.size() == 3 &&
         ParseCount(std::string(args[2]).c_str(), n) && n <= INT32_MAX) {
-        vernisel::GenerateImagePages(std::string(args[1]), static_cast<std::int32_t>(n));
+        vernisel::WorkProgress progress;
+        vernisel::AlbumSequence({"", std::string(args[1]), {}, std::string(args[2]), false},
+                                progress)
+            .WritePages(static_cast<std::int32_t>(n));
         if (what == "pages-rss") {
             rusage usage{};
             ::getrusage(RUSAGE_SELF, &usage);

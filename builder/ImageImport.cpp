@@ -368,25 +368,41 @@ std::string_view DescribeFailure(CopyFailure reason) {
     return "ошибка записи копии";
 }
 
-ImportRoom MeasureImportRoom(const std::string& source, const std::string& dest,
-                             const std::vector<std::string>& files) {
-    ImportRoom room;
-    const std::string imagesFolder = ImagesFolderPath(dest);
-    std::vector<bool> present(files.size(), false);
-    if (const fs::Folder imagesDir = fs::OpenFolder(imagesFolder)) {
-        fs::ListNames(imagesDir, [&](std::string_view name) {
-            const std::uint64_t k = NumberOf(name);
-            if (k >= 1 && k <= files.size())
-                present[k - 1] = true;
-        });
-    }
+std::vector<std::uint64_t> SourceSizes(const std::string& source,
+                                       const std::vector<std::string>& files,
+                                       const std::function<bool()>& stop) {
+    std::vector<std::uint64_t> sizes(files.size(), 0);
     // By name in the source folder, as the import opens them: a path made into a
     // std::filesystem::path from UTF-8 would be read in the ANSI code page on Windows.
     const fs::Folder sourceDir = fs::OpenFolder(SourcePath(source, ""));
     for (std::size_t i = 0; sourceDir && i < files.size(); ++i) {
-        std::uint64_t size = 0;
-        if (!present[i] && fs::SizeOf(sourceDir, files[i], size))
-            room.toCopy += size;
+        if (stop && i % 256 == 0 && stop())
+            return {};
+        if (!fs::SizeOf(sourceDir, files[i], sizes[i]))
+            sizes[i] = 0;
+    }
+    return sizes;
+}
+
+ImportRoom MeasureImportRoom(const std::string& source, const std::string& dest,
+                             const std::vector<std::string>& files) {
+    return MeasureImportRoom(dest, SourceSizes(source, files));
+}
+
+ImportRoom MeasureImportRoom(const std::string& dest, const std::vector<std::uint64_t>& sizes) {
+    ImportRoom room;
+    const std::string imagesFolder = ImagesFolderPath(dest);
+    std::vector<bool> present(sizes.size(), false);
+    if (const fs::Folder imagesDir = fs::OpenFolder(imagesFolder)) {
+        fs::ListNames(imagesDir, [&](std::string_view name) {
+            const std::uint64_t k = NumberOf(name);
+            if (k >= 1 && k <= sizes.size())
+                present[k - 1] = true;
+        });
+    }
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (!present[i])
+            room.toCopy += sizes[i];
     }
     for (const std::string& folder : {imagesFolder, CollectionFolderPath(dest), dest}) {
         if (fs::FreeBytes(folder, room.free)) {

@@ -2,17 +2,14 @@
 
 #include "cli/System.h"
 
+#include <clocale>
 #include <cstdio>
 
 namespace vernisel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // A terminal line redrawn more often than this only flickers.
 constexpr auto kRedraw = std::chrono::milliseconds(100);
-// Before this much work the pace says little about the time left.
-constexpr auto kSettle = std::chrono::seconds(1);
 
 void Put(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -20,74 +17,62 @@ void Put(std::string_view text) {
 
 } // namespace
 
-std::string ByteSize(std::uint64_t bytes) {
-    // The units are words of the user's language, and the decimal point is the
-    // locale's ("1,5" under a Russian one).
-    const char* const units[] = {cli::Translate("B"), cli::Translate("KiB"), cli::Translate("MiB"),
-                                 cli::Translate("GiB"), cli::Translate("TiB")};
-    double value = static_cast<double>(bytes);
-    std::size_t unit = 0;
-    while (value >= 1024 && unit + 1 < std::size(units)) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[64];
-    if (unit == 0) {
-        std::snprintf(text, sizeof text, "%llu %s", static_cast<unsigned long long>(bytes),
-                      units[0]);
-    } else {
-        std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-    }
-    return text;
+ProgressWords CompanionWords() {
+    ProgressWords words;
+    // The locale's marks: "1,5" and "1 234" (with a narrow no-break space) under a
+    // Russian one, "1.5" and "1234" where the locale has no group separator (C, and
+    // Windows, where nothing sets the locale). Digits are grouped by three whatever the
+    // locale's grouping. localeconv's strings stay valid until the locale changes,
+    // which the companion does only before this.
+    const lconv* numbers = std::localeconv();
+    words.decimalMark = numbers->decimal_point;
+    words.groupMark = numbers->thousands_sep;
+    const auto Tr = [](const char* english) { return std::string_view(cli::Translate(english)); };
+    words.units = {Tr("B"), Tr("KB"), Tr("MB"), Tr("GB"), Tr("TB"), Tr("PB")};
+    words.importOperation = Tr("Copying images…");
+    words.startPageOperation = Tr("Writing the start page…");
+    words.pagesOperation = Tr("Writing pages…");
+    words.stopping = Tr("Stopping…");
+    words.importCount = Tr("Files done: %1 of %2");
+    words.startPageCount = Tr("Lines written: %1 of %2");
+    words.pagesCount = Tr("Pages written: %1 of %2");
+    words.copied = Tr("Copied: %1");
+    words.copiedOf = Tr("Copied: %1 of %2");
+    words.secondsLeft = Tr("About %1 s left");
+    words.minutesLeft = Tr("About %1 min left");
+    words.hoursLeft = Tr("About %1 h left");
+    words.hoursMinutesLeft = Tr("About %1 h %2 min left");
+    return words;
 }
-
-namespace {
-
-std::string Duration(double seconds) {
-    const auto total = static_cast<unsigned long long>(seconds + 0.5);
-    char text[32];
-    if (total >= 3600) {
-        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", total / 3600, total / 60 % 60,
-                      total % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%llu:%02llu", total / 60, total % 60);
-    }
-    return text;
-}
-
-} // namespace
 
 ProgressLine::ProgressLine(bool shown, const std::atomic<int>& stopSignal)
-    : shown_(shown), stopSignal_(stopSignal) {}
+    : shown_(shown), stopSignal_(stopSignal), words_(CompanionWords()) {}
 
-void ProgressLine::Stage(std::string_view title, bool counted, std::uint64_t bytes) {
-    title_ = title;
-    counted_ = counted;
-    items_ = done_ = bytesDone_ = 0;
-    bytes_ = bytes;
-    start_ = Clock::now();
+void ProgressLine::Start(WorkStage stage, std::vector<std::uint64_t> itemSizes,
+                         Clock::time_point now) {
+    Finish();
+    WorkProgress::Start(stage, std::move(itemSizes), now);
+    started_ = true;
+    Draw(true);
 }
 
 void ProgressLine::Begin(std::uint64_t items, std::uint64_t bytes) {
-    items_ = items;
-    if (bytes != 0) {
-        bytes_ = bytes;
-    }
+    WorkProgress::Begin(items, bytes);
     Draw(true);
 }
 
 void ProgressLine::EndItem(std::uint64_t index) {
-    done_ = index + 1;
+    WorkProgress::EndItem(index);
     Draw(false);
 }
 
 void ProgressLine::Copied(std::uint64_t bytes) {
-    bytesDone_ += bytes;
+    WorkProgress::Copied(bytes);
     Draw(false);
 }
 
 bool ProgressLine::StopRequested() {
-    return stopSignal_.load() != 0;
+    return stopSignal_.load() != 0 || WorkProgress::StopRequested();
 }
 
 void ProgressLine::Finish() {
@@ -96,7 +81,7 @@ void ProgressLine::Finish() {
         Put("\n");
         drawn_ = false;
     }
-    title_.clear();
+    started_ = false;
 }
 
 void ProgressLine::Say(std::string_view message) {
@@ -114,7 +99,7 @@ void ProgressLine::Clear() {
 }
 
 void ProgressLine::Draw(bool force) {
-    if (!shown_ || title_.empty()) {
+    if (!shown_ || !started_) {
         return;
     }
     const auto now = Clock::now();
@@ -123,31 +108,16 @@ void ProgressLine::Draw(bool force) {
     }
     lastDraw_ = now;
 
-    std::string line = title_;
-    char part[160];
-    if (counted_) {
-        std::snprintf(part, sizeof part, cli::Translate(": %llu of %llu"),
-                      static_cast<unsigned long long>(done_),
-                      static_cast<unsigned long long>(items_));
-        line += part;
-    }
-    if (bytes_ != 0) {
-        std::snprintf(part, sizeof part, cli::Translate(", %s of %s"), ByteSize(bytesDone_).c_str(),
-                      ByteSize(bytes_).c_str());
-        line += part;
-    } else if (bytesDone_ != 0) {
-        line += ", " + ByteSize(bytesDone_);
-    }
-    // The pace of the bytes where the size of the whole is known, else of the items.
-    const double fraction = bytes_ != 0   ? static_cast<double>(bytesDone_) / bytes_
-                            : items_ != 0 ? static_cast<double>(done_) / items_
-                                          : 0.0;
-    const auto elapsed = now - start_;
-    if (fraction > 0 && fraction < 1 && elapsed >= kSettle) {
-        const double seconds = std::chrono::duration<double>(elapsed).count();
-        std::snprintf(part, sizeof part, cli::Translate(", %s left"),
-                      Duration(seconds * (1 - fraction) / fraction).c_str());
-        line += part;
+    // The progress window's lines, one sentence after another.
+    const ProgressSnapshot s = Take(now);
+    std::string line = OperationText(s, words_);
+    const char* separator = " ";
+    for (const std::string& part :
+         {CountText(s, words_), AmountText(s, words_), TimeLeftText(s, words_)}) {
+        if (!part.empty()) {
+            line.append(separator).append(part);
+            separator = ". ";
+        }
     }
     Put("\r");
     Put(line);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "builder/Progress.h"
+#include "builder/ProgressTexts.h"
+#include "builder/WorkProgress.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,35 +11,36 @@
 
 namespace vernisel {
 
-// The companion's one line of progress, in the user's language on standard error, redrawn in place:
-// files or pages done of how many, bytes copied, and the time left once it can be told. It draws
-// only when shown is set (standard error is a terminal and --quiet was not given); otherwise it
-// only passes the stop request on. Messages go through Say, so that they never land in the middle
-// of a progress line. An amount of bytes in binary units, in the user's language: "1.5 GiB", "1,5
-// ГиБ".
-std::string ByteSize(std::uint64_t bytes);
+// The words of the progress window's texts and units, through cli::Translate: Russian
+// under a Russian locale, English elsewhere (always on Windows, which has no message
+// catalogue). The amounts and times are rounded as the window rounds them; the
+// decimal mark and the separator between groups of three digits are the locale's.
+ProgressWords CompanionWords();
 
-class ProgressLine : public WorkObserver {
+// The companion's progress: the builder's progress model, drawn as one line on
+// standard error, redrawn in place, a line for each step of the album: what the step
+// does, items done of how many, bytes copied of how many, and the time left once it
+// can be told, in the progress window's words and units, in the user's language. It
+// draws only when shown is set (standard error is a terminal and --quiet was not
+// given); otherwise it only keeps the figures and passes the stop request on. Messages
+// go through Say, so that they never land in the middle of a progress line.
+class ProgressLine : public WorkProgress {
 public:
     ProgressLine(bool shown, const std::atomic<int>& stopSignal);
 
-    // Starts a stage under its title ("Копирование изображений"); counted: whether its
-    // items mean something to a person (files, pages) and are shown. bytes is the size
-    // of the whole work when the caller knows it better than the builder does.
-    void Stage(std::string_view title, bool counted, std::uint64_t bytes = 0);
-    // Ends the stage: its last figures stay on the screen, on a line of their own.
+    // Ends the step drawn last: its last figures stay on the screen, on a line of
+    // their own.
     void Finish();
     // One message on a line of its own, shown or not.
     void Say(std::string_view message);
-    // The figures of the stage that ran last: whether it counts items, how many are
-    // done of how many.
-    bool Counted() const { return counted_; }
-    std::uint64_t Done() const { return done_; }
-    std::uint64_t Items() const { return items_; }
 
+    // A new step ends the line of the one before.
+    void Start(WorkStage stage, std::vector<std::uint64_t> itemSizes = {},
+               Clock::time_point now = Clock::now()) override;
     void Begin(std::uint64_t items, std::uint64_t bytes) override;
     void EndItem(std::uint64_t index) override;
     void Copied(std::uint64_t bytes) override;
+    // A stop signal (stopSignal) as well as a stop asked for otherwise.
     bool StopRequested() override;
 
 private:
@@ -47,14 +49,9 @@ private:
 
     bool shown_;
     const std::atomic<int>& stopSignal_;
-    std::string title_;
-    bool counted_ = false;
-    std::uint64_t items_ = 0;
-    std::uint64_t done_ = 0;
-    std::uint64_t bytes_ = 0;
-    std::uint64_t bytesDone_ = 0;
+    ProgressWords words_;
+    bool started_ = false; // a step has started and its line is not finished
     bool drawn_ = false;
-    std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDraw_;
 };
 

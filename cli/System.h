@@ -2,12 +2,10 @@
 
 // What the companion needs of its system, one implementation per system (posix/,
 // win32/): the stop request, whether progress can be drawn, the folder check and the
-// size of the files to copy.
+// language.
 
 #include <atomic>
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace vernisel::cli {
 
@@ -35,10 +33,6 @@ bool ProgressCanBeShown();
 // "" when path is a folder, else why not, in the system's words ("No such file or
 // directory", "Not a directory").
 std::string FolderProblem(const std::string& path);
-
-// Bytes of the named files of a folder, for the progress line's time left; a file that
-// cannot be looked at counts as empty.
-std::uint64_t TotalSize(const std::string& folder, const std::vector<std::string>& names);
 
 // Takes the locale from the environment and finds the translations of domain's
 // messages: beside the program in a build that is not installed (the build puts them

@@ -1,14 +1,13 @@
 // vernisel-album: the album the windows make, made from the command line, for scripts
 // and for machines with no display. It lists and imports the source folder as the
 // folder window does and writes the start page and the image pages as the collection
-// window does, with the same builder calls, so every file holds the same bytes.
+// window does, through the builder's one album sequence, so every file holds the same
+// bytes.
 
-#include "builder/CountConversion.h"
+#include "builder/AlbumSequence.h"
 #include "builder/Errors.h"
-#include "builder/ImageImport.h"
-#include "builder/ImagePages.h"
 #include "builder/Paths.h"
-#include "builder/StartPage.h"
+#include "builder/ProgressTexts.h"
 #include "cli/ProgressLine.h"
 #include "cli/System.h"
 #include "listing/FileListing.h"
@@ -249,6 +248,27 @@ const char* Reason(CopyFailure reason) {
     return Tr("the copy could not be written");
 }
 
+// Says that the run was stopped in the middle of the step that was under way (or
+// about to start), and how far it had got.
+int StoppedIn(ProgressLine& progress, const AlbumOutcome& outcome, std::size_t files) {
+    switch (outcome.step) {
+    case WorkStage::Import: {
+        const std::uint64_t there =
+            outcome.import ? outcome.import->copied + outcome.import->skipped : 0;
+        return Stopped(progress, Format(Tr("%llu of %zu images in the album"),
+                                        static_cast<unsigned long long>(there), files));
+    }
+    case WorkStage::StartPage:
+        return Stopped(progress, Tr("the start page was not written"));
+    case WorkStage::ImagePages:
+        break;
+    }
+    const ProgressSnapshot pages = progress.Take();
+    return Stopped(progress, Format(Tr("%llu of %llu pages written"),
+                                    static_cast<unsigned long long>(pages.done),
+                                    static_cast<unsigned long long>(pages.items)));
+}
+
 int Run(const Options& options) {
     const bool shown = !options.quiet && cli::ProgressCanBeShown();
     ProgressLine progress(shown, stopSignal);
@@ -267,85 +287,71 @@ int Run(const Options& options) {
         }
     }
 
-    bool failed = false;
     std::vector<std::string> files;
     if (!options.pagesOnly || !options.count) {
         files = ListSourceFiles(source);
     }
-    const std::string countText = options.count ? *options.count : std::to_string(files.size());
+    const std::size_t listed = files.size();
+    std::string countText = options.count ? *options.count : std::to_string(listed);
+    AlbumSequence sequence({source, dest, std::move(files), std::move(countText), options.pictures},
+                           progress);
 
-    if (!options.pagesOnly) {
-        if (!options.noSpaceCheck) {
-            const ImportRoom room = MeasureImportRoom(source, dest, files);
-            if (!room.Fits()) {
-                say(Format(Tr("not enough room on the disk of %s: %s to copy, %s free"),
-                           options.dest.c_str(), ByteSize(room.toCopy).c_str(),
-                           ByteSize(room.free).c_str()));
-                say(Tr("nothing was copied; make room or choose another DEST "
-                       "(--no-space-check copies what fits)"));
-                return kFailed;
-            }
-        }
-        progress.Stage(Tr("Copying images"), true, shown ? cli::TotalSize(source, files) : 0);
-        const ImportReport report = ImportImages(source, dest, files, &progress);
-        progress.Finish();
-        for (const ImportProblem& problem : report.failed) {
-            say(SourcePath(source, problem.name) + " (" + std::to_string(problem.number) +
-                ".jpg): " + Reason(problem.reason));
-        }
-        if (stopSignal.load() != 0) {
-            return Stopped(progress,
-                           Format(Tr("%llu of %zu images in the album"),
-                                  static_cast<unsigned long long>(report.copied + report.skipped),
-                                  files.size()));
-        }
-        failed = !report.failed.empty();
-        if (failed) {
-            if (options.importOnly) {
-                return kFailed;
-            }
-            const auto failed = static_cast<unsigned long>(report.failed.size());
-            if (!options.keepGoing) {
-                say(Format(cli::TranslatePlural(
-                               "%lu file was not copied, so the pages were not written",
-                               "%lu files were not copied, so the pages were not written", failed),
-                           failed));
-                say(Tr("fix the cause (for a full disk, make room) and run the same command "
-                       "again; --keep-going writes the pages anyway"));
-                return kFailed;
-            }
-        }
-        if (options.importOnly) {
-            return kDone;
+    if (!options.pagesOnly && !options.noSpaceCheck) {
+        const ImportRoom room = sequence.MeasureRoom();
+        if (!room.Fits()) {
+            const ProgressWords words = CompanionWords();
+            say(Format(Tr("not enough room on the disk of %s: %s to copy, %s free"),
+                       options.dest.c_str(), ByteAmountText(room.toCopy, words).c_str(),
+                       ByteAmountText(room.free, words).c_str()));
+            say(Tr("nothing was copied; make room or choose another DEST "
+                   "(--no-space-check copies what fits)"));
+            return kFailed;
         }
     }
 
+    // Each file that got no image, with its reason, once the steps have ended.
+    const auto sayFailures = [&] {
+        if (const std::optional<ImportReport>& report = sequence.LastImport()) {
+            for (const ImportProblem& problem : report->failed) {
+                say(SourcePath(source, problem.name) + " (" + std::to_string(problem.number) +
+                    ".jpg): " + Reason(problem.reason));
+            }
+        }
+    };
+    AlbumOutcome outcome;
     try {
-        // As the collection window: the start page first, then the count converted
-        // for the pages, so that a count that does not convert still gets its start
-        // page when it has no pictures.
-        progress.Stage(Tr("Writing index.html"), false);
-        WriteStartPage(dest, countText, options.pictures, &progress);
-        progress.Finish();
-        const std::int32_t count = StrToInt(countText);
-        progress.Stage(Tr("Writing pages"), true);
-        GenerateImagePages(dest, count, &progress);
-        progress.Finish();
-    } catch (const WorkCancelled&) {
-        progress.Finish();
-        return Stopped(progress, progress.Counted()
-                                     ? Format(Tr("%llu of %llu pages written"),
-                                              static_cast<unsigned long long>(progress.Done()),
-                                              static_cast<unsigned long long>(progress.Items()))
-                                     : std::string(Tr("the start page was not written")));
+        outcome = sequence.Run({.import = !options.pagesOnly,
+                                .pages = !options.importOnly,
+                                .pagesAfterFailedImport = options.keepGoing});
     } catch (const BuildError& error) {
         progress.Finish();
+        sayFailures();
         say(error.what());
+        return kFailed;
+    }
+    progress.Finish();
+    sayFailures();
+    const bool failed = outcome.import && !outcome.import->failed.empty();
+    if (outcome.end == AlbumOutcome::End::Stopped) {
+        return StoppedIn(progress, outcome, listed);
+    }
+    if (outcome.end == AlbumOutcome::End::ImportIncomplete) {
+        if (stopSignal.load() != 0) {
+            return StoppedIn(progress, outcome, listed);
+        }
+        const auto count = static_cast<unsigned long>(outcome.import->failed.size());
+        say(Format(cli::TranslatePlural("%lu file was not copied, so the pages were not written",
+                                        "%lu files were not copied, so the pages were not written",
+                                        count),
+                   count));
+        say(Tr("fix the cause (for a full disk, make room) and run the same command "
+               "again; --keep-going writes the pages anyway"));
         return kFailed;
     }
     // A signal that came after the last check still means: stop what runs this.
     if (stopSignal.load() != 0) {
-        return Stopped(progress, Tr("the album is complete"));
+        return options.importOnly ? StoppedIn(progress, outcome, listed)
+                                  : Stopped(progress, Tr("the album is complete"));
     }
     return failed ? kFailed : kDone;
 }

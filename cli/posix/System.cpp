@@ -63,22 +63,6 @@ std::string FolderProblem(const std::string& path) {
     return std::strerror(there ? ENOTDIR : errno);
 }
 
-std::uint64_t TotalSize(const std::string& folder, const std::vector<std::string>& names) {
-    std::uint64_t total = 0;
-    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return 0;
-    }
-    for (const std::string& name : names) {
-        struct stat st {};
-        if (fstatat(fd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
-            total += static_cast<std::uint64_t>(st.st_size);
-        }
-    }
-    close(fd);
-    return total;
-}
-
 void SetUpLanguage(const char* domain, const char* localeDir) {
     std::setlocale(LC_ALL, "");
     std::string folder = localeDir;

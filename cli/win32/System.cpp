@@ -1,6 +1,5 @@
 #include "cli/System.h"
 
-#include "builder/Paths.h"
 #include "utf16/Utf16.h"
 
 #include <cerrno>
@@ -105,19 +104,6 @@ std::string FolderProblem(const std::string& path) {
     default:
         return std::strerror(EIO);
     }
-}
-
-std::uint64_t TotalSize(const std::string& folder, const std::vector<std::string>& names) {
-    std::uint64_t total = 0;
-    for (const std::string& name : names) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (GetFileAttributesExW(Wide(JoinPath(folder, name)).c_str(), GetFileExInfoStandard,
-                                 &data) &&
-            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            total += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        }
-    }
-    return total;
 }
 
 void SetUpLanguage(const char* /*domain*/, const char* /*localeDir*/) {}

@@ -15,6 +15,7 @@ to be stopped in its middle.
 
 import argparse
 import errno
+import functools
 import shutil
 import os
 import pty
@@ -58,8 +59,14 @@ def make_russian_locale(folder):
 
 
 def needs_russian(test):
-    return unittest.skipIf(RUSSIAN_LOCALES is None,
-                           "no Russian locale: localedef or the ru_RU sources (locales) missing")(test)
+    # Looked at when the test runs: the locale is made in main(), after the tests are
+    # defined.
+    @functools.wraps(test)
+    def run_if_russian(self, *args, **kwargs):
+        if RUSSIAN_LOCALES is None:
+            self.skipTest("no Russian locale: localedef or the ru_RU sources (locales) missing")
+        return test(self, *args, **kwargs)
+    return run_if_russian
 
 
 def make_photos(folder, count, size):
@@ -237,6 +244,18 @@ class Failures(Folders):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(self.images(), ["1.jpg", "2.jpg", "3.jpg", "4.jpg"])
 
+    def test_files_not_copied_are_said_even_when_a_page_fails_afterwards(self):
+        make_photos(self.source, 4, 1000)
+        # A folder in place of page 2: the file cannot be created, even by root.
+        os.makedirs(os.path.join(self.dest, "wwws", "2.html"))
+        result = run(["--keep-going", self.source, self.dest], env=self.full_disk(english()))
+        self.assertEqual(result.returncode, 1)
+        full = "no room left on the album's disk"
+        self.assertEqual(result.stderr.decode(),
+                         f"vernisel-album: {self.source}/IMG_0003.JPG (3.jpg): {full}\n"
+                         f"vernisel-album: {self.source}/IMG_0004.JPG (4.jpg): {full}\n"
+                         f"vernisel-album: Cannot create file {self.dest}/wwws/2.html\n")
+
     def test_all_done_is_silent_with_status_0(self):
         make_photos(self.source, 3, 10)
         result = run([self.source, self.dest])
@@ -246,7 +265,8 @@ class Failures(Folders):
 
 class Progress(Folders):
     def check_progress_lines(self, env, stage_titles, left, copied_line, pages_line):
-        # 16 copies held back 0.1 s each: long enough for the time left to be told.
+        # 16 copies held back 0.2 s each: long enough for the time left to be told, which
+        # waits for two seconds of work.
         make_photos(self.source, 16, 64 << 10)
         status, seen, out = run_on_terminal([self.source, self.dest], env=env)
         self.assertEqual(status, 0, seen)
@@ -256,7 +276,7 @@ class Progress(Folders):
         lines = seen.replace("\x1b[K", "").replace("\r\n", "\n").split("\n")
         self.assertEqual(lines[-1], "", seen)
         stages = lines[:-1]
-        self.assertEqual([line.rsplit("\r", 1)[-1].split(":")[0] for line in stages],
+        self.assertEqual([line.rsplit("\r", 1)[-1].split("…")[0] for line in stages],
                          stage_titles, seen)
         copying = stages[0].split("\r")
         self.assertGreater(len(copying), 3, "the import's line is redrawn as it goes")
@@ -265,19 +285,41 @@ class Progress(Folders):
         self.assertRegex(stages[2].split("\r")[-1], pages_line)
 
     def test_progress_is_one_line_per_stage_on_a_terminal(self):
-        self.check_progress_lines(slow_env(100000),
-                                  ["Copying images", "Writing index.html", "Writing pages"],
-                                  " left", r"^Copying images: 16 of 16, 1\.0 MiB of 1\.0 MiB",
-                                  r"^Writing pages: 16 of 16")
+        self.check_progress_lines(slow_env(200000),
+                                  ["Copying images", "Writing the start page", "Writing pages"],
+                                  ". About ",
+                                  r"^Copying images… Files done: 16 of 16\. "
+                                  r"Copied: 1\.0 MB of 1\.0 MB$",
+                                  r"^Writing pages… Pages written: 16 of 16$")
 
     @needs_russian
     def test_progress_speaks_russian_under_a_russian_locale(self):
-        self.check_progress_lines(russian(slow_env(100000)),
-                                  ["Копирование изображений", "Создание index.html",
+        # The words and units of the progress window.
+        self.check_progress_lines(russian(slow_env(200000)),
+                                  ["Копирование изображений", "Создание стартовой страницы",
                                    "Создание страниц"],
-                                  ", осталось ",
-                                  r"^Копирование изображений: 16 из 16, 1,0 МиБ из 1,0 МиБ",
-                                  r"^Создание страниц: 16 из 16")
+                                  ". Осталось около ",
+                                  r"^Копирование изображений… Обработано файлов: 16 из 16\. "
+                                  r"Скопировано: 1,0 МБ из 1,0 МБ$",
+                                  r"^Создание страниц… Создано страниц: 16 из 16$")
+
+    def test_a_second_import_counts_the_images_already_there_as_done(self):
+        # 20 photographs imported, images 11 to 20 deleted, the same import again: the
+        # ten images there count as done, in files and in bytes, so the line reaches
+        # its totals and the time left goes once nothing is left.
+        make_photos(self.source, 20, 100 << 10)
+        self.assertEqual(run(["--import-only", self.source, self.dest]).returncode, 0)
+        for k in range(11, 21):
+            os.remove(os.path.join(self.dest, "wwws", "images", f"{k}.jpg"))
+        # Ten copies held back 0.3 s each: long enough for the time left to be told.
+        status, seen, _ = run_on_terminal(["--import-only", self.source, self.dest],
+                                          env=slow_env(300000))
+        self.assertEqual(status, 0, seen)
+        self.assertEqual(len(self.images()), 20)
+        states = seen.replace("\x1b[K", "").replace("\r\n", "\n").split("\n")[0].split("\r")
+        self.assertTrue(any(". About " in state for state in states[:-1]), states)
+        self.assertRegex(states[-1],
+                         r"^Copying images… Files done: 20 of 20\. Copied: 2\.0 MB of 2\.0 MB$")
 
     def test_nothing_is_drawn_when_quiet_or_not_a_terminal(self):
         make_photos(self.source, 3, 10)
@@ -410,15 +452,15 @@ class RoomCheck(Folders):
             self.skipTest("no right to mount a tmpfs in a private mount namespace")
         cases = [
             ("English", english(), [],
-             f"vernisel-album: not enough room on the disk of {self.dest}: 1.2 MiB to copy, "
-             "1.0 MiB free\n"
+             f"vernisel-album: not enough room on the disk of {self.dest}: 1.2 MB to copy, "
+             "1.0 MB free\n"
              "vernisel-album: nothing was copied; make room or choose another DEST "
              "(--no-space-check copies what fits)\n"),
         ]
         if RUSSIAN_LOCALES is not None:
             cases.append(("Russian", russian(), [],
                           f"vernisel-album: на диске папки {self.dest} не хватит места: нужно "
-                          "скопировать 1,2 МиБ, свободно 1,0 МиБ\n"))
+                          "скопировать 1,2 МБ, свободно 1,0 МБ\n"))
         for what, env, extra, expected in cases:
             with self.subTest(what):
                 command = mounted_tmpfs_command(

@@ -3,14 +3,12 @@
 //
 //   vernisel_e2e_album <work folder> <count> <photos>
 //
-// Writes <photos> real JPEG files into <work folder>/photos, imports them into the
-// collection under <work folder>/album, writes the start page for the count text
-// <count> with pictures, and writes the image pages 1 .. count.
+// Writes <photos> real JPEG files into <work folder>/photos, then runs the album
+// sequence: imports them into the collection under <work folder>/album, writes the
+// start page for the count text <count> with pictures, and writes the image pages
+// 1 .. count.
 
-#include "builder/CountConversion.h"
-#include "builder/ImageImport.h"
-#include "builder/ImagePages.h"
-#include "builder/StartPage.h"
+#include "builder/AlbumSequence.h"
 #include "support/Jpeg.h"
 
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,9 +70,12 @@ int main(int argc, char** argv) {
             names.emplace_back(name);
         }
 
-        vernisel::ImportImages(source.string(), album.string(), names);
-        vernisel::WriteStartPage(album.string(), countText, true);
-        vernisel::GenerateImagePages(album.string(), vernisel::StrToInt(countText));
+        // The pages are written whatever the import did, as the collection window
+        // writes them after any import.
+        vernisel::WorkProgress progress;
+        vernisel::AlbumSequence sequence(
+            {source.string(), album.string(), std::move(names), countText, true}, progress);
+        sequence.Run({.pagesAfterFailedImport = true});
     } catch (const std::exception& error) {
         std::cerr << "vernisel_e2e_album: " << error.what() << "\n";
         return 1;

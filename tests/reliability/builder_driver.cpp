@@ -1,6 +1,6 @@
 // A tiny command-line front to the collection builder, so that a test can run one
-// builder operation in a child process, with a fault shim preloaded or a signal sent
-// at any moment:
+// step of the album sequence in a child process, with a fault shim preloaded or a
+// signal sent at any moment:
 //   builder_driver [--progress] [--report] import SOURCE DEST [NAME...]
 //   builder_driver [--progress] startpage DEST COUNT pictures|plain
 //   builder_driver [--progress] [--open-files N] pages DEST N
@@ -10,11 +10,8 @@
 // --report the import prints "failed K REASON" for each number that got no image; with
 // --counts it prints "copied C skipped S" first; --open-files N lets the process hold no
 // more than N descriptors (soft and hard limit), which makes the batches small.
-#include "builder/CountConversion.h"
+#include "builder/AlbumSequence.h"
 #include "builder/Errors.h"
-#include "builder/ImageImport.h"
-#include "builder/ImagePages.h"
-#include "builder/StartPage.h"
 
 #include <cstdio>
 #include <string>
@@ -33,10 +30,16 @@ int Usage() {
     return 2;
 }
 
-// Writes straight to the descriptor: a line must be out before the work goes on.
-class PrintProgress : public vernisel::WorkObserver {
+// The progress model, which with --progress prints each item as it begins. Writes
+// straight to the descriptor: a line must be out before the work goes on.
+class PrintProgress : public vernisel::WorkProgress {
 public:
-    void BeginItem(std::uint64_t index, std::string_view) override {
+    explicit PrintProgress(bool print) : print_(print) {}
+
+    void BeginItem(std::uint64_t index, std::string_view name) override {
+        WorkProgress::BeginItem(index, name);
+        if (!print_)
+            return;
         const std::string line = "item " + std::to_string(index) + "\n";
         for (std::size_t done = 0; done < line.size();) {
             const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
@@ -45,6 +48,9 @@ public:
             done += static_cast<std::size_t>(n);
         }
     }
+
+private:
+    bool print_;
 };
 
 const char* ReasonName(vernisel::CopyFailure reason) {
@@ -96,13 +102,13 @@ int main(int argc, char** argv) {
     }
     if (args.empty())
         return Usage();
-    PrintProgress printer;
-    vernisel::WorkObserver* observer = progress ? &printer : nullptr;
+    PrintProgress printer(progress);
     try {
         const std::string_view command = args[0];
         if (command == "import" && args.size() >= 3) {
-            const vernisel::ImportReport result =
-                vernisel::ImportImages(args[1], args[2], {args.begin() + 3, args.end()}, observer);
+            vernisel::AlbumSequence sequence(
+                {args[1], args[2], {args.begin() + 3, args.end()}, "", false}, printer);
+            const vernisel::ImportReport result = sequence.Import();
             if (counts)
                 std::printf("copied %llu skipped %llu\n",
                             static_cast<unsigned long long>(result.copied),
@@ -113,9 +119,11 @@ int main(int argc, char** argv) {
             }
         } else if (command == "startpage" && args.size() == 4 &&
                    (args[3] == "pictures" || args[3] == "plain")) {
-            vernisel::WriteStartPage(args[1], args[2], args[3] == "pictures", observer);
+            vernisel::AlbumSequence({"", args[1], {}, args[2], args[3] == "pictures"}, printer)
+                .WriteStartPage();
         } else if (command == "pages" && args.size() == 3) {
-            vernisel::GenerateImagePages(args[1], vernisel::StrToInt(args[2]), observer);
+            vernisel::AlbumSequence sequence({"", args[1], {}, args[2], false}, printer);
+            sequence.WritePages(sequence.ConvertCount());
         } else {
             return Usage();
         }

@@ -1,0 +1,103 @@
+#include "builder/AlbumSequence.h"
+
+#include "builder/CountConversion.h"
+#include "builder/ImagePages.h"
+#include "builder/StartPage.h"
+
+#include <utility>
+
+namespace vernisel {
+
+AlbumSequence::AlbumSequence(AlbumOrder order, WorkProgress& progress)
+    : order_(std::move(order)), progress_(progress) {}
+
+bool AlbumSequence::StopAsked() const {
+    // The flag a window sets, or a stop the observer hears of in its own way (the
+    // companion's signals).
+    return progress_.Stopping() || progress_.StopRequested();
+}
+
+const std::vector<std::uint64_t>& AlbumSequence::Sizes() {
+    if (!sizes_) {
+        std::vector<std::uint64_t> found =
+            SourceSizes(order_.source, order_.files, [this] { return StopAsked(); });
+        // Sizes cut short by a stop are looked for again next time.
+        if (found.size() != order_.files.size()) {
+            static const std::vector<std::uint64_t> none;
+            return none;
+        }
+        sizes_ = std::move(found);
+    }
+    return *sizes_;
+}
+
+ImportRoom AlbumSequence::MeasureRoom() {
+    return MeasureImportRoom(order_.dest, Sizes());
+}
+
+ImportReport AlbumSequence::Import() {
+    std::vector<std::uint64_t> sizes = Sizes();
+    progress_.Start(WorkStage::Import, std::move(sizes));
+    lastImport_ = ImportImages(order_.source, order_.dest, order_.files, &progress_);
+    return *lastImport_;
+}
+
+void AlbumSequence::WriteStartPage() {
+    progress_.Start(WorkStage::StartPage);
+    vernisel::WriteStartPage(order_.dest, order_.countText, order_.withPictures, &progress_);
+}
+
+std::int32_t AlbumSequence::ConvertCount() const {
+    return StrToInt(order_.countText);
+}
+
+void AlbumSequence::WritePages(std::int32_t count) {
+    progress_.Start(WorkStage::ImagePages);
+    GenerateImagePages(order_.dest, count, &progress_);
+}
+
+AlbumOutcome AlbumSequence::Run(const AlbumPlan& plan) {
+    AlbumOutcome outcome;
+    const auto stopped = [&](WorkStage step) {
+        outcome.end = AlbumOutcome::End::Stopped;
+        outcome.step = step;
+        return outcome;
+    };
+    if (plan.import) {
+        if (StopAsked()) {
+            return stopped(WorkStage::Import);
+        }
+        outcome.import = Import();
+        if (outcome.import->cancelled) {
+            return stopped(WorkStage::Import);
+        }
+        if (plan.pages && !outcome.import->failed.empty() && !plan.pagesAfterFailedImport) {
+            outcome.end = AlbumOutcome::End::ImportIncomplete;
+            return outcome;
+        }
+    }
+    if (!plan.pages) {
+        return outcome;
+    }
+    // As the collection window: the start page first, then the count converted for the
+    // pages, so that a count that does not convert still gets its start page when it
+    // has no pictures.
+    WorkStage step = WorkStage::StartPage;
+    try {
+        if (StopAsked()) {
+            return stopped(step);
+        }
+        WriteStartPage();
+        step = WorkStage::ImagePages;
+        if (StopAsked()) {
+            return stopped(step);
+        }
+        WritePages(ConvertCount());
+    } catch (const WorkCancelled&) {
+        return stopped(step);
+    }
+    outcome.step = WorkStage::ImagePages;
+    return outcome;
+}
+
+} // namespace vernisel
