@@ -256,7 +256,7 @@ std::string ProgramFolder() {
         path.resize(path.size() * 2);
     }
     const auto slash = path.find_last_of(L"\\/");
-    return Narrow(slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash));
+    return Utf8(slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash));
 }
 
 std::vector<std::string> Application::HelpFileCandidates() const {

@@ -20,7 +20,7 @@ std::vector<std::string> DriveComboBox::LogicalDrives() {
     buffer.resize(std::min<std::size_t>(length, buffer.size()));
     std::vector<std::string> roots;
     for (const std::wstring& root : SplitDriveStrings(buffer)) {
-        roots.push_back(Narrow(root));
+        roots.push_back(Utf8(root));
     }
     return roots;
 }
@@ -45,7 +45,7 @@ std::string DriveText(const std::string& root) {
             text += L"]";
         }
     }
-    return Narrow(text);
+    return Utf8(text);
 }
 
 std::string RootOf(const std::string& folder) {
@@ -115,7 +115,7 @@ void DriveComboBox::SetDrive(const std::string& root) {
     std::string folder = root;
     if (length > 0 && length < current.size()) {
         current.resize(length);
-        folder = Narrow(current);
+        folder = Utf8(current);
         const std::vector<std::string> chain = FolderChain(folder);
         folder = chain.empty() ? root : chain.back();
     }

@@ -100,7 +100,7 @@ void Form::ChooseFont() {
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
         face = metrics.lfMessageFont.lfFaceName;
     }
-    fontFace_ = Narrow(face);
+    fontFace_ = Utf8(face);
     font_ = MakeFont(kFormFontHeight, false);
 }
 

@@ -535,7 +535,7 @@ std::string FileSystemRoot() {
     wchar_t folder[MAX_PATH] = {};
     const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
     if (length >= 3 && folder[1] == L':') {
-        return win32::Narrow(std::wstring_view(folder, 3));
+        return Utf8(std::wstring_view(folder, 3));
     }
     return "C:\\";
 }
@@ -617,7 +617,7 @@ std::string ProgramFolder() {
 
 std::string LoadResource(std::string_view name) {
     // The program's own resources are RCDATA, named by the file's name in capitals.
-    std::wstring id = win32::Widen(name);
+    std::wstring id = Wide(name);
     std::transform(id.begin(), id.end(), id.begin(),
                    [](wchar_t c) { return c == L'.' ? L'_' : static_cast<wchar_t>(towupper(c)); });
     HRSRC found = FindResourceW(nullptr, id.c_str(), MAKEINTRESOURCEW(10)); // RT_RCDATA

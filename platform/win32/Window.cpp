@@ -9,18 +9,6 @@ constexpr const wchar_t* kWindowProperty = L"Vernisel.Window";
 
 } // namespace
 
-std::string Narrow(std::wstring_view utf16) {
-    if (utf16.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(utf16.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, text.data(), length, nullptr, nullptr);
-    return text;
-}
-
 Window::~Window() {
     Destroy();
 }
@@ -109,7 +97,7 @@ std::string Window::Text() const {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int got = GetWindowTextW(hwnd_, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(got));
-    return Narrow(text);
+    return Utf8(text);
 }
 
 void Window::SetFocus() {

@@ -14,10 +14,6 @@
 
 namespace vernisel::win32 {
 
-// UTF-16 back to UTF-8; invalid input is replaced, never refused. The other way is
-// vernisel::Wide (utf16/Utf16.h).
-std::string Narrow(std::wstring_view utf16);
-
 // A place in the parent's client area, in pixels.
 struct Bounds {
     int left = 0;

@@ -224,14 +224,14 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (argc == 4 && std::wstring(argv[1]) == L"--record") {
         logPath = argv[2];
-        Log("shell open " + Narrow(argv[3]));
+        Log("shell open " + Utf8(argv[3]));
         return 0;
     }
     logPath = options[L"--log"];
     Application application;
     application.SetTitle("Vernisel");
-    application.SetHelpFile(Narrow(options[L"--help-file"]));
-    auto* main = application.CreateForm<MainForm>(Narrow(options[L"--start"]),
+    application.SetHelpFile(Utf8(options[L"--help-file"]));
+    auto* main = application.CreateForm<MainForm>(Utf8(options[L"--start"]),
                                                   ReadFile(options[L"--picture"]));
     main->Show();
     Log("started font " + main->FontFace());
