@@ -7,6 +7,10 @@ with the keyboard, «Преобразовать картинки», «Дальш
 Index.html», «Готово») has the bytes of the one the companion vernisel-album.exe
 makes from the same folder with the same count under the same Wine.
 
+The pictures of the three windows in docs/screenshots are made by a run with
+--window-shots docs/screenshots (from the build folder, with the arguments ctest
+gives: ctest --preset windows -R program_under_wine -V shows them).
+
 Skipped, with the reason, when wine, Xvfb, xdotool, xwininfo or ImageMagick is
 missing (exit status 77); CI, which installs them, fails instead. The X server,
 the Wine prefix and the helpers are those of controls_under_wine.py.
@@ -39,6 +43,15 @@ ALBUM_NAME = "1 альбом"
 # the folder is imported, whatever its name.
 PHOTOS = ["IMG_0001.JPG", "img_0002.jpg", "notes.txt", "Дача.jpg", "море.JPG"]
 IMAGE_COUNT = len(PHOTOS)
+
+
+def keep_window(shot, window, name):
+    """With --window-shots, the window's area of the screenshot as a picture of its own
+    (the screenshots of docs/screenshots come from here)."""
+    if wine.args.window_shots:
+        crop = f"{window.width}x{window.height}+{window.x}+{window.y}"
+        path = os.path.join(wine.args.window_shots, f"{name}.png")
+        subprocess.run(["convert", shot.path, "-crop", crop, "+repage", "-strip", path], check=True)
 
 
 class ProgramUnderWine(unittest.TestCase):
@@ -102,7 +115,7 @@ class ProgramUnderWine(unittest.TestCase):
         main = self.main
         wine.settled_screenshot("album-folder-window", main)
         self.choose_folders()
-        wine.settled_screenshot("album-folders-chosen", main)
+        keep_window(wine.settled_screenshot("album-folders-chosen", main), main, "windows-form1")
         wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
         images = os.path.join(album, "wwws", "images")
         wine.wait_for(
@@ -124,7 +137,7 @@ class ProgramUnderWine(unittest.TestCase):
         wine.xdotool("windowfocus", "--sync", int(collection.id, 16))
         wine.click(collection.x + 60, collection.y + 35)
         wine.xdotool("key", "--delay", 50, "End", "BackSpace", "BackSpace", *str(IMAGE_COUNT))
-        wine.settled_screenshot("album-count-typed", collection)
+        keep_window(wine.settled_screenshot("album-count-typed", collection), collection, "windows-form2")
         # Tab to "Создать Index.html", which Space presses.
         wine.xdotool("key", "--delay", 50, "Tab", "space")
         start_page = os.path.join(album, "index.html")
@@ -173,6 +186,7 @@ class ProgramUnderWine(unittest.TestCase):
         about = wine.wait_for("the About window", lambda: (wine.shown_windows(ABOUT_TITLE) or [None])[0], self.process)
         # A tool window: Wine draws its small caption and edge around the client area.
         shot = wine.settled_screenshot("program-about-window", about)
+        keep_window(shot, about, "windows-form3")
         left = (about.width - 396) // 2
         client_x, client_y = about.x + left, about.y + about.height - 206 - left
         self.assertEqual(about.width - 2 * left, 396)
@@ -204,6 +218,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--album", required=True, help="the companion vernisel-album.exe")
     parser.add_argument("--screenshots", required=True)
+    parser.add_argument("--window-shots", default="", help="folder for a picture of each window")
     args, rest = parser.parse_known_args()
     for tool, package in (
         ("Xvfb", "xvfb"),
@@ -216,6 +231,8 @@ def main():
     args.wine = wine.e2e_support.need_program("wine", "wine64")
     args.wineserver = shutil.which("wineserver") or wine.e2e_support.need_program("wineserver", "wine64")
     os.makedirs(args.screenshots, exist_ok=True)
+    if args.window_shots:
+        os.makedirs(args.window_shots, exist_ok=True)
 
     work = tempfile.TemporaryDirectory(prefix="vernisel-wine-")
     wine.args = args
