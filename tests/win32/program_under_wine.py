@@ -2,7 +2,14 @@
 as the Linux program but on the Win32 platform layer, is started with wine64 under an
 X server of its own. Its folder window shows with its caption, client size and
 colours; the About window opens from its menu and Esc closes it; and closing the
-folder window ends the program.
+folder window ends the program. An album made through the windows (folders chosen
+with the keyboard, «Преобразовать картинки», «Дальше», the count, «Создать
+Index.html», «Готово») has the bytes of the one the companion vernisel-album.exe
+makes from the same folder with the same count under the same Wine.
+
+The pictures of the three windows in docs/screenshots are made by a run with
+--window-shots docs/screenshots (from the build folder, with the arguments ctest
+gives: ctest --preset windows -R program_under_wine -V shows them).
 
 Skipped, with the reason, when wine, Xvfb, xdotool, xwininfo or ImageMagick is
 missing (exit status 77); CI, which installs them, fails instead. The X server,
@@ -24,6 +31,27 @@ import controls_under_wine as wine  # noqa: E402
 
 MAIN_TITLE = "Vernisel"
 ABOUT_TITLE = "Автор программы "
+COLLECTION_SIZE = (338, 210)
+FOLDER_ITEM_HEIGHT = 16
+
+# The album's folders on the prefix's drive C:, whose folder list starts at C:\ with
+# its subfolders in name order: digits come before Wine's own folders, so the source
+# is the first of them and the destination the second.
+SOURCE_NAME = "0 фото"
+ALBUM_NAME = "1 альбом"
+# Each file different, so that an image under the wrong number shows; every file of
+# the folder is imported, whatever its name.
+PHOTOS = ["IMG_0001.JPG", "img_0002.jpg", "notes.txt", "Дача.jpg", "море.JPG"]
+IMAGE_COUNT = len(PHOTOS)
+
+
+def keep_window(shot, window, name):
+    """With --window-shots, the window's area of the screenshot as a picture of its own
+    (the screenshots of docs/screenshots come from here)."""
+    if wine.args.window_shots:
+        crop = f"{window.width}x{window.height}+{window.x}+{window.y}"
+        path = os.path.join(wine.args.window_shots, f"{name}.png")
+        subprocess.run(["convert", shot.path, "-crop", crop, "+repage", "-strip", path], check=True)
 
 
 class ProgramUnderWine(unittest.TestCase):
@@ -45,6 +73,101 @@ class ProgramUnderWine(unittest.TestCase):
         subprocess.run([wine.args.wineserver, "-k"], env=wine.env, capture_output=True)
         subprocess.run([wine.args.wineserver, "-w"], env=wine.env, capture_output=True)
 
+    def wait_for_end(self):
+        deadline = time.monotonic() + wine.WAIT_SECONDS
+        while time.monotonic() < deadline and self.process.poll() is None:
+            time.sleep(0.1)
+        self.assertEqual(self.process.poll(), 0)
+
+    def choose_folders(self):
+        """Chooses the source and the destination with the keyboard. The source's
+        folder list gets the focus by a click on its first item, C:\\; Enter opens it,
+        which reads its subfolders anew (the test made its folders after the program
+        started); Down and Enter open the first subfolder. Tab goes on past
+        "Преобразовать картинки" and the destination's drive selector to its folder
+        list, where Home, Enter, Down twice and Enter open the second subfolder."""
+        main = self.main
+        # The X focus first: given after the click, Wine would move the keyboard back to
+        # the control that had it before.
+        wine.xdotool("windowfocus", "--sync", int(main.id, 16))
+        wine.click(main.x + 40, main.y + 72 + 2 + FOLDER_ITEM_HEIGHT // 2)
+        wine.xdotool("key", "--delay", 50, "Return", "Down", "Return",
+                     "Tab", "Tab", "Tab", "Home", "Return", "Down", "Down", "Return")
+
+    def collection_window(self):
+        shown = [w for w in wine.shown_windows(MAIN_TITLE) if (w.width, w.height) == COLLECTION_SIZE]
+        return shown[0] if shown else None
+
+    def test_an_album_made_through_the_windows_is_that_of_the_companion(self):
+        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        source = os.path.join(drive_c, SOURCE_NAME)
+        album = os.path.join(drive_c, ALBUM_NAME)
+        companion_album = os.path.join(drive_c, "companion", ALBUM_NAME)
+        for folder in (source, album, companion_album):
+            os.makedirs(folder)
+        self.addCleanup(shutil.rmtree, source)
+        self.addCleanup(shutil.rmtree, album)
+        self.addCleanup(shutil.rmtree, os.path.dirname(companion_album))
+        for i, name in enumerate(PHOTOS):
+            with open(os.path.join(source, name), "wb") as f:
+                f.write(name.encode() * (30 + 11 * i))
+
+        main = self.main
+        wine.settled_screenshot("album-folder-window", main)
+        self.choose_folders()
+        keep_window(wine.settled_screenshot("album-folders-chosen", main), main, "windows-form1")
+        wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        images = os.path.join(album, "wwws", "images")
+        wine.wait_for(
+            "the import",
+            lambda: os.path.isdir(images) and len(os.listdir(images)) == IMAGE_COUNT and self.progress_gone(),
+            self.process,
+        )
+        # "Дальше" is enabled once the import is over; the folder window hides.
+        wine.wait_for(
+            "the collection window",
+            lambda: (not wine.is_viewable(main) and self.collection_window())
+            or wine.click(main.x + 224, main.y + 196),
+            self.process,
+        )
+        collection = self.collection_window()
+        wine.settled_screenshot("album-collection-window", collection)
+
+        # The count field: its 0 replaced by the number of images.
+        wine.xdotool("windowfocus", "--sync", int(collection.id, 16))
+        wine.click(collection.x + 60, collection.y + 35)
+        wine.xdotool("key", "--delay", 50, "End", "BackSpace", "BackSpace", *str(IMAGE_COUNT))
+        keep_window(wine.settled_screenshot("album-count-typed", collection), collection, "windows-form2")
+        # Tab to "Создать Index.html", which Space presses.
+        wine.xdotool("key", "--delay", 50, "Tab", "space")
+        start_page = os.path.join(album, "index.html")
+        wine.wait_for("the start page", lambda: os.path.exists(start_page), self.process)
+        # "Готово", enabled once the start page is written, makes the image pages and
+        # ends the program.
+        wine.wait_for(
+            "the program to end after Готово",
+            lambda: self.process.poll() is not None or wine.click(collection.x + 70, collection.y + 148),
+        )
+        self.assertEqual(self.process.wait(), 0)
+
+        # The companion, under the same Wine, from the same folder with the same count,
+        # and the collection window's start page without pictures.
+        companion = subprocess.run(
+            [wine.args.wine, wine.args.album, "--count", str(IMAGE_COUNT),
+             "C:\\" + SOURCE_NAME, "C:\\companion\\" + ALBUM_NAME],
+            env=wine.env, capture_output=True, timeout=300,
+        )
+        self.assertEqual(companion.returncode, 0, companion.stderr.decode(errors="replace"))
+        expected, got = tree(companion_album), tree(album)
+        self.assertEqual(sorted(got), sorted(expected))
+        for path, data in expected.items():
+            self.assertTrue(got[path] == data, f"{path} differs from the companion's")
+        self.assertEqual(len(os.listdir(images)), IMAGE_COUNT)
+        self.assertIn(os.path.join("wwws", f"{IMAGE_COUNT}.html"), got)
+
+    def progress_gone(self):
+        return not [w for w in wine.shown_windows(MAIN_TITLE) if (w.width, w.height) == (340, 156)]
+
     def test_folder_window_about_window_and_the_end(self):
         main = self.main
         self.assertEqual((main.width, main.height), (365, 244))
@@ -63,6 +186,7 @@ class ProgramUnderWine(unittest.TestCase):
         about = wine.wait_for("the About window", lambda: (wine.shown_windows(ABOUT_TITLE) or [None])[0], self.process)
         # A tool window: Wine draws its small caption and edge around the client area.
         shot = wine.settled_screenshot("program-about-window", about)
+        keep_window(shot, about, "windows-form3")
         left = (about.width - 396) // 2
         client_x, client_y = about.x + left, about.y + about.height - 206 - left
         self.assertEqual(about.width - 2 * left, 396)
@@ -74,17 +198,27 @@ class ProgramUnderWine(unittest.TestCase):
 
         # Alt+F4 closes the main window, which ends the program.
         wine.key(main, "alt+F4")
-        deadline = time.monotonic() + wine.WAIT_SECONDS
-        while time.monotonic() < deadline and self.process.poll() is None:
-            time.sleep(0.1)
-        self.assertEqual(self.process.poll(), 0)
+        self.wait_for_end()
+
+
+def tree(folder):
+    """Every file under folder: its path relative to folder, with its bytes."""
+    files = {}
+    for parent, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(parent, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, folder)] = f.read()
+    return files
 
 
 def main():
     wine.isolate_x_sockets()
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--album", required=True, help="the companion vernisel-album.exe")
     parser.add_argument("--screenshots", required=True)
+    parser.add_argument("--window-shots", default="", help="folder for a picture of each window")
     args, rest = parser.parse_known_args()
     for tool, package in (
         ("Xvfb", "xvfb"),
@@ -97,6 +231,8 @@ def main():
     args.wine = wine.e2e_support.need_program("wine", "wine64")
     args.wineserver = shutil.which("wineserver") or wine.e2e_support.need_program("wineserver", "wine64")
     os.makedirs(args.screenshots, exist_ok=True)
+    if args.window_shots:
+        os.makedirs(args.window_shots, exist_ok=True)
 
     work = tempfile.TemporaryDirectory(prefix="vernisel-wine-")
     wine.args = args
