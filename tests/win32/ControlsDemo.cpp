@@ -19,6 +19,7 @@
 #include <thread>
 
 using namespace vernisel::win32;
+using vernisel::Utf8;
 
 namespace {
 
