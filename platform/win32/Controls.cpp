@@ -6,6 +6,31 @@
 #include <wincodec.h>
 
 namespace vernisel::win32 {
+namespace {
+
+// The system puts a new child below its earlier siblings, and takes mouse clicks by
+// that order; here, as on the other system, a control lies above the earlier ones it
+// overlaps (the destination's folder list over its file list, a button over the bevel
+// that frames it). Controls that overlap none keep the order they were made in, which is
+// also the order Tab goes through them.
+void StackAboveEarlierOverlapped(HWND hwnd) {
+    RECT mine;
+    GetWindowRect(hwnd, &mine);
+    for (HWND sibling = GetWindow(hwnd, GW_HWNDFIRST); sibling != nullptr && sibling != hwnd;
+         sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        RECT theirs;
+        RECT common;
+        GetWindowRect(sibling, &theirs);
+        if (IntersectRect(&common, &mine, &theirs) != FALSE) {
+            HWND above = GetWindow(sibling, GW_HWNDPREV);
+            SetWindowPos(hwnd, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 Control::Control(Form& parent, const wchar_t* windowClass, DWORD style, DWORD exStyle,
                  const Bounds& bounds, std::string_view text)
@@ -16,6 +41,7 @@ Control::Control(Form& parent, const wchar_t* windowClass, DWORD style, DWORD ex
         place.top, place.width, place.height, parent.Handle(),
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
     Attach(hwnd, true);
+    StackAboveEarlierOverlapped(hwnd);
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
 }
 

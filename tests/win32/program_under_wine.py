@@ -138,8 +138,8 @@ class ProgramUnderWine(unittest.TestCase):
         wine.click(collection.x + 60, collection.y + 35)
         wine.xdotool("key", "--delay", 50, "End", "BackSpace", "BackSpace", *str(IMAGE_COUNT))
         keep_window(wine.settled_screenshot("album-count-typed", collection), collection, "windows-form2")
-        # Tab to "Создать Index.html", which Space presses.
-        wine.xdotool("key", "--delay", 50, "Tab", "space")
+        # "Создать Index.html", clicked where it lies within its bevel.
+        wine.click(collection.x + 108, collection.y + 92)
         start_page = os.path.join(album, "index.html")
         wine.wait_for("the start page", lambda: os.path.exists(start_page), self.process)
         # "Готово", enabled once the start page is written, makes the image pages and
