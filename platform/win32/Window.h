@@ -4,6 +4,7 @@
 // with its messages dispatched to a virtual member. UTF-8 at the interface; Win32 is
 // called with UTF-16, converted here explicitly.
 
+#include "platform/Types.h"
 #include "utf16/Utf16.h"
 
 #include <functional>
@@ -14,17 +15,10 @@
 
 namespace vernisel::win32 {
 
-// A place in the parent's client area, in pixels.
-struct Bounds {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// A colour value as the layouts give it: red in the low byte, then green, then blue,
-// which is exactly a COLORREF.
-using ColorValue = std::uint32_t;
+// Places and colours are the platform interface's own (a colour value is exactly a
+// COLORREF).
+using vernisel::Bounds;
+using vernisel::ColorValue;
 
 // Runs one event handler: an exception it raises ends the handler and goes to the
 // application's error display; the program carries on.
