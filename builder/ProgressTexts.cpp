@@ -27,6 +27,39 @@ std::string Plain(std::uint64_t n) {
     return std::string(digits, end);
 }
 
+// A positive amount in fixed notation with so many decimals, a half rounded up
+// ("12.25" gives "12.3", "100.5" gives "101"), as the progress window has always
+// written it. Sixty decimals hold the whole binary value of an amount of a few
+// thousand, so a half is seen as exactly that.
+std::string RoundedHalfUp(double amount, int decimals) {
+    char digits[128];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, amount, std::chars_format::fixed, 60).ptr;
+    const std::string_view exact(digits, static_cast<std::size_t>(end - digits));
+    const std::size_t point = exact.find('.');
+    const std::size_t cut = point + 1 + static_cast<std::size_t>(decimals);
+    std::string text(exact.substr(0, decimals > 0 ? cut : point));
+    if (cut < exact.size() && exact[cut] >= '5') {
+        std::size_t at = text.size();
+        for (;;) {
+            if (at == 0) {
+                text.insert(text.begin(), '1');
+                break;
+            }
+            --at;
+            if (text[at] == '.') {
+                continue;
+            }
+            if (text[at] != '9') {
+                ++text[at];
+                break;
+            }
+            text[at] = '0';
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 std::string CountNumberText(std::uint64_t n, const ProgressWords& words) {
@@ -51,12 +84,8 @@ std::string ByteAmountText(std::uint64_t bytes, const ProgressWords& words) {
         amount /= 1024;
         ++unit;
     }
-    char digits[48];
-    const auto end = std::to_chars(digits, digits + sizeof digits, amount, std::chars_format::fixed,
-                                   amount < 99.95 ? 1 : 0)
-                         .ptr;
+    const std::string text = RoundedHalfUp(amount, amount < 99.95 ? 1 : 0);
     // Only the last unit reaches a thousand: its whole part in groups, as a count.
-    const std::string_view text(digits, static_cast<std::size_t>(end - digits));
     const std::size_t point = std::min(text.find('.'), text.size());
     std::string grouped;
     std::uint64_t whole = 0;

@@ -1,7 +1,7 @@
 #include "windows/ImportSummary.h"
 
+#include "builder/ProgressTexts.h"
 #include "platform/Application.h"
-#include "windows/LongWork.h"
 
 namespace vernisel {
 namespace {

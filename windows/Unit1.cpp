@@ -1,6 +1,5 @@
 #include "windows/Unit1.h"
 
-#include "builder/ImageImport.h"
 #include "platform/Application.h"
 #include "platform/BusyCursor.h"
 #include "windows/ImportSummary.h"
@@ -88,32 +87,31 @@ void TForm1::FormCreate() {
 void TForm1::Button1Click() {
     // Files added to or removed from the source folder since it was chosen count.
     FileListBox1->Update();
-    const std::string source = DirectoryListBox1->Directory();
-    const std::string dest = DirectoryListBox2->Directory();
+    AlbumOrder order;
+    order.source = DirectoryListBox1->Directory();
+    order.dest = DirectoryListBox2->Directory();
     // A copy: the list may be re-read while the import runs.
-    const std::vector<std::string> files = FileListBox1->Names();
-    if (!RoomForImport(source, dest, files)) {
+    order.files = FileListBox1->Names();
+    WorkProgress progress;
+    AlbumSequence sequence(std::move(order), progress);
+    if (!RoomForImport(sequence)) {
         return; // nothing copied: the user may choose another destination
     }
     ImportReport report;
     // A stopped import goes on as a full one: the images copied so far stay, and the
     // message below says how a later import fills in the rest.
-    RunLongWork(
-        WorkKind::Import,
-        [&](WorkObserver& observer) { report = ImportImages(source, dest, files, &observer); },
-        SourceFileSizes(source, files));
+    RunLongWork(progress, WorkStage::Import, [&] { report = sequence.Import(); });
     FileListBox2->Update();
     stage_ = Stage::Imported;
     UpdateButtons();
-    ShowImportOutcome(report, files.size());
+    ShowImportOutcome(report, sequence.Order().files.size());
 }
 
-bool TForm1::RoomForImport(const std::string& source, const std::string& dest,
-                           const std::vector<std::string>& files) {
+bool TForm1::RoomForImport(AlbumSequence& sequence) {
     ImportRoom room;
     {
         const BusyCursor busy;
-        room = MeasureImportRoom(source, dest, files);
+        room = sequence.MeasureRoom();
     }
     return room.Fits() ||
            Application->Ask(NoRoomQuestion(room), "Начать копирование", "Не начинать");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/AlbumSequence.h"
 #include "platform/Controls.h"
 #include "platform/FileControls.h"
 #include "platform/Form.h"
@@ -52,8 +53,8 @@ private:
     void UpdateButtons();
     // Whether the import may start: its copies fit on the collection's disk, or the
     // user, told both figures, wants it to start all the same.
-    bool RoomForImport(const std::string& source, const std::string& dest,
-                       const std::vector<std::string>& files);
+    // The sizes are found here, once, and the import copies by them.
+    static bool RoomForImport(AlbumSequence& sequence);
 
     std::unique_ptr<PopupMenu> menu_; // shared with the collection window
     Stage stage_ = Stage::ChoosingFolders;

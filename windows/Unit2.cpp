@@ -1,9 +1,8 @@
 #include "windows/Unit2.h"
 
+#include "builder/AlbumSequence.h"
 #include "builder/CountConversion.h"
 #include "builder/Errors.h"
-#include "builder/ImagePages.h"
-#include "builder/StartPage.h"
 #include "windows/LongWork.h"
 #include "windows/Unit1.h"
 
@@ -78,14 +77,19 @@ void TForm2::Edit1Change() {
     UpdateButtons();
 }
 
+AlbumOrder TForm2::Order() const {
+    AlbumOrder order;
+    order.dest = collectionFolder_();
+    order.countText = Edit1->Text();
+    order.withPictures = RadioButton1->Checked();
+    return order;
+}
+
 void TForm2::Button2Click() {
-    const std::string dest = collectionFolder_();
-    const std::string countText = Edit1->Text();
-    const bool withPictures = RadioButton1->Checked();
+    WorkProgress progress;
+    AlbumSequence sequence(Order(), progress);
     // Stopped, the earlier start page stays whole and the buttons stay as they were.
-    if (!RunLongWork(WorkKind::StartPage, [&](WorkObserver& observer) {
-            WriteStartPage(dest, countText, withPictures, &observer);
-        })) {
+    if (!RunLongWork(progress, WorkStage::StartPage, [&] { sequence.WriteStartPage(); })) {
         return;
     }
     state_ = {.countChanged = false, .startPageWritten = true};
@@ -93,13 +97,13 @@ void TForm2::Button2Click() {
 }
 
 void TForm2::Button1Click() {
+    WorkProgress progress;
+    AlbumSequence sequence(Order(), progress);
     // A count that does not convert stops here, before any page is written.
-    const std::int32_t count = StrToInt(Edit1->Text());
-    const std::string dest = collectionFolder_();
+    const std::int32_t count = sequence.ConvertCount();
     // Stopped, the pages written so far stay and the program goes on, so that
     // "Готово" can be pressed again.
-    if (!RunLongWork(WorkKind::ImagePages,
-                     [&](WorkObserver& observer) { GenerateImagePages(dest, count, &observer); })) {
+    if (!RunLongWork(progress, WorkStage::ImagePages, [&] { sequence.WritePages(count); })) {
         return;
     }
     Form1->Close();

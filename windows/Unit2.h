@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/AlbumSequence.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 
@@ -38,6 +39,9 @@ private:
         bool startPageWritten = false;
     };
     void UpdateButtons();
+    // The album as the window has it: the collection folder, the count as typed and
+    // whether the start page shows the pictures.
+    AlbumOrder Order() const;
 
     std::function<std::string()> collectionFolder_;
     State state_;

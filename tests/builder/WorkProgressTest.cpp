@@ -297,6 +297,9 @@ TEST(ProgressTextsTest, AmountsAtTheBoundariesOfTheUnits) {
         {102349, "100 КБ"},  // 99.950 KiB
         {1023487, "999 КБ"}, // 999.499 KiB
         {1023488, "1,0 МБ"}, // 999.5 KiB
+        // A half of the last digit shown is rounded up: 12.25 KiB and 100.5 KiB.
+        {12544, "12,3 КБ"},
+        {102912, "101 КБ"},
         {std::uint64_t{100} << 20, "100 МБ"},
         {(std::uint64_t{999} << 20) + (std::uint64_t{400} << 10), "999 МБ"},
         {(std::uint64_t{1} << 30) - 1, "1,0 ГБ"},

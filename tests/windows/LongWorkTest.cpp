@@ -7,6 +7,7 @@
 #include "WindowsFixture.h"
 #include "builder/Errors.h"
 #include "builder/ImagePages.h"
+#include "builder/ProgressTexts.h"
 #include "copy_gate.h"
 #include "platform/qt/ProgressWidget.h"
 #include "windows/Unit1.h"
@@ -159,7 +160,7 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
     const QString nbsp(QChar(0x00A0));
     struct Case {
         const char* name;
-        WorkKind kind;
+        WorkStage stage;
         std::function<void(WorkObserver&)> report; // what the work has told so far
         QString operation;
         QString count;
@@ -168,7 +169,7 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
         std::function<void(ProgressWidget&)> stop;
     };
     const Case cases[] = {
-        {"import, stopped by the button", WorkKind::Import,
+        {"import, stopped by the button", WorkStage::Import,
          [](WorkObserver& o) {
              o.Begin(4, 0);
              o.BeginItem(0, "a.jpg");
@@ -179,7 +180,7 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
          },
          "Копирование изображений…", "Обработано файлов: 1 из 4", "Фото с моря.jpg",
          "Скопировано: 4,5 МБ", Cancel},
-        {"image pages, stopped by Esc", WorkKind::ImagePages,
+        {"image pages, stopped by Esc", WorkStage::ImagePages,
          [](WorkObserver& o) {
              o.Begin(1000000, 0);
              for (std::uint64_t i = 0; i < 1234; ++i) {
@@ -190,7 +191,7 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
          "Создание страниц…",
          "Создано страниц: 1" + nbsp + "234 из 1" + nbsp + "000" + nbsp + "000", "", "",
          [](ProgressWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
-        {"start page, stopped by the close box", WorkKind::StartPage,
+        {"start page, stopped by the close box", WorkStage::StartPage,
          [](WorkObserver& o) {
              o.Begin(12, 0);
              o.BeginItem(0, {});
@@ -226,11 +227,12 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
         });
         bool stopSeen = false;
         started = std::chrono::steady_clock::now();
-        const bool ended = RunLongWork(c.kind, [&](WorkObserver& o) {
-            c.report(o);
-            WaitForStop(o);
-            stopSeen = o.StopRequested();
-            if (c.kind != WorkKind::Import) {
+        WorkProgress progress;
+        const bool ended = RunLongWork(progress, c.stage, [&] {
+            c.report(progress);
+            WaitForStop(progress);
+            stopSeen = progress.StopRequested();
+            if (c.stage != WorkStage::Import) {
                 throw WorkCancelled();
             }
         });
@@ -238,7 +240,7 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
         EXPECT_TRUE(stopSeen);
         EXPECT_GE(shownAfter, kProgressDelay);
         // The import reports a stop in its result; the others end with WorkCancelled.
-        EXPECT_EQ(ended, c.kind == WorkKind::Import);
+        EXPECT_EQ(ended, c.stage == WorkStage::Import);
         EXPECT_EQ(ShownProgressWindow(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(shown_.empty());
@@ -261,20 +263,17 @@ TEST_F(LongWorkTest, TheSizesGiveTheBarAndTheTimeLeftOnceThePaceIsKnown) {
             timeLeftLater = w.TimeLeftLabel()->text();
             Cancel(w);
         });
-    const ItemSizes sizes = [](const std::stop_token&) {
-        return std::vector<std::uint64_t>{std::uint64_t{100} << 20, std::uint64_t{300} << 20};
-    };
-    RunLongWork(
-        WorkKind::Import,
-        [](WorkObserver& o) {
-            o.Begin(2, 0);
-            o.BeginItem(0, "a.jpg");
-            o.Copied(std::uint64_t{100} << 20);
-            o.EndItem(0);
-            o.BeginItem(1, "b.jpg");
-            WaitForStop(o);
-        },
-        sizes);
+    WorkProgress o;
+    RunLongWork(o, WorkStage::Import, [&o] {
+        // The sizes as the import step gives them.
+        o.Start(WorkStage::Import, {std::uint64_t{100} << 20, std::uint64_t{300} << 20});
+        o.Begin(2, 0);
+        o.BeginItem(0, "a.jpg");
+        o.Copied(std::uint64_t{100} << 20);
+        o.EndItem(0);
+        o.BeginItem(1, "b.jpg");
+        WaitForStop(o);
+    });
 
     EXPECT_TRUE(check.acted);
     EXPECT_EQ(amount, "Скопировано: 100 МБ из 400 МБ");
@@ -309,7 +308,8 @@ TEST_F(LongWorkTest, TheWindowsTakeNoInputWhileTheWorkRuns) {
     });
     RunHandler([&] {
         early.start(0);
-        RunLongWork(WorkKind::Import, WaitForStop);
+        WorkProgress progress;
+        RunLongWork(progress, WorkStage::Import, [&progress] { WaitForStop(progress); });
     });
 
     EXPECT_TRUE(triedBeforeTheWindow);
@@ -337,7 +337,8 @@ TEST_F(LongWorkTest, AnErrorOfTheWorkIsShownOnceTheProgressWindowHasGone) {
     std::atomic<bool> seen{false};
     const WhenProgressShows check(Always, [&](ProgressWidget&) { seen = true; });
     RunHandler([&] {
-        RunLongWork(WorkKind::StartPage, [&](WorkObserver&) {
+        WorkProgress progress;
+        RunLongWork(progress, WorkStage::StartPage, [&] {
             const auto end = std::chrono::steady_clock::now() + kGiveUp;
             while (!seen && std::chrono::steady_clock::now() < end) {
                 std::this_thread::sleep_for(1ms);

@@ -59,25 +59,22 @@ bool GrabProgressWindow(const QString& path) {
         }
     });
     poll.start();
-    const vernisel::ItemSizes sizes = [](const std::stop_token&) {
-        return std::vector<std::uint64_t>(kPhotos, kPhotoBytes);
-    };
-    vernisel::RunLongWork(
-        vernisel::WorkKind::Import,
-        [](vernisel::WorkObserver& observer) {
-            observer.Begin(kPhotos, 0);
-            for (std::uint64_t i = 0; i < 417; ++i) {
-                observer.BeginItem(i, "IMG_0000.jpg");
-                observer.Copied(kPhotoBytes);
-                observer.EndItem(i);
-            }
-            observer.BeginItem(417, "Отпуск 2024 — закат над морем.jpg");
-            observer.Copied(kPhotoBytes / 3);
-            while (!observer.StopRequested()) {
-                std::this_thread::sleep_for(10ms);
-            }
-        },
-        sizes);
+    vernisel::WorkProgress observer;
+    vernisel::RunLongWork(observer, vernisel::WorkStage::Import, [&observer] {
+        observer.Start(vernisel::WorkStage::Import,
+                       std::vector<std::uint64_t>(kPhotos, kPhotoBytes));
+        observer.Begin(kPhotos, 0);
+        for (std::uint64_t i = 0; i < 417; ++i) {
+            observer.BeginItem(i, "IMG_0000.jpg");
+            observer.Copied(kPhotoBytes);
+            observer.EndItem(i);
+        }
+        observer.BeginItem(417, "Отпуск 2024 — закат над морем.jpg");
+        observer.Copied(kPhotoBytes / 3);
+        while (!observer.StopRequested()) {
+            std::this_thread::sleep_for(10ms);
+        }
+    });
     return saved;
 }
 
