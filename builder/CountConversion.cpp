@@ -23,9 +23,7 @@ int DigitValue(char c, int base) {
 
 } // namespace
 
-std::int32_t StrToInt(std::string_view text) {
-    const auto fail = [&]() -> std::int32_t { throw ConvertError(std::string(text)); };
-
+bool TryStrToInt(std::string_view text, std::int32_t& value) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -45,21 +43,30 @@ std::int32_t StrToInt(std::string_view text) {
         pos = 1;
     }
     if (pos == rest.size())
-        return fail();
+        return false;
 
     // The magnitude may reach 2^31 only for a negative decimal.
     const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
                                         : std::int64_t{std::numeric_limits<std::int32_t>::max()};
-    std::int64_t value = 0;
+    std::int64_t magnitude = 0;
     for (; pos < rest.size(); ++pos) {
         const int d = DigitValue(rest[pos], base);
         if (d < 0)
-            return fail();
-        value = value * base + d;
-        if (value > limit)
-            return fail();
+            return false;
+        magnitude = magnitude * base + d;
+        if (magnitude > limit)
+            return false;
     }
-    return static_cast<std::int32_t>(negative ? -value : value);
+    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+std::int32_t StrToInt(std::string_view text) {
+    std::int32_t value = 0;
+    if (!TryStrToInt(text, value)) {
+        throw ConvertError(std::string(text));
+    }
+    return value;
 }
 
 } // namespace vernisel

@@ -11,4 +11,8 @@ namespace vernisel {
 // of the signed 32-bit range throws ConvertError(text).
 std::int32_t StrToInt(std::string_view text);
 
+// The same without the error: true and the value in value when the text converts; false
+// and value untouched otherwise. What a count field steps from.
+bool TryStrToInt(std::string_view text, std::int32_t& value);
+
 } // namespace vernisel

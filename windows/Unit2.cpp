@@ -2,27 +2,12 @@
 
 #include "builder/AlbumSequence.h"
 #include "builder/CountConversion.h"
-#include "builder/Errors.h"
 #include "windows/LongWork.h"
 #include "windows/Unit1.h"
 
 namespace vernisel {
 
 TForm2* Form2 = nullptr;
-
-namespace {
-
-// The arrows of the count field step from the number the pages would be made for.
-bool ReadCount(const std::string& text, std::int32_t& value) {
-    try {
-        value = StrToInt(text);
-        return true;
-    } catch (const ConvertError&) {
-        return false;
-    }
-}
-
-} // namespace
 
 TForm2::TForm2(std::function<std::string()> collectionFolder)
     : Form(Border::Dialog), collectionFolder_(std::move(collectionFolder)) {
@@ -34,7 +19,8 @@ TForm2::TForm2(std::function<std::string()> collectionFolder)
     }
 
     Label1 = Add<Label>(Bounds{48, 8, 124, 13}, "Количество фотографий");
-    Edit1 = Add<SpinEdit>(Bounds{48, 24, 121, 22}, ReadCount);
+    // The arrows of the count field step from the number the pages would be made for.
+    Edit1 = Add<SpinEdit>(Bounds{48, 24, 121, 22}, TryStrToInt);
     // Behind the start-page controls it frames.
     Bevel1 = Add<Bevel>(Bounds{24, 64, 297, 57}, Bevel::Shape::LoweredBox);
     Button2 = Add<Button>(Bounds{48, 80, 121, 25}, "Создать Index.html");

@@ -26,6 +26,9 @@ class CountAccepted : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(CountAccepted, Converts) {
     EXPECT_EQ(StrToInt(GetParam().text), GetParam().value) << "text: '" << GetParam().text << "'";
+    std::int32_t value = 12345;
+    EXPECT_TRUE(TryStrToInt(GetParam().text, value));
+    EXPECT_EQ(value, GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,6 +71,10 @@ TEST_P(CountRefused, FailsWithTheText) {
     } catch (const ConvertError& e) {
         EXPECT_EQ(std::string(e.what()), "'" + text + "' is not a valid integer value");
     }
+    // Without the error, the value as it was.
+    std::int32_t value = 12345;
+    EXPECT_FALSE(TryStrToInt(text, value));
+    EXPECT_EQ(value, 12345);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,6 @@
 #include "platform/qt/SpinEdit.h"
 
 #include "builder/CountConversion.h"
-#include "builder/Errors.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,14 +15,7 @@ namespace vernisel {
 namespace {
 
 // The count field's reader, as the collection window gives it: the count conversion.
-bool ReadCount(const std::string& text, std::int32_t& value) {
-    try {
-        value = StrToInt(text);
-        return true;
-    } catch (const ConvertError&) {
-        return false;
-    }
-}
+constexpr auto ReadCount = TryStrToInt;
 
 struct KeyCase {
     const char* what;
