@@ -111,6 +111,12 @@ public:
 
 private:
     void Adopt(std::unique_ptr<Form> form);
+    // Hands the title and the help file to the system's side, where it keeps its own:
+    // defined per system.
+    void PassSettingsOn();
+    // Destroys the forms and gives `Application` back to the one before: the first
+    // part of the destructor, before the system's side goes.
+    void Leave();
 
     std::unique_ptr<Native> native_;
     std::string title_;

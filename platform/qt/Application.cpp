@@ -13,21 +13,13 @@
 #include <QPushButton>
 #include <QWindow>
 #include <algorithm>
-#include <cstdio>
 
 namespace vernisel {
 
-TApplication* Application = nullptr;
-
 namespace {
 
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-    return text.toUtf8().toStdString();
-}
+using qt::Q;
+using qt::S;
 
 // Keeps input away from the program's windows while long work runs: clicks, keys, the
 // wheel and the close box reach only the allowed window. Painting, the desktop's
@@ -101,27 +93,12 @@ TApplication::TApplication(int& argc, char** argv) : native_(std::make_unique<Na
 }
 
 TApplication::~TApplication() {
-    // Forms go before the QApplication they live in, the last made first.
-    while (!forms_.empty()) {
-        forms_.pop_back();
-    }
-    Application = previous_;
+    // Forms go before the QApplication they live in.
+    Leave();
 }
 
-void TApplication::Adopt(std::unique_ptr<Form> form) {
-    forms_.push_back(std::move(form));
-}
-
-void TApplication::Initialize() {
-    terminated_ = false;
-}
-
-void TApplication::SetHelpFile(std::string path) {
-    helpFile_ = std::move(path);
-}
-
-void TApplication::SetTitle(std::string title) {
-    title_ = std::move(title);
+void TApplication::PassSettingsOn() {
+    // Read from here when they are needed.
 }
 
 void TApplication::SetVersion(std::string_view version) {
@@ -170,10 +147,6 @@ void TApplication::Post(std::function<void()> work) {
         qApp, [work = std::move(work)] { RunHandler(work); }, Qt::QueuedConnection);
 }
 
-void TApplication::SetHelpSearchFolders(std::vector<std::string> folders) {
-    helpSearchFolders_ = std::move(folders);
-}
-
 std::vector<std::string> TApplication::HelpFileCandidates() const {
     std::vector<std::string> candidates;
     if (helpFile_.empty()) {
@@ -191,20 +164,6 @@ std::vector<std::string> TApplication::HelpFileCandidates() const {
         }
     }
     return candidates;
-}
-
-std::string TApplication::HelpNotFoundText(const std::vector<std::string>& lookedAt) {
-    std::string text = "Файл справки не найден. Он искался здесь:";
-    for (const std::string& place : lookedAt) {
-        text.append("\n").append(place);
-    }
-    return text;
-}
-
-std::string TApplication::HelpNotOpenedText(const std::string& page) {
-    return "Не удалось открыть справку: нет программы, которая показала бы её.\n"
-           "Откройте этот файл в браузере:\n" +
-           page;
 }
 
 void TApplication::ShowHelp() {
@@ -278,49 +237,6 @@ bool TApplication::Ask(std::string_view text, std::string_view yes, std::string_
         return QuestionHook(title_, std::string(text));
     }
     return ShowBox(title_, QMessageBox::Question, text, yes, no);
-}
-
-std::string TApplication::ErrorDisplayText(std::string_view message) {
-    // 46 is the code of "."; only the code counts, not what the character is. A
-    // message ending in a letter, a digit, "/", ":", ";", "?", "@", a bracket or any
-    // character beyond ASCII (each of whose UTF-8 bytes is above 46) gets a full stop
-    // ("Question?" shows as "Question?."); one ending in ".", ",", "-", "!", a quote,
-    // a closing parenthesis or a blank does not.
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > 46) {
-        text += '.';
-    }
-    return text;
-}
-
-void TApplication::ShowException(const std::exception& error) {
-    ShowError(error.what());
-}
-
-void TApplication::ShowError(std::string_view message) {
-    ShowMessage(ErrorDisplayText(message), MessageKind::Error);
-}
-
-void RunHandler(const std::function<void()>& handler) noexcept {
-    // An exception must never cross the Qt event loop: it ends the handler here and
-    // goes to the error display, and the loop carries on.
-    try {
-        try {
-            if (handler) {
-                handler();
-            }
-        } catch (const std::exception& error) {
-            if (Application != nullptr) {
-                Application->ShowException(error);
-            } else {
-                std::fprintf(stderr, "%s\n", error.what());
-            }
-        }
-    } catch (...) {
-        // An error in the display itself, or an exception of no known type: nothing
-        // sensible is left to show, and the program must keep running.
-        std::fprintf(stderr, "An event handler failed with an unknown error\n");
-    }
 }
 
 Timer::Timer() : native_(std::make_unique<Native>()) {

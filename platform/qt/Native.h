@@ -56,6 +56,14 @@ Key KeyOf(int qtKey);
 
 namespace qt {
 
+// The interface's UTF-8 texts to Qt's, and back.
+inline QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::string S(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
 // The widgets behind the platform objects, for tests.
 TForm* Widget(const Form* form);
 ProgressWidget* Widget(const ProgressWindow* window);

@@ -16,13 +16,8 @@
 namespace vernisel {
 namespace {
 
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-    return text.toUtf8().toStdString();
-}
+using qt::Q;
+using qt::S;
 
 QColor Color(ColorValue value) {
     return TForm::FromColorValue(value);

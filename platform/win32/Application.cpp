@@ -3,7 +3,6 @@
 #include "platform/win32/ControlRules.h"
 
 #include <algorithm>
-#include <atomic>
 #include <commctrl.h>
 #include <cstdio>
 #include <objbase.h>
@@ -295,29 +294,6 @@ void Application::ShowHelp() {
         }
     }
     ShowMessage(HelpNotFoundText(candidates), MessageKind::Information);
-}
-
-Timer::Timer() {
-    static std::atomic<UINT_PTR> nextId{1};
-    id_ = nextId++;
-}
-
-Timer::~Timer() {
-    Stop();
-}
-
-void Timer::Start(unsigned milliseconds) {
-    if (Application* application = Application::Instance()) {
-        application->StartTimer(id_, milliseconds, &OnTimeout);
-        active_ = true;
-    }
-}
-
-void Timer::Stop() {
-    if (active_ && Application::Instance() != nullptr) {
-        Application::Instance()->StopTimer(id_);
-    }
-    active_ = false;
 }
 
 namespace {

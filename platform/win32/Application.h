@@ -76,7 +76,7 @@ public:
     // Test seam: when set, message boxes call this in place of showing.
     std::function<void(const std::string& caption, const std::string& text)> MessageBoxHook;
 
-    // Used by Form and Timer; not for handlers.
+    // Used by Form and the platform layer's Timer; not for handlers.
     void RegisterForm(Form* form);
     void UnregisterForm(Form* form);
     HWND Invoker() const { return invoker_; }
@@ -98,25 +98,6 @@ private:
     std::deque<std::function<void()>> posted_;
     std::map<UINT_PTR, std::function<void()>*> timers_;
     Application* previous_ = nullptr;
-};
-
-// A repeating timer on the windows' thread.
-class Timer {
-public:
-    Timer();
-    ~Timer();
-    Timer(const Timer&) = delete;
-    Timer& operator=(const Timer&) = delete;
-
-    void Start(unsigned milliseconds);
-    void Stop();
-    bool Active() const { return active_; }
-
-    std::function<void()> OnTimeout;
-
-private:
-    UINT_PTR id_;
-    bool active_ = false;
 };
 
 // Asks the shell to perform the verb "open" on an address (a "mailto:" or web address,

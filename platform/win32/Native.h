@@ -10,6 +10,7 @@
 #include "platform/win32/Controls.h"
 #include "platform/win32/Form.h"
 
+#include <functional>
 #include <memory>
 
 namespace vernisel {
@@ -33,7 +34,9 @@ struct PopupMenu::Native {
 };
 
 struct Timer::Native {
-    win32::Timer timer;
+    UINT_PTR id = 0; // of the Win32 application's timers
+    bool active = false;
+    std::function<void()> onTimeout; // OnTimeout through RunHandler
 };
 
 // The key a virtual key is for the windows.

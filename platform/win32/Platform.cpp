@@ -8,11 +8,9 @@
 #include "platform/win32/ProgressWindow.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
 
 namespace vernisel {
-
-TApplication* Application = nullptr;
 
 namespace {
 
@@ -81,28 +79,14 @@ TApplication::TApplication(int& /*argc*/, char** /*argv*/) : native_(std::make_u
 }
 
 TApplication::~TApplication() {
-    while (!forms_.empty()) {
-        forms_.pop_back();
-    }
-    Application = previous_;
+    // Forms go before the Win32 application they live in.
+    Leave();
 }
 
-void TApplication::Adopt(std::unique_ptr<Form> form) {
-    forms_.push_back(std::move(form));
-}
-
-void TApplication::Initialize() {
-    terminated_ = false;
-}
-
-void TApplication::SetHelpFile(std::string path) {
-    helpFile_ = path;
-    native_->application.SetHelpFile(std::move(path));
-}
-
-void TApplication::SetTitle(std::string title) {
-    title_ = title;
-    native_->application.SetTitle(std::move(title));
+void TApplication::PassSettingsOn() {
+    // The Win32 layer captions its message boxes and finds the help page itself.
+    native_->application.SetTitle(title_);
+    native_->application.SetHelpFile(helpFile_);
 }
 
 void TApplication::SetVersion(std::string_view /*version*/) {
@@ -144,39 +128,12 @@ void TApplication::Post(std::function<void()> work) {
     native_->application.Post([work = std::move(work)] { RunHandler(work); });
 }
 
-void TApplication::SetHelpSearchFolders(std::vector<std::string> folders) {
-    // The Win32 layer looks beside the program by itself.
-    helpSearchFolders_ = std::move(folders);
-}
-
 std::vector<std::string> TApplication::HelpFileCandidates() const {
     return native_->application.HelpFileCandidates();
 }
 
 void TApplication::ShowHelp() {
     native_->application.ShowHelp();
-}
-
-std::string TApplication::HelpNotFoundText(const std::vector<std::string>& lookedAt) {
-    return win32::Application::HelpNotFoundText(lookedAt);
-}
-
-std::string TApplication::HelpNotOpenedText(const std::string& page) {
-    return "Не удалось открыть справку: нет программы, которая показала бы её.\n"
-           "Откройте этот файл в браузере:\n" +
-           page;
-}
-
-std::string TApplication::ErrorDisplayText(std::string_view message) {
-    return win32::ErrorDisplayText(message);
-}
-
-void TApplication::ShowException(const std::exception& error) {
-    ShowError(error.what());
-}
-
-void TApplication::ShowError(std::string_view message) {
-    ShowMessage(ErrorDisplayText(message), MessageKind::Error);
 }
 
 bool TApplication::ShowMessage(std::string_view text, MessageKind kind) {
@@ -209,38 +166,33 @@ bool TApplication::Ask(std::string_view text, std::string_view /*yes*/, std::str
     return ShowMessage(text, MessageKind::Question);
 }
 
-void RunHandler(const std::function<void()>& handler) noexcept {
-    try {
-        try {
-            if (handler) {
-                handler();
-            }
-        } catch (const std::exception& error) {
-            if (Application != nullptr) {
-                Application->ShowException(error);
-            }
-        }
-    } catch (...) {
-        // Nothing sensible is left to show, and the program must keep running.
+Timer::Timer() : native_(std::make_unique<Native>()) {
+    static std::atomic<UINT_PTR> nextId{1};
+    native_->id = nextId++;
+    native_->onTimeout = [this] { RunHandler(OnTimeout); };
+}
+
+Timer::~Timer() {
+    Stop();
+}
+
+// The Win32 application's message window gets the timer's messages.
+void Timer::Start(unsigned milliseconds) {
+    if (win32::Application* application = win32::Application::Instance()) {
+        application->StartTimer(native_->id, milliseconds, &native_->onTimeout);
+        native_->active = true;
     }
 }
 
-Timer::Timer() : native_(std::make_unique<Native>()) {
-    native_->timer.OnTimeout = [this] { RunHandler(OnTimeout); };
-}
-
-Timer::~Timer() = default;
-
-void Timer::Start(unsigned milliseconds) {
-    native_->timer.Start(milliseconds);
-}
-
 void Timer::Stop() {
-    native_->timer.Stop();
+    if (native_->active && win32::Application::Instance() != nullptr) {
+        win32::Application::Instance()->StopTimer(native_->id);
+    }
+    native_->active = false;
 }
 
 bool Timer::Active() const {
-    return native_->timer.Active();
+    return native_->active;
 }
 
 BusyCursor::BusyCursor() {
@@ -546,19 +498,19 @@ namespace {
 
 std::unique_ptr<Form::Native> MakeProgressForm() {
     auto native = std::make_unique<Form::Native>();
-    native->form = std::make_unique<win32::ProgressWindow>();
+    native->form = std::make_unique<win32::ProgressForm>();
     return native;
 }
 
-win32::ProgressWindow& Progress(const ProgressWindow& window) {
-    return static_cast<win32::ProgressWindow&>(*window.GetNative().form);
+win32::ProgressForm& Parts(const ProgressWindow& window) {
+    return static_cast<win32::ProgressForm&>(*window.GetNative().form);
 }
 
 } // namespace
 
 ProgressWindow::ProgressWindow() : Form(MakeProgressForm()) {
-    // The Win32 window handles its button, Esc and close box itself.
-    Progress(*this).OnStopRequested = [this] {
+    // The Win32 form takes its button, Esc and close box itself.
+    Parts(*this).OnStop = [this] {
         if (OnStopRequested) {
             OnStopRequested();
         }
@@ -566,43 +518,44 @@ ProgressWindow::ProgressWindow() : Form(MakeProgressForm()) {
 }
 
 void ProgressWindow::SetOperation(std::string_view text) {
-    Progress(*this).SetOperation(text);
+    Parts(*this).Operation().SetText(text);
 }
 
 void ProgressWindow::SetFraction(int thousandths) {
-    Progress(*this).SetFraction(thousandths);
+    Parts(*this).Bar().SetFraction(thousandths);
 }
 
 void ProgressWindow::SetCount(std::string_view text) {
-    Progress(*this).SetCount(text);
+    Parts(*this).Count().SetText(text);
 }
 
 void ProgressWindow::SetItem(std::string_view name) {
-    Progress(*this).SetItem(name);
+    Parts(*this).Item().SetText(name);
 }
 
 void ProgressWindow::SetAmount(std::string_view text) {
-    Progress(*this).SetAmount(text);
+    Parts(*this).Amount().SetText(text);
 }
 
 void ProgressWindow::SetTimeLeft(std::string_view text) {
-    Progress(*this).SetTimeLeft(text);
+    Parts(*this).TimeLeft().SetText(text);
 }
 
 void ProgressWindow::ShowItemLines(bool show) {
-    Progress(*this).ShowItemLines(show);
+    Parts(*this).Item().SetVisible(show);
+    Parts(*this).Amount().SetVisible(show);
 }
 
 void ProgressWindow::SetCancelText(std::string_view text) {
-    Progress(*this).SetCancelText(text);
+    Parts(*this).Cancel().SetText(text);
 }
 
 void ProgressWindow::SetCancelEnabled(bool enabled) {
-    Progress(*this).SetCancelEnabled(enabled);
+    Parts(*this).Cancel().SetEnabled(enabled);
 }
 
 void ProgressWindow::Finish() {
-    Progress(*this).Finish();
+    Parts(*this).Hide();
 }
 
 // The shell

@@ -4,42 +4,27 @@
 
 namespace vernisel::win32 {
 
-// A small window that shows how far a long piece of work has got and offers to stop
-// it: what is being done, a bar, four lines of figures and a stop button. It holds no
-// figures of its own; its owner sets the texts. The button, Esc or the close box ask
-// for a stop (OnStopRequested) and nothing else: the window stays until its owner
-// calls Finish() once the work has ended.
-class ProgressWindow : public Form {
+// The form of the progress window (platform/ProgressWindow.h): what is being done, a
+// bar, four lines of figures and a stop button, laid out. The button, Esc and the
+// close box call OnStop and nothing else: the form stays until its owner hides it.
+// Its owner sets the parts' texts.
+class ProgressForm : public Form {
 public:
-    ProgressWindow();
+    ProgressForm();
 
-    void SetOperation(std::string_view text);
-    void SetFraction(int thousandths); // negative: a busy bar
-    void SetCount(std::string_view text);
-    // The current item's name, shortened in the middle to the line's width.
-    void SetItem(std::string_view name);
-    void SetAmount(std::string_view text);
-    void SetTimeLeft(std::string_view text);
-    // The item and amount lines are for copies only.
-    void ShowItemLines(bool show);
-    void SetCancelText(std::string_view text);
-    void SetCancelEnabled(bool enabled);
-    // Hides the window for good once the work has ended.
-    void Finish();
+    std::function<void()> OnStop;
 
-    std::function<void()> OnStopRequested;
-
-    // For tests: the parts as they are.
-    Label& OperationLabel() const { return *operation_; }
+    Label& Operation() const { return *operation_; }
     ProgressBar& Bar() const { return *bar_; }
-    Label& CountLabel() const { return *count_; }
-    Label& ItemLabel() const { return *item_; }
-    Label& AmountLabel() const { return *amount_; }
-    Label& TimeLeftLabel() const { return *timeLeft_; }
-    Button& CancelButton() const { return *cancel_; }
+    Label& Count() const { return *count_; }
+    // Shortens a path in the middle to its width by itself.
+    Label& Item() const { return *item_; }
+    Label& Amount() const { return *amount_; }
+    Label& TimeLeft() const { return *timeLeft_; }
+    Button& Cancel() const { return *cancel_; }
 
 private:
-    void RequestStop();
+    void Stop();
 
     Label* operation_;
     ProgressBar* bar_;

@@ -5,6 +5,7 @@
 //   vernisel-controls-demo --log FILE --start FOLDER [--picture JPEG] [--help-file PATH]
 //   vernisel-controls-demo --record FILE ADDRESS   (a shell handler: logs the address)
 
+#include "platform/Application.h"
 #include "platform/win32/Application.h"
 #include "platform/win32/FileControls.h"
 #include "platform/win32/ProgressWindow.h"
@@ -178,28 +179,28 @@ private:
             application.Post([] { Log("posted from the work's thread"); });
             application.Wake();
         });
-        ProgressWindow window;
+        ProgressForm window;
         window.SetCaption("Ход работы");
-        window.SetOperation("Копирование изображений…");
-        window.SetCancelText("Отмена");
-        window.SetItem("C:\\Фото\\очень длинная папка\\ещё одна папка\\снимок 0001.jpg");
-        window.OnStopRequested = [&] {
+        window.Operation().SetText("Копирование изображений…");
+        window.Cancel().SetText("Отмена");
+        window.Item().SetText("C:\\Фото\\очень длинная папка\\ещё одна папка\\снимок 0001.jpg");
+        window.OnStop = [&] {
             stop = true;
-            window.SetOperation("Остановка…");
-            window.SetCancelEnabled(false);
+            window.Operation().SetText("Остановка…");
+            window.Cancel().SetEnabled(false);
         };
-        Timer tick;
+        vernisel::Timer tick;
         tick.OnTimeout = [&] {
-            window.SetFraction(done * 1000 / kSteps);
-            window.SetCount("Обработано файлов: " + std::to_string(done.load()) + " из " +
-                            std::to_string(kSteps));
+            window.Bar().SetFraction(done * 1000 / kSteps);
+            window.Count().SetText("Обработано файлов: " + std::to_string(done.load()) + " из " +
+                                   std::to_string(kSteps));
         };
         tick.Start(100);
         window.Show();
         application.RunWhile([&] { return !finished; }, &window);
         worker.join();
         tick.Stop();
-        window.Finish();
+        window.Hide();
         // The posted line comes from the loop after the work.
         application.ProcessMessages();
         Log(stop ? "work stopped at " + std::to_string(done.load()) : "work done");

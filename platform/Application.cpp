@@ -1,0 +1,101 @@
+// The application object's parts that are the same on every system: the forms it
+// owns, its settings, its texts and the error display. The system's side is in the
+// system's folder.
+#include "platform/Application.h"
+
+#include "platform/Form.h"
+
+#include <cstdio>
+
+namespace vernisel {
+
+TApplication* Application = nullptr;
+
+void TApplication::Leave() {
+    // The last made first.
+    while (!forms_.empty()) {
+        forms_.pop_back();
+    }
+    Application = previous_;
+}
+
+void TApplication::Adopt(std::unique_ptr<Form> form) {
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Initialize() {
+    terminated_ = false;
+}
+
+void TApplication::SetHelpFile(std::string path) {
+    helpFile_ = std::move(path);
+    PassSettingsOn();
+}
+
+void TApplication::SetTitle(std::string title) {
+    title_ = std::move(title);
+    PassSettingsOn();
+}
+
+void TApplication::SetHelpSearchFolders(std::vector<std::string> folders) {
+    helpSearchFolders_ = std::move(folders);
+}
+
+std::string TApplication::HelpNotFoundText(const std::vector<std::string>& lookedAt) {
+    std::string text = "Файл справки не найден. Он искался здесь:";
+    for (const std::string& place : lookedAt) {
+        text.append("\n").append(place);
+    }
+    return text;
+}
+
+std::string TApplication::HelpNotOpenedText(const std::string& page) {
+    return "Не удалось открыть справку: нет программы, которая показала бы её.\n"
+           "Откройте этот файл в браузере:\n" +
+           page;
+}
+
+std::string TApplication::ErrorDisplayText(std::string_view message) {
+    // 46 is the code of "."; only the code counts, not what the character is. A
+    // message ending in a letter, a digit, "/", ":", ";", "?", "@", a bracket or any
+    // character beyond ASCII (each of whose UTF-8 bytes is above 46) gets a full stop
+    // ("Question?" shows as "Question?."); one ending in ".", ",", "-", "!", a quote,
+    // a closing parenthesis or a blank does not.
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > 46) {
+        text += '.';
+    }
+    return text;
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    ShowError(error.what());
+}
+
+void TApplication::ShowError(std::string_view message) {
+    ShowMessage(ErrorDisplayText(message), MessageKind::Error);
+}
+
+void RunHandler(const std::function<void()>& handler) noexcept {
+    // An exception must never cross the system's event loop: it ends the handler here
+    // and goes to the error display, and the loop carries on.
+    try {
+        try {
+            if (handler) {
+                handler();
+            }
+        } catch (const std::exception& error) {
+            if (Application != nullptr) {
+                Application->ShowException(error);
+            } else {
+                std::fprintf(stderr, "%s\n", error.what());
+            }
+        }
+    } catch (...) {
+        // An error in the display itself, or an exception of no known type: nothing
+        // sensible is left to show, and the program must keep running.
+        std::fprintf(stderr, "An event handler failed with an unknown error\n");
+    }
+}
+
+} // namespace vernisel
