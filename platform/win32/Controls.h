@@ -84,7 +84,7 @@ private:
 
 class RadioButton : public Control {
 public:
-    // The first button of a group starts the group; the others join the one before.
+    // startsGroup as in platform/Controls.h.
     RadioButton(Form& parent, const Bounds& bounds, std::string_view caption,
                 bool startsGroup = false);
     bool Checked() const;

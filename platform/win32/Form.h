@@ -65,18 +65,14 @@ public:
     // road as the close box.
     void Close();
 
-    // Event handlers; each runs through RunHandler.
-    // Asked first whenever the form is to close; false keeps it open, and nothing
-    // else runs.
+    // The handlers of platform/Form.h, which documents them; the key is the system's
+    // virtual key here. Each runs through RunHandler.
     std::function<bool()> OnCloseQuery;
     std::function<void()> OnClose;
-    // Any key pressed while the form is active, before the focused control sees it.
     std::function<void(int virtualKey)> OnKeyDown;
-    // A mouse button pressed on the form's own client area (not on a control).
     std::function<void()> OnMouseDown;
 
-    // Makes a control on this form; the form owns it. Controls are made in z-order,
-    // the first at the bottom.
+    // Makes a control owned by the form, the first made at the bottom of the z-order.
     template <class C, class... Args> C* Add(Args&&... args) {
         auto control = std::make_unique<C>(*this, std::forward<Args>(args)...);
         C* raw = control.get();
