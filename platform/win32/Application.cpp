@@ -282,6 +282,12 @@ std::string Application::HelpNotFoundText(const std::vector<std::string>& looked
     return text;
 }
 
+std::string Application::HelpNotOpenedText(const std::string& page) {
+    return "Не удалось открыть справку: нет программы, которая показала бы её.\n"
+           "Откройте этот файл в браузере:\n" +
+           page;
+}
+
 void Application::ShowHelp() {
     const std::vector<std::string> candidates = HelpFileCandidates();
     if (candidates.empty()) {
@@ -290,7 +296,11 @@ void Application::ShowHelp() {
     for (const std::string& candidate : candidates) {
         const DWORD attributes = GetFileAttributesW(Wide(candidate).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            ShellOpenDocument(candidate);
+            // The shell fails at once when no program is registered for the page's type
+            // (a system without a browser, or a Wine prefix without one for .html).
+            if (!ShellOpenDocument(candidate)) {
+                ShowMessage(HelpNotOpenedText(candidate), MessageKind::Information);
+            }
             return;
         }
     }

@@ -162,9 +162,7 @@ std::string TApplication::HelpNotFoundText(const std::vector<std::string>& looke
 }
 
 std::string TApplication::HelpNotOpenedText(const std::string& page) {
-    return "Не удалось открыть справку: нет программы, которая показала бы её.\n"
-           "Откройте этот файл в браузере:\n" +
-           page;
+    return win32::Application::HelpNotOpenedText(page);
 }
 
 std::string TApplication::ErrorDisplayText(std::string_view message) {
