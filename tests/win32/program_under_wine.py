@@ -258,14 +258,15 @@ class ProgramUnderWine(unittest.TestCase):
         wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
         # In the order of the source list: the system's, case ignored, Latin first.
         box, texts, buttons = self.message_box("the import's message")
+        icon = icon_of(wine.settled_screenshot("error-import", box), box)
+        self.close_message_box(box)
         self.assertEqual(
             texts,
             ["Не удалось скопировать 5 файлов:\n"
              + "\n".join(f"{name} — не удалось открыть папку изображений" for name in PHOTOS)],
         )
         self.assertEqual(buttons, ["OK"])
-        self.assertEqual(icon_of(wine.settled_screenshot("error-import", box), box), "warning")
-        self.close_message_box(box)
+        self.assertEqual(icon, "warning")
 
         collection = self.go_on_to_the_collection_window()
         cases = [
@@ -286,10 +287,11 @@ class ProgramUnderWine(unittest.TestCase):
                     else:
                         wine.click(collection.x + step[0], collection.y + step[1])
                 box, texts, buttons = self.message_box(what)
+                icon = icon_of(wine.settled_screenshot(f"error-display-{number}", box), box)
+                self.close_message_box(box)
                 self.assertEqual(texts, [text])
                 self.assertEqual(buttons, ["OK"])
-                self.assertEqual(icon_of(wine.settled_screenshot(f"error-display-{number}", box), box), "stop")
-                self.close_message_box(box)
+                self.assertEqual(icon, "stop")
                 self.assertTrue(wine.is_viewable(collection), "the collection window closed")
                 self.assertIsNone(self.process.poll(), "the program ended")
                 self.assertEqual(sorted(set(os.listdir(album)) - {"wwws"}), files)
@@ -318,8 +320,10 @@ class ProgramUnderWine(unittest.TestCase):
         self.addCleanup(os.remove, recorder)
         for setting in ("Browsers", "Mailers"):
             self.registry("add", r"HKCU\Software\Wine\WineBrowser", "/v", setting, "/d", recorder)
+        # A fresh prefix has no type for .html; Wine's shell reads the machine's types
+        # (a user's own under HKCU\Software\Classes go unseen).
         html = r"HKLM\Software\Classes\.html"
-        self.registry("delete", html, check=False)  # a fresh prefix has no program for .html
+        self.registry("delete", html, check=False)
         help_page = os.path.join(os.path.dirname(os.path.abspath(wine.args.program)), "help.html")
         self.assertTrue(os.path.isfile(help_page), "the build puts the help page beside the program")
 
@@ -333,13 +337,13 @@ class ProgramUnderWine(unittest.TestCase):
         main = self.main
         wine.key(main, "F1")
         box, texts, buttons = self.message_box("the help message")
+        self.close_message_box(box)
         self.assertEqual(
             texts,
             ["Не удалось открыть справку: нет программы, которая показала бы её.\n"
              "Откройте этот файл в браузере:\n" + wine.windows_path(help_page)],
         )
         self.assertEqual(buttons, ["OK"])
-        self.close_message_box(box)
         self.assertEqual(requests(), [])
 
         # With the browser's type for .html, F1 gives the page beside the program to it.
