@@ -6,7 +6,7 @@ folder window ends the program. An album made through the windows (folders chose
 with the keyboard, «Преобразовать картинки», «Дальше», the count, «Создать
 Index.html», «Готово») has the bytes of the one the companion vernisel-album.exe
 makes from the same folder with the same count under the same Wine. Errors show in
-message boxes whose text (read by the window-text helper: X sees only pixels) is the
+message boxes whose text (read by vernisel-window-text.exe: X sees only pixels) is the
 program's own, and the program goes on after each; F1 and the About window's addresses
 reach the shell.
 
@@ -124,7 +124,7 @@ class ProgramUnderWine(unittest.TestCase):
 
     def message_box(self, what):
         """The message box shown now: its X window, its texts and its buttons, read by
-        the window-text helper."""
+        vernisel-window-text."""
         found = wine.wait_for(what, read_message_box, self.process)
         window = wine.wait_for(
             f"the X window of {what}",
