@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 
 #include "platform/Form.h"
+#include "platform/MessageTexts.h"
 
 #include <cstdio>
 
@@ -42,30 +43,15 @@ void TApplication::SetHelpSearchFolders(std::vector<std::string> folders) {
 }
 
 std::string TApplication::HelpNotFoundText(const std::vector<std::string>& lookedAt) {
-    std::string text = "Файл справки не найден. Он искался здесь:";
-    for (const std::string& place : lookedAt) {
-        text.append("\n").append(place);
-    }
-    return text;
+    return vernisel::HelpNotFoundText(lookedAt);
 }
 
 std::string TApplication::HelpNotOpenedText(const std::string& page) {
-    return "Не удалось открыть справку: нет программы, которая показала бы её.\n"
-           "Откройте этот файл в браузере:\n" +
-           page;
+    return vernisel::HelpNotOpenedText(page);
 }
 
 std::string TApplication::ErrorDisplayText(std::string_view message) {
-    // 46 is the code of "."; only the code counts, not what the character is. A
-    // message ending in a letter, a digit, "/", ":", ";", "?", "@", a bracket or any
-    // character beyond ASCII (each of whose UTF-8 bytes is above 46) gets a full stop
-    // ("Question?" shows as "Question?."); one ending in ".", ",", "-", "!", a quote,
-    // a closing parenthesis or a blank does not.
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > 46) {
-        text += '.';
-    }
-    return text;
+    return vernisel::ErrorDisplayText(message);
 }
 
 void TApplication::ShowException(const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "platform/win32/Application.h"
 
+#include "platform/MessageTexts.h"
 #include "platform/win32/ControlRules.h"
 
 #include <algorithm>
@@ -273,14 +274,6 @@ std::vector<std::string> Application::HelpFileCandidates() const {
     return candidates;
 }
 
-std::string Application::HelpNotFoundText(const std::vector<std::string>& lookedAt) {
-    std::string text = "Файл справки не найден. Он искался здесь:";
-    for (const std::string& path : lookedAt) {
-        text += "\n" + path;
-    }
-    return text;
-}
-
 void Application::ShowHelp() {
     const std::vector<std::string> candidates = HelpFileCandidates();
     if (candidates.empty()) {
@@ -289,7 +282,11 @@ void Application::ShowHelp() {
     for (const std::string& candidate : candidates) {
         const DWORD attributes = GetFileAttributesW(Wide(candidate).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            ShellOpenDocument(candidate);
+            // The shell fails at once when no program is registered for the page's type
+            // (a system without a browser, or a Wine prefix without one for .html).
+            if (!ShellOpenDocument(candidate)) {
+                ShowMessage(HelpNotOpenedText(candidate), MessageKind::Information);
+            }
             return;
         }
     }

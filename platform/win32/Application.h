@@ -68,10 +68,10 @@ public:
     bool ShowMessage(std::string_view text, MessageKind kind);
 
     // F1: opens the help file, or the help file's name beside the program, with the
-    // shell; when neither is there, a message says where it was looked for.
+    // shell; when neither is there, a message says where it was looked for, and when
+    // the shell cannot open it, a message says where it is.
     void ShowHelp();
     std::vector<std::string> HelpFileCandidates() const;
-    static std::string HelpNotFoundText(const std::vector<std::string>& lookedAt);
 
     // Test seam: when set, message boxes call this in place of showing.
     std::function<void(const std::string& caption, const std::string& text)> MessageBoxHook;

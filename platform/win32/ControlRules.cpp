@@ -2,14 +2,6 @@
 
 namespace vernisel::win32 {
 
-std::string ErrorDisplayText(std::string_view message) {
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > 46) {
-        text += '.';
-    }
-    return text;
-}
-
 namespace {
 
 bool IsSeparator(char c) {

@@ -11,11 +11,6 @@
 
 namespace vernisel::win32 {
 
-// The error display's text: the message, with "." appended when it is not empty and
-// its last character's code is above that of "." (46). Works on UTF-8: the last byte of
-// any character above ASCII is above 46 too.
-std::string ErrorDisplayText(std::string_view message);
-
 // The folders a folder list shows above the subfolders: the root, then each folder down
 // to the given one. "C:\Photos\2026" gives "C:\", "C:\Photos", "C:\Photos\2026"; a
 // UNC path starts at its share ("\\server\share"). Both separators are read, and the

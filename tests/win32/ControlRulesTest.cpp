@@ -1,5 +1,7 @@
 #include "platform/win32/ControlRules.h"
 
+#include "platform/MessageTexts.h"
+
 #include <gtest/gtest.h>
 
 namespace vernisel::win32 {

@@ -5,7 +5,10 @@ colours; the About window opens from its menu and Esc closes it; and closing the
 folder window ends the program. An album made through the windows (folders chosen
 with the keyboard, «Преобразовать картинки», «Дальше», the count, «Создать
 Index.html», «Готово») has the bytes of the one the companion vernisel-album.exe
-makes from the same folder with the same count under the same Wine.
+makes from the same folder with the same count under the same Wine. Errors show in
+message boxes whose text (read by vernisel-window-text.exe: X sees only pixels) is the
+program's own, and the program goes on after each; F1 and the About window's addresses
+reach the shell.
 
 The pictures of the three windows in docs/screenshots are made by a run with
 --window-shots docs/screenshots (from the build folder, with the arguments ctest
@@ -18,12 +21,14 @@ the Wine prefix and the helpers are those of controls_under_wine.py.
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -31,7 +36,13 @@ import controls_under_wine as wine  # noqa: E402
 
 MAIN_TITLE = "Vernisel"
 ABOUT_TITLE = "Автор программы "
+MAIN_SIZE = (365, 244)
 COLLECTION_SIZE = (338, 210)
+PROGRESS_SIZE = (340, 156)
+# Where the collection window's controls are clicked: the radio buttons, «Создать
+# Index.html» where it lies within its bevel, «Готово».
+WITH_PICTURES, WITHOUT_PICTURES = (194, 80), (194, 104)
+CREATE_START_PAGE, DONE = (108, 92), (70, 148)
 FOLDER_ITEM_HEIGHT = 16
 
 # The album's folders on the prefix's drive C:, whose folder list starts at C:\ with
@@ -94,6 +105,38 @@ class ProgramUnderWine(unittest.TestCase):
         wine.xdotool("key", "--delay", 50, "Return", "Down", "Return",
                      "Tab", "Tab", "Tab", "Home", "Return", "Down", "Down", "Return")
 
+    def go_on_to_the_collection_window(self):
+        """«Дальше», enabled once the import is over: the folder window hides."""
+        main = self.main
+        wine.wait_for(
+            "the collection window",
+            lambda: (not wine.is_viewable(main) and self.collection_window())
+            or wine.click(main.x + 224, main.y + 196),
+            self.process,
+        )
+        return self.collection_window()
+
+    def type_count(self, collection, *keys):
+        """The count field's 0 replaced by the keys."""
+        wine.xdotool("windowfocus", "--sync", int(collection.id, 16))
+        wine.click(collection.x + 60, collection.y + 35)
+        wine.xdotool("key", "--delay", 50, "End", "BackSpace", "BackSpace", *keys)
+
+    def message_box(self, what):
+        """The message box shown now: its X window, its texts and its buttons, read by
+        vernisel-window-text."""
+        found = wine.wait_for(what, read_message_box, self.process)
+        window = wine.wait_for(
+            f"the X window of {what}",
+            lambda: [w for w in wine.shown_windows(MAIN_TITLE) if (w.width, w.height) not in (MAIN_SIZE, COLLECTION_SIZE, PROGRESS_SIZE)][:1],
+            self.process,
+        )[0]
+        return window, *found
+
+    def close_message_box(self, box):
+        wine.key(box, "Return")
+        wine.wait_for("the message box to close", lambda: not wine.is_viewable(box), self.process)
+
     def collection_window(self):
         shown = [w for w in wine.shown_windows(MAIN_TITLE) if (w.width, w.height) == COLLECTION_SIZE]
         return shown[0] if shown else None
@@ -123,20 +166,11 @@ class ProgramUnderWine(unittest.TestCase):
             lambda: os.path.isdir(images) and len(os.listdir(images)) == IMAGE_COUNT and self.progress_gone(),
             self.process,
         )
-        # "Дальше" is enabled once the import is over; the folder window hides.
-        wine.wait_for(
-            "the collection window",
-            lambda: (not wine.is_viewable(main) and self.collection_window())
-            or wine.click(main.x + 224, main.y + 196),
-            self.process,
-        )
-        collection = self.collection_window()
+        collection = self.go_on_to_the_collection_window()
         wine.settled_screenshot("album-collection-window", collection)
 
         # The count field: its 0 replaced by the number of images.
-        wine.xdotool("windowfocus", "--sync", int(collection.id, 16))
-        wine.click(collection.x + 60, collection.y + 35)
-        wine.xdotool("key", "--delay", 50, "End", "BackSpace", "BackSpace", *str(IMAGE_COUNT))
+        self.type_count(collection, *str(IMAGE_COUNT))
         keep_window(wine.settled_screenshot("album-count-typed", collection), collection, "windows-form2")
         # "Создать Index.html", clicked where it lies within its bevel.
         wine.click(collection.x + 108, collection.y + 92)
@@ -200,6 +234,178 @@ class ProgramUnderWine(unittest.TestCase):
         wine.key(main, "alt+F4")
         self.wait_for_end()
 
+    def test_errors_show_in_message_boxes_and_the_program_goes_on(self):
+        """A destination whose collection folder cannot be made, as a file has its name:
+        the import tells which files were not copied and why. A count that does not
+        convert, with pictures, and image pages that cannot be written: the error
+        display's boxes. After each the program goes on, and it ends once the file is
+        gone and «Готово» is pressed again."""
+        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        source = os.path.join(drive_c, SOURCE_NAME)
+        album = os.path.join(drive_c, ALBUM_NAME)
+        for folder in (source, album):
+            os.makedirs(folder)
+            self.addCleanup(shutil.rmtree, folder)
+        for name in PHOTOS:
+            with open(os.path.join(source, name), "wb") as f:
+                f.write(name.encode())
+        in_the_way = os.path.join(album, "wwws")
+        with open(in_the_way, "wb") as f:
+            f.write(b"not a folder")
+
+        main = self.main
+        self.choose_folders()
+        wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        # In the order of the source list: the system's, case ignored, Latin first.
+        box, texts, buttons = self.message_box("the import's message")
+        icon = icon_of(wine.settled_screenshot("error-import", box), box)
+        self.close_message_box(box)
+        self.assertEqual(
+            texts,
+            ["Не удалось скопировать 5 файлов:\n"
+             + "\n".join(f"{name} — не удалось открыть папку изображений" for name in PHOTOS)],
+        )
+        self.assertEqual(buttons, ["OK"])
+        self.assertEqual(icon, "warning")
+
+        collection = self.go_on_to_the_collection_window()
+        cases = [
+            # what, keys for the count, then the steps: a click (x, y in the window) or
+            # a file of the album to wait for; the text shown, the album's files then
+            ("a count that does not convert, with pictures", ["1", "plus", "1"],
+             [WITH_PICTURES, CREATE_START_PAGE], "'1+1' is not a valid integer value.", []),
+            ("image pages where a file has the collection folder's name", ["BackSpace", "BackSpace", "3"],
+             [WITHOUT_PICTURES, CREATE_START_PAGE, "index.html", DONE],
+             f"Cannot create file C:\\{ALBUM_NAME}/wwws/1.html.", ["index.html"]),
+        ]
+        for number, (what, keys, steps, text, files) in enumerate(cases, 1):
+            with self.subTest(what):
+                self.type_count(collection, *keys)
+                for step in steps:
+                    if isinstance(step, str):
+                        wine.wait_for(step, lambda: os.path.exists(os.path.join(album, step)), self.process)
+                    else:
+                        wine.click(collection.x + step[0], collection.y + step[1])
+                box, texts, buttons = self.message_box(what)
+                icon = icon_of(wine.settled_screenshot(f"error-display-{number}", box), box)
+                self.close_message_box(box)
+                self.assertEqual(texts, [text])
+                self.assertEqual(buttons, ["OK"])
+                self.assertEqual(icon, "stop")
+                self.assertTrue(wine.is_viewable(collection), "the collection window closed")
+                self.assertIsNone(self.process.poll(), "the program ended")
+                self.assertEqual(sorted(set(os.listdir(album)) - {"wwws"}), files)
+
+        # Usable still: once the file is out of the way, «Готово» writes the pages and
+        # the program ends.
+        os.remove(in_the_way)
+        os.makedirs(in_the_way)
+        wine.wait_for(
+            "the program to end after Готово",
+            lambda: self.process.poll() is not None or wine.click(collection.x + DONE[0], collection.y + DONE[1]),
+        )
+        self.assertEqual(self.process.wait(), 0)
+        self.assertEqual(sorted(os.listdir(in_the_way)), ["1.html", "2.html", "3.html"])
+
+    def test_help_and_the_about_windows_addresses_go_to_the_shell(self):
+        """Wine's shell opens web pages, "mailto:" and .html files (given the type) with
+        winebrowser, which starts the programs named in its registry settings: here a
+        script that records what it is given."""
+        work = os.path.dirname(wine.log_path)
+        recorded = os.path.join(work, "shell.txt")
+        recorder = os.path.join(work, "record-shell-request")
+        with open(recorder, "w") as f:
+            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{recorded}'\n")
+        os.chmod(recorder, 0o755)
+        self.addCleanup(os.remove, recorder)
+        for setting in ("Browsers", "Mailers"):
+            self.registry("add", r"HKCU\Software\Wine\WineBrowser", "/v", setting, "/d", recorder)
+        # A fresh prefix has no type for .html; Wine's shell reads the machine's types
+        # (a user's own under HKCU\Software\Classes go unseen).
+        html = r"HKLM\Software\Classes\.html"
+        self.registry("delete", html, check=False)
+        help_page = os.path.join(os.path.dirname(os.path.abspath(wine.args.program)), "help.html")
+        self.assertTrue(os.path.isfile(help_page), "the build puts the help page beside the program")
+
+        def requests():
+            if not os.path.exists(recorded):
+                return []
+            with open(recorded, encoding="utf-8") as f:
+                return f.read().splitlines()
+
+        # No program takes .html files: F1 says where the help page is.
+        main = self.main
+        wine.key(main, "F1")
+        box, texts, buttons = self.message_box("the help message")
+        self.close_message_box(box)
+        self.assertEqual(
+            texts,
+            ["Не удалось открыть справку: нет программы, которая показала бы её.\n"
+             "Откройте этот файл в браузере:\n" + wine.windows_path(help_page)],
+        )
+        self.assertEqual(buttons, ["OK"])
+        self.assertEqual(requests(), [])
+
+        # With the browser's type for .html, F1 gives the page beside the program to it.
+        self.registry("add", html, "/ve", "/d", "htmlfile")
+        self.addCleanup(self.registry, "delete", html, check=False)
+        wine.key(main, "F1")
+        page = wine.wait_for("the help page's request", requests, self.process)
+        self.assertEqual(len(page), 1, page)
+        scheme, _, path = page[0].partition("://")
+        self.assertEqual((scheme, os.path.realpath(urllib.parse.unquote(path))), ("file", os.path.realpath(help_page)))
+        self.assertIsNone(read_message_box())
+
+        # The About window's addresses: the e-mail address as "mailto:", then the home page.
+        wine.click(main.x + 180, main.y + 230, 3)
+        menu = wine.wait_for("the menu", lambda: [w for w in wine.top_level_windows()
+                                                   if wine.is_viewable(w) and w.name not in (MAIN_TITLE,)
+                                                   and w.width < 300 and w.height < 100][:1])[0]
+        wine.click(menu.x + 20, menu.y + 10)
+        about = wine.wait_for("the About window", lambda: (wine.shown_windows(ABOUT_TITLE) or [None])[0], self.process)
+        wine.settled_screenshot("shell-about-window", about)
+        left = (about.width - 396) // 2
+        client_x, client_y = about.x + left, about.y + about.height - 206 - left
+        expected = page
+        for label, address in (((184, 64), "mailto:" + wine.args.email), ((208, 96), wine.args.home_page)):
+            with self.subTest(address):
+                wine.click(client_x + label[0] + 30, client_y + label[1] + 8)
+                expected = expected + [address]
+                wine.wait_for(f"the request for {address}", lambda: len(requests()) >= len(expected), self.process)
+                self.assertEqual(requests(), expected)
+                self.assertTrue(wine.is_viewable(about), "a click on an address closed the About window")
+
+    def registry(self, action, key, *arguments, check=True):
+        subprocess.run([wine.args.wine, "reg", action, key, *arguments, "/f"], env=wine.env, check=check, capture_output=True)
+
+
+def read_message_box():
+    """The texts and the buttons of the message box shown now, or None."""
+    run = subprocess.run([wine.args.wine, wine.args.window_text, MAIN_TITLE], env=wine.env, capture_output=True)
+    if run.returncode != 0:
+        return None
+    controls = [line.split("\t", 1) for line in run.stdout.decode().splitlines() if line != "--"]
+    unescape = lambda text: re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r"}.get(m.group(1), m.group(1)), text)
+    texts = [unescape(text) for kind, text in controls if kind == "Static" and text]
+    buttons = [unescape(text) for kind, text in controls if kind == "Button"]
+    return texts, buttons
+
+
+# The system's icons of a message box, by colours that only they have there (Wine's
+# are red, orange and blue).
+ICON_COLOURS = {
+    "stop": lambda r, g, b: r > 180 and g < 60 and b < 60,
+    "warning": lambda r, g, b: r > 200 and 100 < g < 190 and b < 80,
+    "information": lambda r, g, b: b > 150 and r < 120,
+}
+
+
+def icon_of(shot, box):
+    """The kind of the icon at the box's left, beside its text."""
+    colours = shot.colours(box.x, box.y, box.x + 60, box.y + box.height)
+    kinds = [kind for kind, has in ICON_COLOURS.items() if any(has(*c) for c in colours)]
+    return kinds[0] if len(kinds) == 1 else kinds
+
 
 def tree(folder):
     """Every file under folder: its path relative to folder, with its bytes."""
@@ -217,6 +423,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--album", required=True, help="the companion vernisel-album.exe")
+    parser.add_argument("--window-text", required=True, help="vernisel-window-text.exe, which reads message boxes")
+    parser.add_argument("--email", required=True, help="the About window's e-mail address")
+    parser.add_argument("--home-page", required=True, help="the About window's home page")
     parser.add_argument("--screenshots", required=True)
     parser.add_argument("--window-shots", default="", help="folder for a picture of each window")
     args, rest = parser.parse_known_args()

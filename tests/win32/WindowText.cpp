@@ -1,0 +1,89 @@
+// Reads what a shown message box says, for the window tests under Wine: its text and
+// its buttons are Win32 controls, which the X server sees only as pixels.
+//
+//   vernisel-window-text CAPTION
+//
+// For each shown dialog box (window class "#32770") captioned CAPTION, of any
+// program: one line per control, its class, a tab and its text in UTF-8 (a line
+// break as "\n", a backslash as "\\"), then a line "--". Status 1 when there is none.
+
+#include "utf16/Utf16.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+#include <windows.h>
+
+using vernisel::Utf8;
+
+namespace {
+
+struct Search {
+    std::wstring caption;
+    std::string found;
+};
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+// The control's own answer to WM_GETTEXT, which is marshalled between processes.
+std::wstring TextOf(HWND window) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 5000, &got);
+    text.resize(got);
+    return text;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+BOOL CALLBACK ListControl(HWND control, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    search->found += Utf8(ClassOf(control)) + "\t" + Escaped(Utf8(TextOf(control))) + "\n";
+    return TRUE;
+}
+
+BOOL CALLBACK ListBox(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    if (IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
+        TextOf(window) == search->caption) {
+        EnumChildWindows(window, ListControl, data);
+        search->found += "--\n";
+    }
+    return TRUE;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) {
+        std::fputs("usage: vernisel-window-text CAPTION\n", stderr);
+        return 2;
+    }
+    Search search{argv[1], {}};
+    EnumWindows(ListBox, reinterpret_cast<LPARAM>(&search));
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::fwrite(search.found.data(), 1, search.found.size(), stdout);
+    return search.found.empty() ? 1 : 0;
+}
