@@ -1,5 +1,6 @@
 #include "builder/FileSystem.h"
 
+#include "builder/FileSystemParts.h"
 #include "builder/TemporaryNames.h"
 
 #include <algorithm>
@@ -39,6 +40,16 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
+void File::Reset() {
+    if (handle_ != kNone)
+        CloseNative(handle_); // nobody to tell of a failure
+    handle_ = kNone;
+}
+
+Status File::Close() {
+    return CloseNative(std::exchange(handle_, kNone));
+}
+
 bool Unchanged(const FileState& before, const FileState& after) {
     return before.id == after.id && before.size == after.size &&
            before.modified == after.modified && before.changed == after.changed;
@@ -58,6 +69,67 @@ void RemoveStaleTemporaries(const Folder& folder) {
     });
     for (const std::string& name : temporaries)
         RemoveIfStale(folder, name);
+}
+
+Status StatusOf(int code, std::span<const ErrorMeaning> meanings) {
+    if (code == 0)
+        return Status(ErrorKind::Failed, 0);
+    const auto meaning = std::find_if(meanings.begin(), meanings.end(),
+                                      [&](const ErrorMeaning& m) { return m.code == code; });
+    return Status(meaning != meanings.end() ? meaning->kind : ErrorKind::Failed, code);
+}
+
+std::string OwnMessage(ErrorKind kind) {
+    switch (kind) {
+    case ErrorKind::None:
+        return "Success";
+    case ErrorKind::NotAFile:
+        return "Not a regular file";
+    case ErrorKind::Changed:
+        return "File changed while it was read";
+    default:
+        return "Failed";
+    }
+}
+
+CopyResult Copier::ReadWrite(const File& in, const File& out, WorkObserver& observer) {
+    if (!buffer_)
+        buffer_ = std::make_unique<char[]>(kBufferSize);
+    std::uint64_t done = 0;
+    for (std::size_t sinceCheck = 0;;) {
+        if (sinceCheck >= kCopySlice) {
+            if (observer.StopRequested())
+                return {CopyResult::End::Stopped, {}, false, done};
+            sinceCheck = 0;
+        }
+        std::size_t n = 0;
+        if (const Status read = ReadSome(in, buffer_.get(), kBufferSize, n); !read)
+            return {CopyResult::End::Failed, read, true, done};
+        if (n == 0)
+            return {CopyResult::End::Done, {}, false, done};
+        if (const Status written = WriteAll(out, {buffer_.get(), n}); !written)
+            return {CopyResult::End::Failed, written, false, done};
+        done += n;
+        sinceCheck += n;
+        observer.Copied(n);
+    }
+}
+
+Status CopyThroughMemory(const File& from, const File& to, std::uint64_t at, std::uint64_t bytes) {
+    if (at >= bytes)
+        return {};
+    std::vector<char> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(bytes - at, Copier::kBufferSize)));
+    while (at < bytes) {
+        const auto chunk =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - at));
+        if (Status read = ReadAt(from, at, buffer.data(), chunk); !read)
+            return read;
+        if (Status written = WriteAll(to, {buffer.data(), chunk}); !written)
+            return written;
+        at += chunk;
+    }
+    return {};
 }
 
 // Compared from the end back to the start, against the direction of the copy: a

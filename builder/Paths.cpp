@@ -32,15 +32,20 @@ std::string Numbered(std::string_view prefix, std::int32_t k, std::string_view s
     return Concat(Concat(prefix, Decimal(k)), suffix);
 }
 
+// folder, a separator and name, whatever folder ends with.
+std::string Separated(std::string_view folder, std::string_view name) {
+    std::string s;
+    s.reserve(folder.size() + 1 + name.size());
+    s.append(folder).append(1, kSeparator).append(name);
+    return s;
+}
+
 } // namespace
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
     if (!folder.empty() && folder.back() == kSeparator)
         return Concat(folder, name);
-    std::string s;
-    s.reserve(folder.size() + 1 + name.size());
-    s.append(folder).append(1, kSeparator).append(name);
-    return s;
+    return Separated(folder, name);
 }
 
 std::string CollectionFolderPath(std::string_view dest) {
@@ -58,10 +63,7 @@ std::string ImagePath(std::string_view dest, std::int32_t k) {
 std::string SourcePath(std::string_view source, std::string_view name) {
     // Plain concatenation even after a root: the source list forms its paths the
     // same way as the collection does.
-    std::string s;
-    s.reserve(source.size() + 1 + name.size());
-    s.append(source).append(1, kSeparator).append(name);
-    return s;
+    return Separated(source, name);
 }
 
 std::string ImagePagesFolderPath(std::string_view dest) {

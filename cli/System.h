@@ -40,9 +40,11 @@ std::string FolderProblem(const std::string& path);
 // the messages stay in English: there is no message catalogue there.
 void SetUpLanguage(const char* domain, const char* localeDir);
 
-// A message in the user's language (english when there is no translation).
-const char* Translate(const char* english);
+// A message in the user's language (english when there is no translation). A
+// translation of a format takes the same arguments as the English one.
+[[gnu::format_arg(1)]] const char* Translate(const char* english);
 // The form of a message for the count n, in the user's language.
-const char* TranslatePlural(const char* one, const char* many, unsigned long n);
+[[gnu::format_arg(1)]] [[gnu::format_arg(2)]] const char*
+TranslatePlural(const char* one, const char* many, unsigned long n);
 
 } // namespace vernisel::cli

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <exception>
 #include <getopt.h>
@@ -35,14 +36,22 @@ constexpr int kWrongCommandLine = 2;
 
 // The messages are in the user's language: English as written here, and the
 // translations of cli/po/ where the locale asks for one.
-const char* Tr(const char* english) {
+// A translation keeps the English message's format, so the compiler checks the
+// arguments of Format(Tr("..."), ...) against the English.
+[[gnu::format_arg(1)]] const char* Tr(const char* english) {
     return cli::Translate(english);
 }
 
-std::string Format(const char* format, auto... args) {
-    const int size = std::snprintf(nullptr, 0, format, args...);
+[[gnu::format(gnu_printf, 1, 2)]] std::string Format(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
     std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
     return text;
 }
 

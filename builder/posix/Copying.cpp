@@ -1,24 +1,16 @@
 // Copying file contents on Linux: in the kernel where the file systems allow it.
+#include "builder/FileSystemParts.h"
 #include "builder/posix/Posix.h"
 
 #include <algorithm>
-#include <cstring>
 #include <sys/sendfile.h>
 #include <unistd.h>
-#include <vector>
 
 namespace vernisel::fs {
 
 using posix::FallBack;
 using posix::Fd;
-using posix::kBufferSize;
 using posix::LastFailure;
-
-namespace {
-
-constexpr std::size_t kSlice = std::size_t{8} << 20;
-
-} // namespace
 
 const std::size_t Copier::kBufferSize = posix::kBufferSize;
 
@@ -34,7 +26,8 @@ CopyResult Copier::Copy(const File& in, const File& out, std::uint64_t size,
     while (use != Method::ReadWrite && done < size) {
         if (observer.StopRequested())
             return {CopyResult::End::Stopped, {}, false, done};
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kSlice));
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size - done, kCopySlice));
         const ssize_t n = use == Method::InSystem
                               ? ::copy_file_range(Fd(in), nullptr, Fd(out), nullptr, want, 0)
                               : ::sendfile(Fd(out), Fd(in), nullptr, want);
@@ -63,30 +56,15 @@ CopyResult Copier::Copy(const File& in, const File& out, std::uint64_t size,
     return result;
 }
 
-CopyResult Copier::ReadWrite(const File& in, const File& out, WorkObserver& observer) {
-    if (!buffer_)
-        buffer_ = std::make_unique<char[]>(kBufferSize);
-    std::uint64_t done = 0;
-    for (std::size_t sinceCheck = 0;;) {
-        if (sinceCheck >= kSlice) {
-            if (observer.StopRequested())
-                return {CopyResult::End::Stopped, {}, false, done};
-            sinceCheck = 0;
+Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got) {
+    for (;;) {
+        const ssize_t n = ::read(Fd(file), into, size);
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return {};
         }
-        const ssize_t n = ::read(Fd(in), buffer_.get(), kBufferSize);
-        if (n == 0)
-            return {CopyResult::End::Done, {}, false, done};
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return {CopyResult::End::Failed, LastFailure(), true, done};
-        }
-        if (const Status written = WriteAll(out, {buffer_.get(), static_cast<std::size_t>(n)});
-            !written)
-            return {CopyResult::End::Failed, written, false, done};
-        done += static_cast<std::uint64_t>(n);
-        sinceCheck += static_cast<std::size_t>(n);
-        observer.Copied(static_cast<std::uint64_t>(n));
+        if (errno != EINTR)
+            return LastFailure();
     }
 }
 
@@ -103,17 +81,7 @@ Status CopyStart(const File& from, const File& to, std::uint64_t bytes) {
         if (!FallBack(errno))
             return LastFailure();
         // Read and write what the kernel would not copy.
-        std::vector<char> buffer(kBufferSize);
-        while (static_cast<std::uint64_t>(at) < bytes) {
-            const std::size_t chunk = static_cast<std::size_t>(
-                std::min<std::uint64_t>(buffer.size(), bytes - static_cast<std::uint64_t>(at)));
-            if (Status read = ReadAt(from, static_cast<std::uint64_t>(at), buffer.data(), chunk);
-                !read)
-                return read;
-            if (Status written = WriteAll(to, {buffer.data(), chunk}); !written)
-                return written;
-            at += static_cast<off_t>(chunk);
-        }
+        return CopyThroughMemory(from, to, static_cast<std::uint64_t>(at), bytes);
     }
     return {};
 }

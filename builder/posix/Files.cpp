@@ -1,5 +1,6 @@
 // Files and folders on POSIX systems: errors, descriptors, opening, reading, writing,
 // listing and the state of a file.
+#include "builder/FileSystemParts.h"
 #include "builder/posix/Posix.h"
 
 #include <algorithm>
@@ -18,64 +19,31 @@ using posix::Adopt;
 using posix::Fd;
 using posix::LastFailure;
 
+namespace {
+
+constexpr ErrorMeaning kMeanings[] = {
+    {ENOSPC, ErrorKind::DiskFull},        {EDQUOT, ErrorKind::DiskFull},
+    {EACCES, ErrorKind::NoAccess},        {EPERM, ErrorKind::NoAccess},
+    {ETXTBSY, ErrorKind::NoAccess},       {EROFS, ErrorKind::ReadOnly},
+    {ENOENT, ErrorKind::NotFound},        {ENOTDIR, ErrorKind::NotFound},
+    {EEXIST, ErrorKind::Exists},          {EISDIR, ErrorKind::NotAFile},
+    {ENXIO, ErrorKind::NotAFile},         {EMFILE, ErrorKind::TooManyOpen},
+    {ENFILE, ErrorKind::TooManyOpen},     {ENOSYS, ErrorKind::Unsupported},
+    {EOPNOTSUPP, ErrorKind::Unsupported}, {EXDEV, ErrorKind::Unsupported},
+};
+
+} // namespace
+
 Status posix::Failure(int error) {
-    switch (error) {
-    case 0:
-        return Status(ErrorKind::Failed, 0);
-    case ENOSPC:
-    case EDQUOT:
-        return Status(ErrorKind::DiskFull, error);
-    case EACCES:
-    case EPERM:
-    case ETXTBSY:
-        return Status(ErrorKind::NoAccess, error);
-    case EROFS:
-        return Status(ErrorKind::ReadOnly, error);
-    case ENOENT:
-    case ENOTDIR:
-        return Status(ErrorKind::NotFound, error);
-    case EEXIST:
-        return Status(ErrorKind::Exists, error);
-    case EISDIR:
-    case ENXIO:
-        return Status(ErrorKind::NotAFile, error);
-    case EMFILE:
-    case ENFILE:
-        return Status(ErrorKind::TooManyOpen, error);
-    case ENOSYS:
-    case EOPNOTSUPP:
-    case EXDEV:
-        return Status(ErrorKind::Unsupported, error);
-    default:
-        return Status(ErrorKind::Failed, error);
-    }
+    return StatusOf(error, kMeanings);
 }
 
 std::string Status::Message() const {
-    if (code_ != 0)
-        return std::strerror(code_);
-    switch (kind_) {
-    case ErrorKind::None:
-        return "Success";
-    case ErrorKind::NotAFile:
-        return "Not a regular file";
-    case ErrorKind::Changed:
-        return "File changed while it was read";
-    default:
-        return "Failed";
-    }
+    return code_ != 0 ? std::strerror(code_) : OwnMessage(kind_);
 }
 
-void File::Reset() {
-    if (handle_ != kNone)
-        ::close(Fd(*this));
-    handle_ = kNone;
-}
-
-Status File::Close() {
-    const int fd = Fd(*this);
-    handle_ = kNone;
-    return ::close(fd) == 0 ? Status() : LastFailure();
+Status CloseNative(std::intptr_t handle) {
+    return ::close(static_cast<int>(handle)) == 0 ? Status() : LastFailure();
 }
 
 std::size_t LastSeparator(std::string_view path) {

@@ -1,20 +1,13 @@
 // Copying file contents on Windows: read and written in large pieces.
+#include "builder/FileSystemParts.h"
 #include "builder/win32/Win32.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 namespace vernisel::fs {
 
 using win32::Handle;
 using win32::LastFailure;
-
-namespace {
-
-constexpr std::size_t kSlice = std::size_t{8} << 20;
-
-} // namespace
 
 const std::size_t Copier::kBufferSize = std::size_t{1} << 20;
 
@@ -30,42 +23,17 @@ CopyResult Copier::Copy(const File& in, const File& out, std::uint64_t size,
     return ReadWrite(in, out, observer);
 }
 
-CopyResult Copier::ReadWrite(const File& in, const File& out, WorkObserver& observer) {
-    if (!buffer_)
-        buffer_ = std::make_unique<char[]>(kBufferSize);
-    std::uint64_t done = 0;
-    for (std::size_t sinceCheck = 0;;) {
-        if (sinceCheck >= kSlice) {
-            if (observer.StopRequested())
-                return {CopyResult::End::Stopped, {}, false, done};
-            sinceCheck = 0;
-        }
-        DWORD n = 0;
-        if (!::ReadFile(Handle(in), buffer_.get(), static_cast<DWORD>(kBufferSize), &n, nullptr))
-            return {CopyResult::End::Failed, LastFailure(), true, done};
-        if (n == 0)
-            return {CopyResult::End::Done, {}, false, done};
-        if (const Status written = WriteAll(out, {buffer_.get(), n}); !written)
-            return {CopyResult::End::Failed, written, false, done};
-        done += n;
-        sinceCheck += n;
-        observer.Copied(n);
-    }
+Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got) {
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    DWORD n = 0;
+    if (!::ReadFile(Handle(file), into, want, &n, nullptr))
+        return LastFailure();
+    got = n;
+    return {};
 }
 
 Status CopyStart(const File& from, const File& to, std::uint64_t bytes) {
-    std::vector<char> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(bytes, Copier::kBufferSize)));
-    for (std::uint64_t at = 0; at < bytes;) {
-        const auto chunk =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - at));
-        if (Status read = ReadAt(from, at, buffer.data(), chunk); !read)
-            return read;
-        if (Status written = WriteAll(to, {buffer.data(), chunk}); !written)
-            return written;
-        at += chunk;
-    }
-    return {};
+    return CopyThroughMemory(from, to, 0, bytes);
 }
 
 } // namespace vernisel::fs

@@ -1,5 +1,6 @@
 // Files and folders on Windows: errors, handles, UTF-16 paths, opening, reading,
 // writing, listing and the state of a file.
+#include "builder/FileSystemParts.h"
 #include "builder/win32/Win32.h"
 
 #include <algorithm>
@@ -41,58 +42,37 @@ FILETIME ToFileTime(const Timestamp& time) {
     return ft;
 }
 
+constexpr ErrorMeaning kMeanings[] = {
+    {ERROR_DISK_FULL, ErrorKind::DiskFull},
+    {ERROR_HANDLE_DISK_FULL, ErrorKind::DiskFull},
+    {kQuotaExceeded, ErrorKind::DiskFull},
+    {ERROR_ACCESS_DENIED, ErrorKind::NoAccess},
+    {ERROR_SHARING_VIOLATION, ErrorKind::NoAccess},
+    {ERROR_LOCK_VIOLATION, ErrorKind::NoAccess},
+    {ERROR_PRIVILEGE_NOT_HELD, ErrorKind::NoAccess},
+    {ERROR_WRITE_PROTECT, ErrorKind::ReadOnly},
+    {ERROR_FILE_NOT_FOUND, ErrorKind::NotFound},
+    {ERROR_PATH_NOT_FOUND, ErrorKind::NotFound},
+    {ERROR_BAD_NETPATH, ErrorKind::NotFound},
+    {ERROR_FILE_EXISTS, ErrorKind::Exists},
+    {ERROR_ALREADY_EXISTS, ErrorKind::Exists},
+    {ERROR_DIRECTORY, ErrorKind::NotAFile},
+    {ERROR_TOO_MANY_OPEN_FILES, ErrorKind::TooManyOpen},
+    {ERROR_NOT_SUPPORTED, ErrorKind::Unsupported},
+    {ERROR_INVALID_FUNCTION, ErrorKind::Unsupported},
+    {ERROR_NOT_SAME_DEVICE, ErrorKind::Unsupported},
+    {ERROR_CALL_NOT_IMPLEMENTED, ErrorKind::Unsupported},
+};
+
 } // namespace
 
 Status win32::Failure(DWORD error) {
-    const int code = static_cast<int>(error);
-    switch (error) {
-    case ERROR_SUCCESS:
-        return Status(ErrorKind::Failed, 0);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case kQuotaExceeded:
-        return Status(ErrorKind::DiskFull, code);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_PRIVILEGE_NOT_HELD:
-        return Status(ErrorKind::NoAccess, code);
-    case ERROR_WRITE_PROTECT:
-        return Status(ErrorKind::ReadOnly, code);
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-        return Status(ErrorKind::NotFound, code);
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return Status(ErrorKind::Exists, code);
-    case ERROR_DIRECTORY:
-        return Status(ErrorKind::NotAFile, code);
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return Status(ErrorKind::TooManyOpen, code);
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SAME_DEVICE:
-    case ERROR_CALL_NOT_IMPLEMENTED:
-        return Status(ErrorKind::Unsupported, code);
-    default:
-        return Status(ErrorKind::Failed, code);
-    }
+    return StatusOf(static_cast<int>(error), kMeanings);
 }
 
 std::string Status::Message() const {
-    if (code_ == 0) {
-        switch (kind_) {
-        case ErrorKind::None:
-            return "Success";
-        case ErrorKind::NotAFile:
-            return "Not a regular file";
-        case ErrorKind::Changed:
-            return "File changed while it was read";
-        default:
-            return "Failed";
-        }
-    }
+    if (code_ == 0)
+        return OwnMessage(kind_);
     wchar_t* text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -142,16 +122,8 @@ std::size_t LastSeparator(std::string_view path) {
     return path.find_last_of("/\\");
 }
 
-void File::Reset() {
-    if (handle_ != kNone)
-        ::CloseHandle(Handle(*this));
-    handle_ = kNone;
-}
-
-Status File::Close() {
-    const HANDLE handle = Handle(*this);
-    handle_ = kNone;
-    return ::CloseHandle(handle) ? Status() : LastFailure();
+Status CloseNative(std::intptr_t handle) {
+    return ::CloseHandle(reinterpret_cast<HANDLE>(handle)) ? Status() : LastFailure();
 }
 
 Status WriteAll(const File& file, std::string_view data) {

@@ -1,5 +1,7 @@
 #include "listing/FileListing.h"
 
+#include "listing/Entries.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -16,9 +18,9 @@
 namespace vernisel {
 namespace {
 
-// Which entries of a folder a listing keeps, judged from what the entry finally is.
-enum class Want { Files, Folders };
+using listing::Want;
 
+// Whether a listing keeps the entry, judged from what the entry finally is.
 bool Keep(int dirFd, const dirent* entry, Want want) {
     // d_type answers for almost every entry without a system call, which keeps a folder
     // of a hundred thousand photographs quick; only links and file systems that do not
@@ -43,7 +45,18 @@ bool Keep(int dirFd, const dirent* entry, Want want) {
     }
 }
 
-std::vector<std::string> List(const std::string& folder, Want want) {
+std::string EnvValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+struct CollatorCloser {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+
+} // namespace
+
+std::vector<std::string> listing::Entries(const std::string& folder, Want want) {
     std::vector<std::string> names;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) {
@@ -59,28 +72,7 @@ std::vector<std::string> List(const std::string& folder, Want want) {
             names.emplace_back(entry->d_name);
         }
     }
-    dir.reset();
-    SortNames(names);
     return names;
-}
-
-std::string EnvValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-struct CollatorCloser {
-    void operator()(UCollator* collator) const { ucol_close(collator); }
-};
-
-} // namespace
-
-std::vector<std::string> ListSourceFiles(const std::string& folder) {
-    return List(folder, Want::Files);
-}
-
-std::vector<std::string> ListSubfolders(const std::string& folder) {
-    return List(folder, Want::Folders);
 }
 
 std::string NormalFolderPath(const std::string& path) {
@@ -135,10 +127,6 @@ std::string CollationLocaleId() {
         return {};
     }
     return name;
-}
-
-void SortNames(std::vector<std::string>& names) {
-    SortNames(names, CollationLocaleId());
 }
 
 void SortNames(std::vector<std::string>& names, const std::string& localeId) {

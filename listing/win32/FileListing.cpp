@@ -3,6 +3,7 @@
 
 #include "listing/FileListing.h"
 
+#include "listing/Entries.h"
 #include "utf16/Utf16.h"
 
 #include <algorithm>
@@ -32,9 +33,18 @@ std::wstring ForFileFunctions(std::wstring path) {
     return path;
 }
 
-enum class Want { Files, Folders };
+// The working folder, or "" when the system does not give it.
+std::wstring WorkingFolder() {
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, folder.data());
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
 
-std::vector<std::string> List(const std::string& folder, Want want) {
+} // namespace
+
+std::vector<std::string> listing::Entries(const std::string& folder, Want want) {
     std::vector<std::string> names;
     if (folder.empty()) {
         return names;
@@ -66,27 +76,7 @@ std::vector<std::string> List(const std::string& folder, Want want) {
         }
     } while (FindNextFileW(find, &entry));
     FindClose(find);
-    SortNames(names);
     return names;
-}
-
-// The working folder, or "" when the system does not give it.
-std::wstring WorkingFolder() {
-    const DWORD size = GetCurrentDirectoryW(0, nullptr);
-    std::wstring folder(size, L'\0');
-    const DWORD length = GetCurrentDirectoryW(size, folder.data());
-    folder.resize(length < size ? length : 0);
-    return folder;
-}
-
-} // namespace
-
-std::vector<std::string> ListSourceFiles(const std::string& folder) {
-    return List(folder, Want::Files);
-}
-
-std::vector<std::string> ListSubfolders(const std::string& folder) {
-    return List(folder, Want::Folders);
 }
 
 std::string NormalFolderPath(const std::string& path) {
@@ -136,10 +126,6 @@ std::string CollationLocaleId() {
     const int length = GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
     return length > 1 ? Utf8(std::wstring_view(name, static_cast<std::size_t>(length - 1)))
                       : std::string();
-}
-
-void SortNames(std::vector<std::string>& names) {
-    SortNames(names, CollationLocaleId());
 }
 
 void SortNames(std::vector<std::string>& names, const std::string& localeId) {

@@ -111,8 +111,8 @@ TImage::TImage(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TImage::LoadJpeg(const QByteArray& data) {
-    const QImage picture = DecodeJpeg(data);
+void TImage::LoadJpeg(const QByteArray& jpeg) {
+    const QImage picture = DecodeJpeg(jpeg);
     if (picture.isNull()) {
         clear();
         return;

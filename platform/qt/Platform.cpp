@@ -209,20 +209,26 @@ Control::~Control() {
     delete native_->widget.data();
 }
 
+// The widget goes with its parent, the form's widget: a control that outlives its
+// form has none left, and is neither enabled nor visible.
 void Control::SetEnabled(bool enabled) {
-    native_->widget->setEnabled(enabled);
+    if (QWidget* widget = native_->widget)
+        widget->setEnabled(enabled);
 }
 
 bool Control::Enabled() const {
-    return native_->widget->isEnabled();
+    const QWidget* widget = native_->widget;
+    return widget != nullptr && widget->isEnabled();
 }
 
 void Control::SetVisible(bool visible) {
-    native_->widget->setVisible(visible);
+    if (QWidget* widget = native_->widget)
+        widget->setVisible(visible);
 }
 
 bool Control::Visible() const {
-    return native_->widget->isVisibleTo(native_->widget->parentWidget());
+    const QWidget* widget = native_->widget;
+    return widget != nullptr && widget->isVisibleTo(widget->parentWidget());
 }
 
 void Control::SetText(std::string_view text) {

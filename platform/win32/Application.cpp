@@ -203,9 +203,9 @@ namespace {
 
 HWND ActiveOwner() {
     HWND active = GetActiveWindow();
-    if (active == nullptr && instance != nullptr && instance->MainForm() != nullptr &&
-        instance->MainForm()->Visible()) {
-        active = instance->MainForm()->Handle();
+    Form* main = active == nullptr && instance != nullptr ? instance->MainForm() : nullptr;
+    if (main != nullptr && main->Visible()) {
+        active = main->Handle();
     }
     return active;
 }

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"x1A", 26}, Accepted{"X1a", 26}, Accepted{"0x10", 16},
                       Accepted{"0X10", 16}, Accepted{" $64", 100},
                       Accepted{"$00000000000000FF", 255}),
-    [](const auto& info) { return NameOf(info.param.text, info); });
+    [](const auto& test) { return NameOf(test.param.text, test); });
 
 struct Refused {
     const char* text;
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"12a"}, Refused{"$g"}, Refused{"0x1G"}, Refused{"1.0"},
                       Refused{"1,000"}, Refused{"abc"}, Refused{"\xd0\xbf\xd1\x8f\xd1\x82\xd1\x8c"},
                       Refused{"\xd9\xa3"}),
-    [](const auto& info) { return NameOf(info.param.text, info); });
+    [](const auto& test) { return NameOf(test.param.text, test); });
 
 TEST(CountConversionTest, ErrorIsABuildErrorWithTheTextUnchanged) {
     try {

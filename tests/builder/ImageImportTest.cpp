@@ -547,7 +547,8 @@ TEST_F(CrossFileSystemImportTest, CopiesWholeImagesBothWaysAndLeavesNothingElse)
         std::filesystem::create_directories(way.source);
         std::filesystem::create_directories(way.dest);
         for (std::size_t i = 0; i < sizes.size(); ++i)
-            WriteFile(way.source + "/" + names[i], RandomBytes(sizes[i], 100 + i));
+            WriteFile(way.source + "/" + names[i],
+                      RandomBytes(sizes[i], static_cast<unsigned>(100 + i)));
 
         ImportImages(way.source, way.dest, names);
 
@@ -559,7 +560,8 @@ TEST_F(CrossFileSystemImportTest, CopiesWholeImagesBothWaysAndLeavesNothingElse)
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             const std::string path = images + "/" + std::to_string(i + 1) + ".jpg";
             if (Exists(path)) {
-                EXPECT_TRUE(ReadFile(path) == RandomBytes(sizes[i], 100 + i)) << path;
+                EXPECT_TRUE(ReadFile(path) == RandomBytes(sizes[i], static_cast<unsigned>(100 + i)))
+                    << path;
             }
         }
         std::set<std::string> sources(names.begin(), names.end());

@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{"build_folder", false, true, true, "beside"},
                       HelpCase{"source_tree", false, false, true, "sources"},
                       HelpCase{"nowhere", false, false, false, ""}),
-    [](const ::testing::TestParamInfo<HelpCase>& info) { return info.param.what; });
+    [](const ::testing::TestParamInfo<HelpCase>& test) { return test.param.what; });
 
 TEST_F(ApplicationTest, NoHelpFileSetMeansNoHelp) {
     int shown = 0;

@@ -69,7 +69,8 @@ class TruncatedJpeg : public ::testing::TestWithParam<std::tuple<bool, double>> 
 TEST_P(TruncatedJpeg, GivesNoPicture) {
     const auto [progressive, kept] = GetParam();
     const QByteArray whole = EncodeJpeg(64, 64, 3, progressive);
-    const QByteArray cut = whole.left(static_cast<qsizetype>(whole.size() * kept));
+    const QByteArray cut =
+        whole.left(static_cast<qsizetype>(static_cast<double>(whole.size()) * kept));
     EXPECT_TRUE(DecodeJpeg(cut).isNull()) << cut.size() << " of " << whole.size() << " bytes";
 }
 

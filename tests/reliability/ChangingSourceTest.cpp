@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"RewrittenShorter", kBefore, {Photo("after", 200000)}, false},
         // Rewritten over and over until the import has ended.
         Change{"KeepsChanging", kBefore, {Photo("one", 600000), Photo("two", 600000)}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The import opens the next files ahead of the one it copies. A file that changed
 // after it was opened but was finished before its own copy began is copied as it is
@@ -171,7 +171,10 @@ TEST_F(ReadAhead, FileFinishedBeforeItsCopyBeganIsCopiedWholeAtItsFinalSize) {
 
     for (int k = 1; k <= kFiles; ++k) {
         const std::string image = ImagePath(dest, k);
-        EXPECT_EQ(Exists(image) ? Difference(ReadFile(image), bytes[k - 1]) : "absent", "whole")
+        EXPECT_EQ(Exists(image)
+                      ? Difference(ReadFile(image), bytes[static_cast<std::size_t>(k - 1)])
+                      : "absent",
+                  "whole")
             << k << ".jpg";
     }
 }
@@ -287,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, WriterUnderWay,
                          ::testing::Values(Writer{"OnePwriteEach", OnePwrite, false},
                                            Writer{"ThroughAMemoryMap", ThroughTheMap, true},
                                            Writer{"PutsTheTimesBack", PutsTheTimesBack, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace vernisel::test

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartPageGuiCase{"DiskFullRewrite", true, SmallDisk, Fill},
                       StartPageGuiCase{"ReadOnlyFirstPage", false, Nothing, MakeReadOnly},
                       StartPageGuiCase{"ReadOnlyRewrite", true, Nothing, MakeReadOnly}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 QByteArray PageBytes(std::int32_t k, std::int32_t n) {
     const PageLinks links = LinksOf(k, n);

@@ -66,8 +66,8 @@ void WriteSources(const std::string& src) {
 
 // A page the work replaces: other bytes and another length than the new page.
 std::string EarlierPage(std::int32_t k) {
-    return "<html><body>earlier page " + std::to_string(k) + std::string(300 + k % 200, '.') +
-           "</body></html>\r\n";
+    return "<html><body>earlier page " + std::to_string(k) +
+           std::string(static_cast<std::size_t>(300 + k % 200), '.') + "</body></html>\r\n";
 }
 
 // Empties dest (what a killed run left in it included).

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ImportFaultCase{"DiskFull", SmallDisk,
                                       "Не удалось скопировать 1 файл:\n"
                                       "b.jpg — на диске коллекции нет места"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace vernisel::test

@@ -89,35 +89,36 @@ TEST_P(HostileDestination, ImportIsSilentTextFilesFailWithThePathAndNothingIsLos
 INSTANTIATE_TEST_SUITE_P(
     Destinations, HostileDestination,
     ::testing::Values(
-        DestinationCase{
-            "Missing",
-            [](HostileDestination& t, const std::string&, SkipReason&) { return t.At("missing"); },
-            false, true, true},
+        DestinationCase{"Missing",
+                        [](HostileDestination& fixture, const std::string&, SkipReason&) {
+                            return fixture.At("missing");
+                        },
+                        false, true, true},
         DestinationCase{"RegularFileInItsPlace",
-                        [](HostileDestination& t, const std::string&, SkipReason&) {
-                            const std::string d = t.At("file");
+                        [](HostileDestination& fixture, const std::string&, SkipReason&) {
+                            const std::string d = fixture.At("file");
                             WriteFile(d, "precious, not a folder");
                             return d;
                         },
                         false, true, true},
         DestinationCase{"RegularFileWhereTheCollectionFolderGoes",
-                        [](HostileDestination& t, const std::string&, SkipReason&) {
-                            const std::string d = t.Folder("dest");
+                        [](HostileDestination& fixture, const std::string&, SkipReason&) {
+                            const std::string d = fixture.Folder("dest");
                             WriteFile(d + "/wwws", "precious, not a folder");
                             return d;
                         },
                         false, false, true},
         DestinationCase{"ReadOnlyMedium",
-                        [](HostileDestination& t, const std::string&, SkipReason& reason) {
-                            const std::string d = t.Folder("dest");
+                        [](HostileDestination& fixture, const std::string&, SkipReason& reason) {
+                            const std::string d = fixture.Folder("dest");
                             WriteFile(d + "/earlier.txt", "already there");
                             reason = MakeReadOnly(d);
                             return d;
                         },
                         false, true, true},
         DestinationCase{"FullDisk",
-                        [](HostileDestination& t, const std::string&, SkipReason& reason) {
-                            const std::string d = t.Folder("dest");
+                        [](HostileDestination& fixture, const std::string&, SkipReason& reason) {
+                            const std::string d = fixture.Folder("dest");
                             reason = MountTmpfs(d, "size=64k");
                             if (reason.empty() && FillDisk(d + "/filler") == 0)
                                 reason = "could not fill the disk";
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
             "SameAsTheSource",
             [](HostileDestination&, const std::string& src, SkipReason&) { return src; }, true,
             false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace vernisel::test

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Cyrillic", "Фото с моря.JPG", "photo from the sea"},
                       NameCase{"LeadingBlank", " blank.jpg", "photo with a blank"},
                       NameCase{"ZeroBytes", "empty.jpg", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(HostileSource, UnreadableFileLeavesItsNumberEmptyAndNumberingGoesOn) {
     const std::string src = Folder("src");

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DiskFullCase{"NoSpaceForData", "size=64k", kFiveFiles, {1, 2, 4, 5}, "size=1m"},
         DiskFullCase{"NoInodeLeft", "nr_inodes=5", kFiveFiles, {1, 2}, "nr_inodes=64"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 class SecondImport : public FaultTest {};
 
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"FAULTSHIM_NO_TMPFILE=1", "FAULTSHIM_AFTER_BYTES=1000"}},
         ShimImportCase{"HiddenTemporarySyncReportsIoError",
                        {"FAULTSHIM_NO_TMPFILE=1", "FAULTSHIM_SYNC_ERRNO=EIO"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Many small files through a driver allowed only a few descriptors (soft and hard
 // limit): the batch of finished copies must fit beside the files opened ahead, so
@@ -203,7 +203,7 @@ TEST_P(LowDescriptorLimit, EveryFileIsCopiedNoneFailsForWantOfADescriptor) {
         "--open-files", std::to_string(GetParam()), "--counts", "--report", "import", src, dest};
     for (int k = 1; k <= kFiles; ++k) {
         const std::string name = "p" + std::to_string(1000 + k) + ".jpg";
-        WriteFile(src + "/" + name, Photo(name, 1000 + k));
+        WriteFile(src + "/" + name, Photo(name, static_cast<std::size_t>(1000 + k)));
         args.push_back(name);
     }
     const DriverRun run = RunDriver(args, {}, false);
@@ -211,14 +211,16 @@ TEST_P(LowDescriptorLimit, EveryFileIsCopiedNoneFailsForWantOfADescriptor) {
     for (int k = 1; k <= kFiles; ++k) {
         const std::string name = "p" + std::to_string(1000 + k) + ".jpg";
         const std::string image = ImagePath(dest, k);
-        EXPECT_EQ(Exists(image) ? Difference(ReadFile(image), Photo(name, 1000 + k)) : "absent",
+        EXPECT_EQ(Exists(image)
+                      ? Difference(ReadFile(image), Photo(name, static_cast<std::size_t>(1000 + k)))
+                      : "absent",
                   "whole")
             << k << ".jpg";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LowDescriptorLimit, ::testing::Values(24, 64, 200),
-                         [](const auto& info) { return "OpenFiles" + std::to_string(info.param); });
+                         [](const auto& test) { return "OpenFiles" + std::to_string(test.param); });
 
 // A source that cannot be opened because no descriptor is left is named as such, not
 // as a file that cannot be read or created; the import goes on.
@@ -249,7 +251,7 @@ TEST_F(FaultTest, TwoImportsAtOnceWithoutUnnamedFilesPublishEachNumberOnce) {
     std::vector<std::string> args = {"--counts", "import", src, dest};
     for (int k = 1; k <= kFiles; ++k) {
         const std::string name = "p" + std::to_string(1000 + k) + ".jpg";
-        WriteFile(src + "/" + name, Photo(name, 3000 + k));
+        WriteFile(src + "/" + name, Photo(name, static_cast<std::size_t>(3000 + k)));
         args.push_back(name);
     }
     const std::vector<std::string> env = {"FAULTSHIM_NO_TMPFILE=1",
@@ -276,7 +278,9 @@ TEST_F(FaultTest, TwoImportsAtOnceWithoutUnnamedFilesPublishEachNumberOnce) {
         const std::string name = "p" + std::to_string(1000 + k) + ".jpg";
         names.insert(std::to_string(k) + ".jpg");
         const std::string image = ImagePath(dest, k);
-        EXPECT_EQ(Exists(image) ? Difference(ReadFile(image), Photo(name, 3000 + k)) : "absent",
+        EXPECT_EQ(Exists(image)
+                      ? Difference(ReadFile(image), Photo(name, static_cast<std::size_t>(3000 + k)))
+                      : "absent",
                   "whole")
             << k << ".jpg";
     }

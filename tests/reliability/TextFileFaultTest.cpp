@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                           Nothing,
                           {"index.html"}},
                       StartPageFault{"ReadOnlyMedium", Nothing, MakeReadOnly, {"index.html"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The start page written by the driver with the shim failing its writes.
 struct StartPageShimCase {
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         HiddenTemporaryLastByteDoesNotFit},
                       StartPageShimCase{"HiddenTemporarySyncIoErrorOverEarlierPage", true,
                                         HiddenTemporarySyncIoError}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- The image pages -------------------------------------------------------------
 
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         PagesFault{"HiddenTemporarySyncIoError", 1, MakeCollectionFolder,
                    GenerateWithShim({"FAULTSHIM_SYNC_ERRNO=EIO", "FAULTSHIM_NO_TMPFILE=1"}),
                    Nothing}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- Pages in several batches -----------------------------------------------------
 
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         BatchedPagesFault{"HiddenTemporarySyncIoError",
                           1,
                           {"FAULTSHIM_SYNC_ERRNO=EIO", "FAULTSHIM_NO_TMPFILE=1"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- What a replacement keeps ---------------------------------------------------------
 
@@ -535,8 +535,8 @@ INSTANTIATE_TEST_SUITE_P(
                             return DropDacCapabilities();
                         },
                         false, true})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
     });
 
 // Pages over earlier pages of mode 0200 (the owner may write, not read), made on a
@@ -547,17 +547,17 @@ TEST_F(FaultTest, LeftoverTemporariesOfPagesOfMode0200AreRemovedByAUserWhoIsNotR
     const std::string dest = Folder("dest");
     const std::string pages = CollectionFolderPath(dest);
     std::filesystem::create_directories(pages);
-    constexpr std::int32_t kPages = 4;
-    for (std::int32_t k = 1; k <= kPages; ++k) {
+    constexpr std::int32_t kEarlierPages = 4;
+    for (std::int32_t k = 1; k <= kEarlierPages; ++k) {
         WriteFile(ImagePagePath(dest, k), "earlier");
         ASSERT_EQ(::chmod(ImagePagePath(dest, k).c_str(), 0200), 0);
     }
-    const DriverRun killed = RunDriver({"pages", dest, std::to_string(kPages)},
+    const DriverRun killed = RunDriver({"pages", dest, std::to_string(kEarlierPages)},
                                        {"FAULTSHIM_NO_TMPFILE=1", "FAULTSHIM_EXIT_AT=sync"}, true);
     ASSERT_EQ(killed.exitCode, 137) << "the run did not come to its sync";
     std::size_t leftovers = 0;
     for (const std::string& name : Entries(pages))
-        leftovers += name.starts_with(".vernisel-") ? 1 : 0;
+        leftovers += name.starts_with(".vernisel-") ? 1U : 0U;
     ASSERT_GT(leftovers, 0U) << "the killed run left no temporary to clean";
     // A leftover that had been given the page's mode before the kill, as an earlier
     // version of the program did.
@@ -565,12 +565,12 @@ TEST_F(FaultTest, LeftoverTemporariesOfPagesOfMode0200AreRemovedByAUserWhoIsNotR
     ASSERT_EQ(::chmod((pages + "/.vernisel-0123456789abcdef.tmp").c_str(), 0200), 0);
 
     VERNISEL_REQUIRE_FAULT(DropDacCapabilities());
-    EXPECT_NO_THROW(GenerateImagePages(dest, kPages));
+    EXPECT_NO_THROW(GenerateImagePages(dest, kEarlierPages));
     RestoreDacCapabilities();
     std::set<std::string> want;
-    for (std::int32_t k = 1; k <= kPages; ++k) {
+    for (std::int32_t k = 1; k <= kEarlierPages; ++k) {
         want.insert(std::to_string(k) + ".html");
-        EXPECT_EQ(ReadFile(ImagePagePath(dest, k)), PageBytes(k, kPages)) << k;
+        EXPECT_EQ(ReadFile(ImagePagePath(dest, k)), PageBytes(k, kEarlierPages)) << k;
         struct stat st {};
         ASSERT_EQ(::stat(ImagePagePath(dest, k).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0200U) << "page " << k << " lost its mode";
