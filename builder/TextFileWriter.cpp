@@ -4,6 +4,7 @@
 #include "builder/FileSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -37,6 +38,8 @@ constexpr std::size_t kReaders = 8;
 // A file up to this size is read whole ahead, and let go of at once; a larger one stays
 // open for the comparison.
 constexpr std::uint64_t kReadWhole = std::uint64_t{64} << 10;
+// The writer, waiting for a file, waits for this many files at once.
+constexpr std::size_t kWakeAfter = kReaders;
 
 // A folder that text files are written to, opened once for all of them.
 struct Folder {
@@ -259,7 +262,9 @@ struct TextFileBatch::Impl {
     void ReadAhead() {
         std::unique_lock lock(mutex);
         for (;;) {
+            ++idle;
             wake.wait(lock, [this] { return stopping || !pending.empty(); });
+            --idle;
             if (stopping)
                 return;
             Ahead& a = *pending.front();
@@ -273,7 +278,9 @@ struct TextFileBatch::Impl {
             }
             lock.lock();
             a.state = state;
-            looked.notify_one();
+            // A wake-up costs a switch of threads: only for the file the writer waits for.
+            if (awaited == &a)
+                looked.notify_one();
         }
     }
 
@@ -326,11 +333,14 @@ struct TextFileBatch::Impl {
             }
             return;
         }
+        bool asleep = false;
         {
             const std::lock_guard lock(mutex);
             pending.push_back(&a);
+            asleep = idle > 0;
         }
-        wake.notify_one();
+        if (asleep)
+            wake.notify_one();
     }
 
     void Write(const std::string& path, std::string_view bytes) {
@@ -342,7 +352,17 @@ struct TextFileBatch::Impl {
             Ahead& a = ahead.front();
             {
                 std::unique_lock lock(mutex);
-                looked.wait(lock, [&a] { return a.state != Ahead::State::Waiting; });
+                if (a.state == Ahead::State::Waiting) {
+                    // Woken once for several files rather than once for each: the
+                    // readers have the files after those to go on with meanwhile.
+                    const Ahead& later = ahead[std::min(kWakeAfter, ahead.size()) - 1];
+                    for (const Ahead* wanted : std::array<const Ahead*, 2>{&later, &a}) {
+                        awaited = wanted;
+                        looked.wait(lock,
+                                    [wanted] { return wanted->state != Ahead::State::Waiting; });
+                    }
+                    awaited = nullptr;
+                }
             }
             found = a.state == Ahead::State::Looked;
             if (found) {
@@ -497,6 +517,8 @@ struct TextFileBatch::Impl {
     std::mutex mutex;
     std::condition_variable wake;   // a reader: a file to look at, or the end
     std::condition_variable looked; // the writer: a file looked at
+    std::size_t idle = 0;           // readers waiting for a file to look at
+    const Ahead* awaited = nullptr; // the file the writer waits for
     bool stopping = false;
     std::vector<Waiting> waiting;
     std::uint64_t waitingBytes = 0;
