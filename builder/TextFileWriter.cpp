@@ -34,7 +34,7 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 // The files about to be written are looked at and read ahead by this many threads: a
 // disk that has not got them in memory serves several reads at once, and a file looked
 // at waits first for its entry and then for its data, each a round trip of its own.
-constexpr std::size_t kReaders = 8;
+constexpr std::size_t kReaders = 16;
 // A file up to this size is read whole ahead, and let go of at once; a larger one stays
 // open for the comparison.
 constexpr std::uint64_t kReadWhole = std::uint64_t{64} << 10;
