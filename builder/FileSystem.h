@@ -349,9 +349,6 @@ Existing LookAt(const Folder& folder, const std::string& name);
 // cannot be read.
 bool FollowLink(const std::string& path, std::string& target);
 
-// Asks the system to start reading the whole file in the background.
-void StartReading(const File& file);
-
 // Reads exactly size bytes at offset; fails on an error or a file that ends before.
 Status ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size);
 

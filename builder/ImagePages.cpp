@@ -94,7 +94,7 @@ void GenerateImagePages(const std::string& dest, std::int32_t n, WorkObserver* o
         path.assign(folder).append(Decimal(k)).append(".html");
         return path;
     };
-    constexpr std::int64_t kLookAhead = 16;
+    constexpr std::int64_t kLookAhead = 128;
     for (std::int64_t k64 = 1; k64 <= n && k64 <= kLookAhead; ++k64)
         pages.LookAhead(pathOf(k64));
     for (std::int64_t k64 = 1; k64 <= n; ++k64) {

@@ -4,9 +4,13 @@
 #include "builder/FileSystem.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,6 +30,16 @@ constexpr std::uint64_t kBatchBytes = std::uint64_t{64} << 20;
 
 // The start page is compared and written in pieces of about this size.
 constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+// The files about to be written are looked at and read ahead by this many threads: a
+// disk that has not got them in memory serves several reads at once, and a file looked
+// at waits first for its entry and then for its data, each a round trip of its own.
+constexpr std::size_t kReaders = 16;
+// A file up to this size is read whole ahead, and let go of at once; a larger one stays
+// open for the comparison.
+constexpr std::uint64_t kReadWhole = std::uint64_t{64} << 10;
+// The writer, waiting for a file, waits for this many files at once.
+constexpr std::size_t kWakeAfter = kReaders;
 
 // A folder that text files are written to, opened once for all of them.
 struct Folder {
@@ -159,9 +173,15 @@ bool Locate(Folders& folders, const std::string& path, Target& target, bool look
     return false;
 }
 
-// Whether the file there already holds exactly bytes: its size first, then the bytes.
-bool Holds(const fs::Existing& existing, std::string_view bytes, std::string& buffer) {
-    if (existing.kind != Kind::File || !existing.file || existing.size != bytes.size())
+// Whether the file there already holds exactly bytes: its size first, then the bytes,
+// those read ahead (earlier) where they were.
+bool Holds(const fs::Existing& existing, const std::string* earlier, std::string_view bytes,
+           std::string& buffer) {
+    if (existing.kind != Kind::File || existing.size != bytes.size())
+        return false;
+    if (earlier)
+        return *earlier == bytes;
+    if (!existing.file)
         return false;
     buffer.resize(bytes.size());
     return fs::ReadAt(existing.file, 0, buffer.data(), buffer.size()) &&
@@ -209,32 +229,154 @@ struct TextFileBatch::Impl {
     }
 
     ~Impl() {
+        StopReaders();
         if (naming.joinable())
             naming.join();
         for (Waiting& w : waiting)
             w.folder->maker.Discard(w.file);
     }
 
+    // --- Looking ahead ---
+
+    // A file looked at before it is written, and its bytes when it is small.
+    struct Ahead {
+        std::string path;
+        Target target;
+        std::string earlier; // the whole file, when read
+        bool read = false;
+        enum class State { Waiting, Looked, Failed } state = State::Waiting;
+    };
+
+    // What stands at the name, and a small file's bytes; the file is let go of once read.
+    // Runs on a reader thread: it touches only its own Ahead and the folder's descriptor.
+    static void Look(Ahead& a) {
+        fs::Existing& existing = a.target.existing;
+        existing = fs::LookAt(a.target.folder->open, a.target.name);
+        if (existing.kind != Kind::File || !existing.file || existing.size > kReadWhole)
+            return;
+        a.earlier.resize(existing.size);
+        a.read = fs::ReadAt(existing.file, 0, a.earlier.data(), a.earlier.size()).ok();
+        existing.file = fs::File();
+    }
+
+    void ReadAhead() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ++idle;
+            wake.wait(lock, [this] { return stopping || !pending.empty(); });
+            --idle;
+            if (stopping)
+                return;
+            Ahead& a = *pending.front();
+            pending.pop_front();
+            lock.unlock();
+            Ahead::State state = Ahead::State::Looked;
+            try {
+                Look(a);
+            } catch (...) {
+                state = Ahead::State::Failed; // Write looks again
+            }
+            lock.lock();
+            a.state = state;
+            // A wake-up costs a switch of threads: only for the file the writer waits for.
+            if (awaited == &a)
+                looked.notify_one();
+        }
+    }
+
+    // One more reader for each file asked for, up to kReaders; false when none runs.
+    bool StartReader() {
+        if (readers.size() < kReaders) {
+            try {
+                readers.emplace_back([this] { ReadAhead(); });
+            } catch (const std::system_error&) {
+                // The readers there are do the work, or none: then here and now.
+            }
+        }
+        return !readers.empty();
+    }
+
+    void StopReaders() {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& reader : readers)
+            reader.join();
+        readers.clear();
+    }
+
     void LookAhead(const std::string& path) {
-        Ahead next{path, {}};
-        if (!LookUp(folders, path, next.target))
+        Ahead next;
+        next.path = path;
+        std::string folder;
+        Split(path, folder, next.target.name);
+        next.target.folder = folders.Open(folder);
+        if (!next.target.folder)
             return; // Write looks again and tells
-        if (next.target.existing.file)
-            fs::StartReading(next.target.existing.file);
+        if (!next.target.folder->MayHold(next.target.name)) {
+            next.state = Ahead::State::Looked; // absent when the folder was listed
+            ahead.push_back(std::move(next));
+            return;
+        }
+        // The deque keeps its elements where they are while it grows at the back, and the
+        // front is taken off only once its reader is done with it.
         ahead.push_back(std::move(next));
+        Ahead& a = ahead.back();
+        if (!StartReader()) {
+            try {
+                Look(a);
+                a.state = Ahead::State::Looked;
+            } catch (...) {
+                a.state = Ahead::State::Failed;
+            }
+            return;
+        }
+        bool asleep = false;
+        {
+            const std::lock_guard lock(mutex);
+            pending.push_back(&a);
+            asleep = idle > 0;
+        }
+        if (asleep)
+            wake.notify_one();
     }
 
     void Write(const std::string& path, std::string_view bytes) {
         Target target;
-        bool looked = false;
+        bool found = false;
+        std::string earlier;
+        bool read = false;
         if (!ahead.empty() && ahead.front().path == path) {
-            target = std::move(ahead.front().target);
+            Ahead& a = ahead.front();
+            {
+                std::unique_lock lock(mutex);
+                if (a.state == Ahead::State::Waiting) {
+                    // Woken once for several files rather than once for each: the
+                    // readers have the files after those to go on with meanwhile.
+                    const Ahead& later = ahead[std::min(kWakeAfter, ahead.size()) - 1];
+                    for (const Ahead* wanted : std::array<const Ahead*, 2>{&later, &a}) {
+                        awaited = wanted;
+                        looked.wait(lock,
+                                    [wanted] { return wanted->state != Ahead::State::Waiting; });
+                    }
+                    awaited = nullptr;
+                }
+            }
+            found = a.state == Ahead::State::Looked;
+            if (found) {
+                target = std::move(a.target);
+                earlier = std::move(a.earlier);
+                read = a.read;
+            }
             ahead.pop_front();
-            looked = true;
         }
-        if (!Locate(folders, path, target, looked))
+        // Bytes read ahead are those of the file at the name, not of one a link leads to.
+        read = read && target.existing.kind == Kind::File;
+        if (!Locate(folders, path, target, found))
             Fail(path);
-        if (Holds(target.existing, bytes, buffer))
+        if (Holds(target.existing, read ? &earlier : nullptr, bytes, buffer))
             return; // left alone: same file, same modification time
         fs::Unpublished file;
         if (const fs::Status created = target.folder->maker.Create(file); !created) {
@@ -366,14 +508,18 @@ struct TextFileBatch::Impl {
         folders.SyncNames();
     }
 
-    // A file looked at before it is written, its data asked for.
-    struct Ahead {
-        std::string path;
-        Target target;
-    };
-
     Folders folders;
+    // The files looked at ahead, in the order they will be written; those not yet taken by
+    // a reader; the readers.
     std::deque<Ahead> ahead;
+    std::deque<Ahead*> pending;
+    std::vector<std::thread> readers;
+    std::mutex mutex;
+    std::condition_variable wake;   // a reader: a file to look at, or the end
+    std::condition_variable looked; // the writer: a file looked at
+    std::size_t idle = 0;           // readers waiting for a file to look at
+    const Ahead* awaited = nullptr; // the file the writer waits for
+    bool stopping = false;
     std::vector<Waiting> waiting;
     std::uint64_t waitingBytes = 0;
     std::size_t batchFiles = kBatchFiles;

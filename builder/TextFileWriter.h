@@ -48,9 +48,10 @@ public:
     TextFileBatch& operator=(const TextFileBatch&) = delete;
 
     // Says that path is among the next files to be written, in the order they will be:
-    // what stands there is looked at now and its data asked for in the background, so
-    // that the disk serves several files at once and the comparison of each finds it in
-    // memory. A few files ahead are enough.
+    // what stands there is looked at, and a small file read whole, by a few threads of the
+    // batch's own while the files before are written, so that the disk serves several
+    // files at once and the comparison of each finds its bytes in memory. A hundred or
+    // so files ahead keep them busy.
     void LookAhead(const std::string& path);
     // Creates or replaces the file at path with exactly bytes. Throws
     // CreateFileError(path), after every file written before has got its name (or

@@ -191,10 +191,6 @@ Source OpenSource(const Folder& folder, const std::string& name) {
     return source;
 }
 
-void StartReading(const File& file) {
-    ::posix_fadvise(Fd(file), 0, 0, POSIX_FADV_WILLNEED);
-}
-
 Status StateOf(const File& file, FileState& state) {
     struct stat st {};
     if (::fstat(Fd(file), &st) != 0)

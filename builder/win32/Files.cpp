@@ -264,10 +264,6 @@ Source OpenSource(const Folder& folder, const std::string& name) {
     return source;
 }
 
-void StartReading(const File&) {
-    // Sequential reads of a file opened for them are read ahead by the system.
-}
-
 Status StateOf(const File& file, FileState& state) {
     BY_HANDLE_FILE_INFORMATION info{};
     FILE_BASIC_INFO basic{};

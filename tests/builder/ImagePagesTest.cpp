@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -157,6 +159,45 @@ TEST_F(ImagePagesTest, PagesAlreadyRightAreLeftAloneTheOthersReplaced) {
 #endif
     EXPECT_EQ(Entries(At("wwws")),
               (std::set<std::string>{"1.html", "2.html", "3.html", "4.html", "images"}));
+}
+
+// The pages ahead are read while earlier ones are written, many at once: each page is
+// still compared with its own file, over far more pages than are read ahead, whatever
+// their sizes (a page that differs only by one byte, one that is shorter, one too large
+// to be read ahead).
+TEST_F(ImagePagesTest, EveryPageIsComparedWithItsOwnFileWhenManyAreReadAhead) {
+    constexpr std::int32_t kCount = 300;
+    GenerateImagePages(Dir(), kCount);
+    const auto pathOf = [&](std::int32_t k) { return At("wwws/" + std::to_string(k) + ".html"); };
+    const auto expected = [&](std::int32_t k) {
+        const PageLinks l = LinksOf(k, kCount);
+        return ExpectedFile(k, l.left, l.right);
+    };
+    std::set<std::int32_t> spoilt;
+    for (std::int32_t k = 5; k <= kCount; k += 7) {
+        std::string page = expected(k);
+        page[page.size() / 2] ^= 1;
+        WriteFile(pathOf(k), page);
+        spoilt.insert(k);
+    }
+    WriteFile(pathOf(100), expected(100).substr(0, 300));
+    WriteFile(pathOf(200), std::string(std::size_t{1} << 17, 'x'));
+    spoilt.insert({100, 200});
+    std::vector<test::FileIdentity> before(kCount + 1);
+    for (std::int32_t k = 1; k <= kCount; ++k) {
+        test::MakeOld(pathOf(k));
+        before[static_cast<std::size_t>(k)] = test::IdentityOf(pathOf(k));
+    }
+
+    GenerateImagePages(Dir(), kCount);
+    for (std::int32_t k = 1; k <= kCount; ++k) {
+        EXPECT_EQ(ReadFile(pathOf(k)), expected(k)) << k;
+        const test::FileIdentity now = test::IdentityOf(pathOf(k));
+        if (spoilt.count(k) != 0)
+            EXPECT_NE(now.modified, before[static_cast<std::size_t>(k)].modified) << k;
+        else
+            EXPECT_EQ(now, before[static_cast<std::size_t>(k)]) << k;
+    }
 }
 
 TEST_F(ImagePagesTest, MissingFolderNamesTheFirstPage) {
