@@ -141,6 +141,16 @@ class ProgramUnderWine(unittest.TestCase):
         shown = [w for w in wine.shown_windows(MAIN_TITLE) if (w.width, w.height) == COLLECTION_SIZE]
         return shown[0] if shown else None
 
+    def open_about_window(self):
+        """A right click on the folder window, then the menu's first item, "Автор программы"."""
+        main = self.main
+        wine.click(main.x + 180, main.y + 230, 3)
+        menu = wine.wait_for("the menu", lambda: [w for w in wine.top_level_windows()
+                                                   if wine.is_viewable(w) and w.name not in (MAIN_TITLE,)
+                                                   and w.width < 300 and w.height < 100][:1])[0]
+        wine.click(menu.x + 20, menu.y + 10)
+        return wine.wait_for("the About window", lambda: (wine.shown_windows(ABOUT_TITLE) or [None])[0], self.process)
+
     def test_an_album_made_through_the_windows_is_that_of_the_companion(self):
         drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
         source = os.path.join(drive_c, SOURCE_NAME)
@@ -212,12 +222,7 @@ class ProgramUnderWine(unittest.TestCase):
         self.assertIn(wine.SELECTOR_COLOUR, shot.colours(main.x + 200, main.y + 72, main.x + 345, main.y + 169))
 
         # The menu's first item, "Автор программы", opens the About window; Esc closes it.
-        wine.click(main.x + 180, main.y + 230, 3)
-        menu = wine.wait_for("the menu", lambda: [w for w in wine.top_level_windows()
-                                                   if wine.is_viewable(w) and w.name not in (MAIN_TITLE,)
-                                                   and w.width < 300 and w.height < 100][:1])[0]
-        wine.click(menu.x + 20, menu.y + 10)
-        about = wine.wait_for("the About window", lambda: (wine.shown_windows(ABOUT_TITLE) or [None])[0], self.process)
+        about = self.open_about_window()
         # A tool window: Wine draws its small caption and edge around the client area.
         shot = wine.settled_screenshot("program-about-window", about)
         keep_window(shot, about, "windows-form3")
@@ -357,12 +362,7 @@ class ProgramUnderWine(unittest.TestCase):
         self.assertIsNone(read_message_box())
 
         # The About window's addresses: the e-mail address as "mailto:", then the home page.
-        wine.click(main.x + 180, main.y + 230, 3)
-        menu = wine.wait_for("the menu", lambda: [w for w in wine.top_level_windows()
-                                                   if wine.is_viewable(w) and w.name not in (MAIN_TITLE,)
-                                                   and w.width < 300 and w.height < 100][:1])[0]
-        wine.click(menu.x + 20, menu.y + 10)
-        about = wine.wait_for("the About window", lambda: (wine.shown_windows(ABOUT_TITLE) or [None])[0], self.process)
+        about = self.open_about_window()
         wine.settled_screenshot("shell-about-window", about)
         left = (about.width - 396) // 2
         client_x, client_y = about.x + left, about.y + about.height - 206 - left
