@@ -62,8 +62,13 @@ void Describe(const struct stat& st, Existing& e) {
 Existing LookAt(const Folder& folder, const std::string& name) {
     Existing e;
     struct stat st {};
-    e.file =
-        Adopt(::openat(Fd(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Without a new access time where the file is ours: a page looked at and found right
+    // is not written, and neither should its entry be.
+    constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(Fd(folder), name.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::openat(Fd(folder), name.c_str(), flags);
+    e.file = Adopt(fd);
     if (e.file) {
         if (::fstat(Fd(e.file), &st) != 0) {
             e.kind = Existing::Kind::Unknown;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -199,6 +201,38 @@ TEST_F(ImagePagesTest, EveryPageIsComparedWithItsOwnFileWhenManyAreReadAhead) {
             EXPECT_EQ(now, before[static_cast<std::size_t>(k)]) << k;
     }
 }
+
+#ifndef _WIN32
+// Pages found right are only read: they keep their access times, so that "Готово" over a
+// large album that is already right leaves no file entries to be written back.
+TEST_F(ImagePagesTest, PagesFoundRightKeepTheirAccessTimes) {
+    constexpr std::int32_t kCount = 3;
+    GenerateImagePages(Dir(), kCount);
+    const auto pathOf = [&](std::int32_t k) { return At("wwws/" + std::to_string(k) + ".html"); };
+    const timespec old{::time(nullptr) - 3 * 24 * 3600, 0};
+    const auto makeAccessedLongAgo = [&](const std::string& path) {
+        const timespec times[2] = {old, {0, UTIME_OMIT}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    };
+    const auto accessedAt = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_atim.tv_sec;
+    };
+    // Where a plain read leaves the access time alone (a file system mounted noatime),
+    // there is nothing to see.
+    makeAccessedLongAgo(pathOf(1));
+    ReadFile(pathOf(1));
+    if (accessedAt(pathOf(1)) == old.tv_sec)
+        GTEST_SKIP() << "a read here does not change a file's access time";
+
+    for (std::int32_t k = 1; k <= kCount; ++k)
+        makeAccessedLongAgo(pathOf(k));
+    GenerateImagePages(Dir(), kCount);
+    for (std::int32_t k = 1; k <= kCount; ++k)
+        EXPECT_EQ(accessedAt(pathOf(k)), old.tv_sec) << k;
+}
+#endif
 
 TEST_F(ImagePagesTest, MissingFolderNamesTheFirstPage) {
     EXPECT_EQ(test::ErrorOf([&] { GenerateImagePages(At("missing"), 3); }),
