@@ -126,13 +126,18 @@ void Split(const std::string& path, std::string& folder, std::string& name) {
     name.assign(path, slash == std::string::npos ? 0 : slash + 1);
 }
 
-// Finds the folder of path and looks at what stands at the name there, without following
-// a symlink; false when the folder cannot be opened.
-bool LookUp(Folders& folders, const std::string& path, Target& target) {
+// Finds the folder of path and the name in it; false when the folder cannot be opened.
+bool Place(Folders& folders, const std::string& path, Target& target) {
     std::string folder;
     Split(path, folder, target.name);
     target.folder = folders.Open(folder);
-    if (!target.folder)
+    return target.folder != nullptr;
+}
+
+// Finds the folder of path and looks at what stands at the name there, without following
+// a symlink; false when the folder cannot be opened.
+bool LookUp(Folders& folders, const std::string& path, Target& target) {
+    if (!Place(folders, path, target))
         return false;
     if (target.folder->MayHold(target.name))
         target.existing = fs::LookAt(target.folder->open, target.name);
@@ -310,10 +315,7 @@ struct TextFileBatch::Impl {
     void LookAhead(const std::string& path) {
         Ahead next;
         next.path = path;
-        std::string folder;
-        Split(path, folder, next.target.name);
-        next.target.folder = folders.Open(folder);
-        if (!next.target.folder)
+        if (!Place(folders, path, next.target))
             return; // Write looks again and tells
         if (!next.target.folder->MayHold(next.target.name)) {
             next.state = Ahead::State::Looked; // absent when the folder was listed
