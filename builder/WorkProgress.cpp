@@ -47,12 +47,6 @@ void WorkProgress::Start(WorkStage stage, std::vector<std::uint64_t> itemSizes,
     itemCopied_ = 0;
 }
 
-void WorkProgress::KnowSizes(std::vector<std::uint64_t> itemSizes) {
-    std::vector<std::uint64_t> before = SizesBefore(itemSizes);
-    const std::lock_guard lock(mutex_);
-    sizesBefore_ = std::move(before);
-}
-
 void WorkProgress::Begin(std::uint64_t items, std::uint64_t bytes) {
     items_ = items;
     if (bytes > 0) {

@@ -57,12 +57,9 @@ public:
 
     // Starts the figures of a new step at now. itemSizes: the bytes of each item, in
     // item order, where known (the import's sources), so that the bytes of the items
-    // skipped count as done; empty otherwise. Sizes found later may be given with
-    // KnowSizes.
+    // skipped count as done; empty otherwise.
     virtual void Start(WorkStage stage, std::vector<std::uint64_t> itemSizes = {},
                        Clock::time_point now = Clock::now());
-    // The sizes of the items, from another thread while the step runs.
-    void KnowSizes(std::vector<std::uint64_t> itemSizes);
 
     // Asks the work to stop at its next point where nothing is half done, and the
     // steps after it not to start. Stays asked until ClearStop.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vernisel {
@@ -270,21 +269,6 @@ TEST(WorkProgressTest, ANewStepStartsFromNothingAndTheStopStaysAsked) {
     EXPECT_TRUE(progress.StopRequested());
     progress.ClearStop();
     EXPECT_EQ(OperationText(progress.Take()), "Создание стартовой страницы…");
-}
-
-TEST(WorkProgressTest, SizesFoundLaterCountFromThen) {
-    WorkProgress progress;
-    const auto start = WorkProgress::Clock::now();
-    progress.Start(WorkStage::Import, {}, start);
-    progress.Begin(2, 0);
-    Skip(progress, 0);
-    EXPECT_EQ(progress.Take(start).totalBytes, 0u);
-    // As the windows do: the sizes are looked at on a thread of their own.
-    std::thread([&] { progress.KnowSizes({3 * MiB, 1 * MiB}); }).join();
-    const ProgressSnapshot s = progress.Take(start);
-    EXPECT_EQ(s.totalBytes, 4 * MiB);
-    EXPECT_EQ(s.bytesDone, 3 * MiB);
-    EXPECT_EQ(s.name, "skipped.jpg");
 }
 
 TEST(ProgressTextsTest, AmountsAtTheBoundariesOfTheUnits) {

@@ -117,13 +117,6 @@ std::optional<std::string> Iconv(const char* to, const char* from, std::string_v
     return output;
 }
 
-std::string Cp1251(std::string_view utf8) {
-    std::optional<std::string> bytes = Iconv("CP1251", "UTF-8", utf8);
-    if (!bytes)
-        throw std::runtime_error("text does not fit CP1251: " + std::string(utf8));
-    return *bytes;
-}
-
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = std::getenv(name))
         saved_ = old;
