@@ -60,12 +60,16 @@ constexpr char16_t kSymbolRules[] =
 
 // The characters Windows' word sort sets aside as it does the hyphen and the
 // apostrophe, lightest first: they count only between names equal without them.
-constexpr char16_t kSpecialOrder[] = u"'\uFF07\u07F4\u07F5-\uFE63\uFF0D\u2212\u208B\u207B\u2010"
+constexpr char16_t kSpecialOrder[] = u"\x7F'\uFF07\u07F4\u07F5-\uFE63\uFF0D\u2212\u208B\u207B\u2010"
                                      u"\u058A\u2011\u2027\u2043\u2012\u2013\uFE32\u2014\uFE58"
                                      u"\uFE31\u2015\u301C\u3030";
 
 // 1 and up for a character set aside, 0 for the others.
 int SpecialWeight(UChar c) {
+    // Most names are ASCII: the apostrophe, the hyphen and DEL are the only ones there.
+    if (c < 0x7F && c != u'\'' && c != u'-') {
+        return 0;
+    }
     const std::u16string_view specials(kSpecialOrder);
     const std::size_t at = specials.find(static_cast<char16_t>(c));
     return at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1;
