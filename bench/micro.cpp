@@ -40,7 +40,7 @@ void BM_SortNames(benchmark::State& state) {
         state.PauseTiming();
         std::vector<std::string> copy = names;
         state.ResumeTiming();
-        vernisel::SortNames(copy, "");
+        vernisel::SortNames(copy);
         benchmark::DoNotOptimize(copy.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

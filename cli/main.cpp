@@ -8,17 +8,16 @@
 #include "builder/Errors.h"
 #include "builder/Paths.h"
 #include "builder/ProgressTexts.h"
+#include "cli/Options.h"
 #include "cli/ProgressLine.h"
 #include "cli/System.h"
+#include "cli/Text.h"
 #include "listing/FileListing.h"
-#include "vernisel/Version.h"
 
 #include <algorithm>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <exception>
-#include <getopt.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,69 +26,12 @@ namespace {
 
 using namespace vernisel;
 
-constexpr char kProgram[] = "vernisel-album";
-
-// Exit statuses; a stop by signal ends by that signal instead (see Stopped).
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kWrongCommandLine = 2;
-
-// The messages are in the user's language: English as written here, and the
-// translations of cli/po/ where the locale asks for one.
-// A translation keeps the English message's format, so the compiler checks the
-// arguments of Format(Tr("..."), ...) against the English.
-[[gnu::format_arg(1)]] const char* Tr(const char* english) {
-    return cli::Translate(english);
-}
-
-[[gnu::format(gnu_printf, 1, 2)]] std::string Format(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
-
-const char* Usage() {
-    return Tr(R"(Usage: vernisel-album [OPTIONS] SOURCE DEST
-Makes the album the Vernisel windows make, with no window: copies every file of
-SOURCE, in name order, to DEST/wwws/images/1.jpg, 2.jpg, ... (an image already
-there is never replaced), then writes the start page DEST/index.html and the image
-pages DEST/wwws/1.html ... N.html.
-
-  --count TEXT        the number of photographs, as typed into the count field of
-                      the collection window (default: the number of files in SOURCE)
-  --pictures          a start page with a thumbnail of every hundredth image
-                      (default: without pictures)
-  --import-only       copy the images only; write no pages
-  --pages-only        write the start page and the image pages only; copy nothing
-  --keep-going        write the pages even when some files could not be copied
-  --no-space-check    start copying even when the files will not all fit on the
-                      disk of DEST
-  --quiet             no progress line
-  -h, --help          show this help and end
-  --version           show the version and end
-
-SOURCE and DEST are existing folders. They are taken as the folder lists of the
-windows give them: a relative path from the working folder, "." and ".." worked
-out by name, no final "/" but for the root.
-
-Before copying, the size of the files not yet in the album is compared with the
-free space of DEST's disk; when they will not fit, nothing is copied. When some
-files could not be copied, the pages are not written and the program says how to
-go on. Progress goes to standard error when that is a terminal; errors always do.
-Exit status: 0 when all was done, 1 when something failed, 2 for a wrong command
-line. SIGINT, SIGTERM and SIGHUP stop the work as Cancel does in the windows (no
-file is left in part); the program says what was done and then ends by that
-signal, which a shell reports as status 128 + the signal's number (130 for
-SIGINT, 143 for SIGTERM). Running the same command again completes the album.
-)");
-}
+using cli::Format;
+using cli::kDone;
+using cli::kFailed;
+using cli::kProgram;
+using cli::Options;
+using cli::Tr;
 
 using cli::stopSignal;
 
@@ -118,120 +60,6 @@ int Stopped(ProgressLine& progress, const std::string& done) {
                            "album"),
                         SignalName(stopSignal.load()), done.c_str()));
     return cli::Stopped();
-}
-
-struct Options {
-    std::string source;
-    std::string dest;
-    std::optional<std::string> count;
-    bool pictures = false;
-    bool importOnly = false;
-    bool pagesOnly = false;
-    bool quiet = false;
-    bool keepGoing = false;
-    bool noSpaceCheck = false;
-};
-
-int WrongCommandLine(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-    std::fprintf(stderr, Tr("Try '%s --help' for more information.\n"), kProgram);
-    return kWrongCommandLine;
-}
-
-// Reads the command line into options; returns an exit status when the program should
-// end at once (help, version, a wrong command line).
-std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
-    enum {
-        kCount = 1,
-        kPictures,
-        kImportOnly,
-        kPagesOnly,
-        kKeepGoing,
-        kNoSpaceCheck,
-        kQuiet,
-        kHelp = 'h',
-        kShowVersion = 256
-    };
-    static const option kLong[] = {
-        {"count", required_argument, nullptr, kCount},
-        {"pictures", no_argument, nullptr, kPictures},
-        {"import-only", no_argument, nullptr, kImportOnly},
-        {"pages-only", no_argument, nullptr, kPagesOnly},
-        {"keep-going", no_argument, nullptr, kKeepGoing},
-        {"no-space-check", no_argument, nullptr, kNoSpaceCheck},
-        {"quiet", no_argument, nullptr, kQuiet},
-        {"help", no_argument, nullptr, kHelp},
-        {"version", no_argument, nullptr, kShowVersion},
-        {nullptr, 0, nullptr, 0},
-    };
-    opterr = 0; // the messages below are ours
-    for (;;) {
-        const int c = getopt_long(argc, argv, ":h", kLong, nullptr);
-        if (c == -1) {
-            break;
-        }
-        switch (c) {
-        case kCount:
-            options.count = optarg;
-            break;
-        case kPictures:
-            options.pictures = true;
-            break;
-        case kImportOnly:
-            options.importOnly = true;
-            break;
-        case kPagesOnly:
-            options.pagesOnly = true;
-            break;
-        case kKeepGoing:
-            options.keepGoing = true;
-            break;
-        case kNoSpaceCheck:
-            options.noSpaceCheck = true;
-            break;
-        case kQuiet:
-            options.quiet = true;
-            break;
-        case kHelp:
-            std::fputs(Usage(), stdout);
-            return std::fflush(stdout) == 0 ? kDone : kFailed;
-        case kShowVersion:
-            std::printf("%s (Vernisel) %s\n", kProgram, kVersion);
-            return std::fflush(stdout) == 0 ? kDone : kFailed;
-        case ':':
-            return WrongCommandLine(Format(Tr("option '%s' needs a value"), argv[optind - 1]));
-        default:
-            // optopt names a short option; a long one is the argument just read.
-            return WrongCommandLine(
-                Format(Tr("unknown option '%s'"),
-                       (optopt != 0 ? std::string{'-', static_cast<char>(optopt)}
-                                    : std::string(argv[optind - 1]))
-                           .c_str()));
-        }
-    }
-    const int operands = argc - optind;
-    if (operands != 2) {
-        return WrongCommandLine(
-            operands < 2
-                ? std::string(Tr("SOURCE and DEST folders are needed"))
-                : Format(Tr("only SOURCE and DEST are taken, not '%s'"), argv[optind + 2]));
-    }
-    options.source = argv[optind];
-    options.dest = argv[optind + 1];
-    if (options.source.empty() || options.dest.empty()) {
-        return WrongCommandLine(Tr("a folder name is empty"));
-    }
-    if (options.importOnly && options.pagesOnly) {
-        return WrongCommandLine(Tr("--import-only and --pages-only exclude each other"));
-    }
-    if (options.importOnly && (options.count || options.pictures || options.keepGoing)) {
-        return WrongCommandLine(
-            Tr("--import-only writes no pages: --count, --pictures and --keep-going do not apply"));
-    }
-    if (options.pagesOnly && options.noSpaceCheck) {
-        return WrongCommandLine(Tr("--pages-only copies nothing: --no-space-check does not apply"));
-    }
-    return std::nullopt;
 }
 
 // The reason a file got no image, in the user's language.
@@ -370,13 +198,13 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
     cli::PrepareOutput();
     cli::SetUpLanguage(kProgram, VERNISEL_LOCALE_DIR);
-    Options options;
-    if (const std::optional<int> status = ParseCommandLine(argc, argv, options)) {
-        return *status;
+    const cli::CommandLine line = cli::ReadCommandLine(argc, argv);
+    if (line.endStatus) {
+        return cli::EndAt(line);
     }
     cli::CatchStopRequests();
     try {
-        return Run(options);
+        return Run(line.options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
         return kFailed;

@@ -1,5 +1,5 @@
 // The parts of the listing that are the same on every system: which entries each list
-// wants, and their order.
+// wants, sorted by each system's SortNames.
 #include "listing/FileListing.h"
 
 #include "listing/Entries.h"
@@ -16,10 +16,6 @@ std::vector<std::string> ListSubfolders(const std::string& folder) {
     std::vector<std::string> names = listing::Entries(folder, listing::Want::Folders);
     SortNames(names);
     return names;
-}
-
-void SortNames(std::vector<std::string>& names) {
-    SortNames(names, CollationLocaleId());
 }
 
 } // namespace vernisel

@@ -8,17 +8,13 @@
 namespace vernisel {
 
 // The plain files of a folder as the source file list has them: every name (with or
-// without a dot), not folders, not hidden, not system files. Sorted by whole name,
-// case-insensitively, in the user's locale; ties fall back to byte order. A folder
-// that cannot be read gives an empty list.
+// without a dot), not folders, not hidden, not system files, in the order of SortNames.
+// A folder that cannot be read gives an empty list.
 //   POSIX: hidden is a name beginning with "."; system files are FIFOs, sockets and
 //   device nodes, which are never opened; a symlink counts as what it points to and a
-//   broken one is not listed. The locale is the collation one of the environment
-//   (LC_ALL, LC_COLLATE, LANG), with Unicode's default collation for C or POSIX.
+//   broken one is not listed.
 //   Windows: hidden and system are the files' attributes (read-only and archived
-//   files are listed); a link is listed as the entry it is, as the folder list does;
-//   the order is that of a sorted list control: CompareStringEx in the user's locale,
-//   case ignored.
+//   files are listed); a link is listed as the entry it is, as the folder list does.
 std::vector<std::string> ListSourceFiles(const std::string& folder);
 
 // The subfolders of a folder (a symlink to a folder counts as one), hidden ones left
@@ -33,17 +29,16 @@ std::vector<std::string> ListSubfolders(const std::string& folder);
 // keeps the name it was given.
 std::string NormalFolderPath(const std::string& path);
 
-// The same order for any names (used by the file list and by tests).
+// The order of the lists and of the import, the same on every system and whatever the
+// locale: that of a sorted list control in a Russian Windows. Whole names are compared
+// as text, case ignored: symbols before digits, digits before letters, Latin before
+// Cyrillic, "ё" beside "е" (after it when all else is equal), digits one by one
+// ("DSC 10" before "DSC 2"). The hyphen and the apostrophe weigh only when the names
+// are equal without them ("coop", "co'op", "co-op", "cop"). Names equal but for case
+// are in byte order, so the order is total and repeatable. Names that are not valid
+// UTF-8 read each bad byte as U+FFFD.
+//   POSIX: ICU's collation, fixed to give the order above.
+//   Windows: CompareStringEx for the locale "ru-RU", case ignored.
 void SortNames(std::vector<std::string>& names);
-
-// The same order under an explicit locale id such as "ru_RU" or "de" ("ru-RU" is
-// taken too); an empty id means Unicode's default collation (on Windows the invariant
-// locale).
-void SortNames(std::vector<std::string>& names, const std::string& localeId);
-
-// The locale id the order follows when none is given. POSIX: the first set of LC_ALL,
-// LC_COLLATE and LANG, without its ".codeset" and "@modifier" parts; empty for "C",
-// "POSIX" or nothing set. Windows: the user's locale name ("ru-RU").
-std::string CollationLocaleId();
 
 } // namespace vernisel

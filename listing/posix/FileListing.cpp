@@ -10,9 +10,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
+#include <unicode/uvernum.h>
 #include <unistd.h>
 
 namespace vernisel {
@@ -45,14 +47,70 @@ bool Keep(int dirFd, const dirent* entry, Want want) {
     }
 }
 
-std::string EnvValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
 struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }
 };
+
+// ICU's rules for the symbols in the order a Russian Windows sorts them, all before
+// the digits; other characters keep Unicode's default place. Each symbol is quoted,
+// since some are operators of the rule syntax, and the backslash is escaped.
+constexpr char16_t kSymbolRules[] =
+    u"&' '<'!'<'\"'<'#'<'$'<'%'<'&'<'('<')'<'*'<','<'.'<'/'<':'<';'<'?'<'@'<'['<\\\\<']'"
+    u"<'^'<'_'<'`'<'{'<'|'<'}'<'~'<'\u2019'<'+'<'<'<'='<'>'";
+
+// The characters Windows' word sort sets aside as it does the hyphen and the
+// apostrophe, lightest first: they count only between names equal without them.
+constexpr char16_t kSpecialOrder[] = u"\x7F'\uFF07\u07F4\u07F5-\uFE63\uFF0D\u2212\u208B\u207B\u2010"
+                                     u"\u058A\u2011\u2027\u2043\u2012\u2013\uFE32\u2014\uFE58"
+                                     u"\uFE31\u2015\u301C\u3030";
+
+// 1 and up for a character set aside, 0 for the others.
+int SpecialWeight(UChar c) {
+    // Most names are ASCII: the apostrophe, the hyphen and DEL are the only ones there.
+    if (c < 0x7F && c != u'\'' && c != u'-') {
+        return 0;
+    }
+    const std::u16string_view specials(kSpecialOrder);
+    const std::size_t at = specials.find(static_cast<char16_t>(c));
+    return at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// The collator of the lists, made once: Unicode's default collation (Latin before
+// Cyrillic, "ё" a variant of "е"), the symbols reordered, case ignored.
+const UCollator* BaseCollator() {
+    static const UCollator* const base = []() -> const UCollator* {
+        const std::u16string_view rules(kSymbolRules);
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* collator = ucol_openRules(reinterpret_cast<const UChar*>(rules.data()),
+                                             static_cast<int32_t>(rules.size()), UCOL_DEFAULT,
+                                             UCOL_SECONDARY, nullptr, &status);
+        if (U_FAILURE(status)) {
+            ucol_close(collator);
+            return nullptr;
+        }
+        return collator;
+    }();
+    return base;
+}
+
+// A collator of its own for one sort (a collator is not shared between threads).
+std::unique_ptr<UCollator, CollatorCloser> ListCollator() {
+    const UCollator* base = BaseCollator();
+    if (base == nullptr) {
+        return nullptr;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+    std::unique_ptr<UCollator, CollatorCloser> collator(ucol_clone(base, &status));
+#else
+    std::unique_ptr<UCollator, CollatorCloser> collator(
+        ucol_safeClone(base, nullptr, nullptr, &status));
+#endif
+    if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    return collator;
+}
 
 } // namespace
 
@@ -113,40 +171,17 @@ std::string NormalFolderPath(const std::string& path) {
     return normal;
 }
 
-std::string CollationLocaleId() {
-    // The POSIX order of precedence for the collation category.
-    std::string name = EnvValue("LC_ALL");
-    if (name.empty()) {
-        name = EnvValue("LC_COLLATE");
-    }
-    if (name.empty()) {
-        name = EnvValue("LANG");
-    }
-    name = name.substr(0, name.find_first_of(".@"));
-    if (name == "C" || name == "POSIX") {
-        return {};
-    }
-    return name;
-}
-
-void SortNames(std::vector<std::string>& names, const std::string& localeId) {
+void SortNames(std::vector<std::string>& names) {
     if (names.size() < 2) {
         return;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    // An empty id opens the root locale: Unicode's default collation, never byte order.
-    std::unique_ptr<UCollator, CollatorCloser> collator(ucol_open(localeId.c_str(), &status));
-    if (U_FAILURE(status)) {
-        status = U_ZERO_ERROR;
-        collator.reset(ucol_open("", &status));
-    }
-    if (U_FAILURE(status)) {
+    std::unique_ptr<UCollator, CollatorCloser> collator = ListCollator();
+    if (!collator) {
         // Without collation data the byte order still gives a stable, total order.
         std::sort(names.begin(), names.end());
         return;
     }
-    // Secondary strength: accents count, case does not.
-    ucol_setStrength(collator.get(), UCOL_SECONDARY);
+    UErrorCode status = U_ZERO_ERROR;
 
     // One sort key per name, computed once; sorting then costs only memcmp.
     struct Keyed {
@@ -158,6 +193,7 @@ void SortNames(std::vector<std::string>& names, const std::string& localeId) {
     std::vector<std::uint8_t> keys;
     keys.reserve(names.size() * 24);
     std::vector<UChar> utf16;
+    std::vector<std::uint8_t> special;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         utf16.resize(name.size() + 1);
@@ -169,19 +205,37 @@ void SortNames(std::vector<std::string>& names, const std::string& localeId) {
         if (U_FAILURE(status)) {
             length = 0;
         }
+        // The hyphens and apostrophes are set aside; what is left is collated.
+        special.clear();
+        std::size_t kept = 0;
+        for (int32_t j = 0; j < length; ++j) {
+            if (const int weight = SpecialWeight(utf16[static_cast<std::size_t>(j)])) {
+                // A later place weighs less; then the mark's own weight.
+                const auto place =
+                    static_cast<unsigned>(0xFFFF - std::min<std::size_t>(kept, 0xFFFF));
+                special.push_back(static_cast<std::uint8_t>(place >> 8));
+                special.push_back(static_cast<std::uint8_t>(place & 0xFF));
+                special.push_back(static_cast<std::uint8_t>(weight));
+            } else {
+                utf16[kept++] = utf16[static_cast<std::size_t>(j)];
+            }
+        }
         const std::size_t offset = keys.size();
         std::size_t room = std::max<std::size_t>(64, name.size() * 4);
         for (;;) {
             keys.resize(offset + room);
             const int32_t needed =
-                ucol_getSortKey(collator.get(), utf16.data(), length, keys.data() + offset,
-                                static_cast<int32_t>(room));
+                ucol_getSortKey(collator.get(), utf16.data(), static_cast<int32_t>(kept),
+                                keys.data() + offset, static_cast<int32_t>(room));
             if (needed <= static_cast<int32_t>(room)) {
                 keys.resize(offset + static_cast<std::size_t>(needed));
                 break;
             }
             room = static_cast<std::size_t>(needed);
         }
+        // ICU's key ends in its only zero byte, so the marks decide only between names
+        // whose keys are equal.
+        keys.insert(keys.end(), special.begin(), special.end());
         keyed[i] = {offset, keys.size() - offset, i};
     }
 

@@ -121,24 +121,14 @@ std::string NormalFolderPath(const std::string& path) {
     return Utf8(normal);
 }
 
-std::string CollationLocaleId() {
-    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
-    const int length = GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
-    return length > 1 ? Utf8(std::wstring_view(name, static_cast<std::size_t>(length - 1)))
-                      : std::string();
-}
-
-void SortNames(std::vector<std::string>& names, const std::string& localeId) {
+void SortNames(std::vector<std::string>& names) {
     if (names.size() < 2) {
         return;
     }
-    std::wstring locale = Wide(localeId);
-    std::replace(locale.begin(), locale.end(), L'_', L'-');
-    if (!locale.empty() && !IsValidLocaleName(locale.c_str())) {
-        locale.clear();
-    }
-    // An empty name is the invariant locale.
-    const wchar_t* localeName = locale.empty() ? LOCALE_NAME_INVARIANT : locale.c_str();
+    // One locale for every user, so that one folder is numbered the same on every
+    // machine: Russian, whose table is Windows' default one. The invariant locale has
+    // that table too, where a system lacks the Russian one.
+    const wchar_t* localeName = IsValidLocaleName(L"ru-RU") ? L"ru-RU" : LOCALE_NAME_INVARIANT;
 
     std::vector<std::wstring> wide;
     wide.reserve(names.size());
@@ -147,8 +137,8 @@ void SortNames(std::vector<std::string>& names, const std::string& localeId) {
     }
     std::vector<std::size_t> order(names.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    // A sorted list control compares its items so: as text, in the user's locale,
-    // case ignored ("IMG10.JPG" before "img2.jpg").
+    // A sorted list control compares its items so: as text, case ignored, in the
+    // word sort ("IMG10.JPG" before "img2.jpg", "co-op" beside "coop").
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         const int c = CompareStringEx(localeName, NORM_IGNORECASE, wide[a].data(),
                                       static_cast<int>(wide[a].size()), wide[b].data(),

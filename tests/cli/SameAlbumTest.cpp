@@ -34,6 +34,9 @@ struct Case {
     Half half = Half::Both;
     bool sameFolder = false;   // the collection is made inside the photographs folder
     bool relativeArgs = false; // the companion is given relative paths with final "/"
+    // A --count the companion refuses before any work, where the windows go on to what
+    // the count field allows.
+    bool countRefused = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -134,6 +137,13 @@ TEST_P(SameAlbum, WritesWhatTheWindowsWrite) {
 
     const std::vector<std::string> shown = ThroughTheWindows(c, sourceW, destW);
     const ProcessResult cli = ThroughTheCompanion(c, sourceC, destC, companionRoot);
+    if (c.countRefused) {
+        EXPECT_EQ(cli.status, 2);
+        EXPECT_EQ(cli.err.rfind("vernisel-album: --count takes ", 0), 0u) << cli.err;
+        EXPECT_EQ(cli.out, "");
+        EXPECT_TRUE(fs::is_empty(destC)) << "the companion wrote before refusing its count";
+        return;
+    }
 
     // The trees under each root, photographs folder included, since the collection may
     // lie inside it.
@@ -195,22 +205,30 @@ std::vector<Case> Cases() {
     cases.push_back({.name = "CountOfLettersWithoutPictures",
                      .source = kThree,
                      .typedCount = "двенадцать",
-                     .cliCount = "двенадцать"});
+                     .cliCount = "двенадцать",
+                     .countRefused = true});
     cases.push_back({.name = "CountThatDoesNotConvertWithPictures",
                      .source = kThree,
                      .typedCount = "12abc",
                      .cliCount = "12abc",
-                     .pictures = true});
+                     .pictures = true,
+                     .countRefused = true});
     cases.push_back({.name = "CountOutOfRange",
                      .source = kThree,
                      .typedCount = "2147483648",
-                     .cliCount = "2147483648"});
-    cases.push_back({.name = "ZeroCount", .source = kThree, .typedCount = "0", .cliCount = "0"});
+                     .cliCount = "2147483648",
+                     .countRefused = true});
+    cases.push_back({.name = "ZeroCount",
+                     .source = kThree,
+                     .typedCount = "0",
+                     .cliCount = "0",
+                     .countRefused = true});
     cases.push_back({.name = "NegativeCount",
                      .source = kThree,
                      .typedCount = "-5",
                      .cliCount = "-5",
-                     .pictures = true});
+                     .pictures = true,
+                     .countRefused = true});
     cases.push_back({.name = "SecondImportKeepsEveryImage",
                      .source = names,
                      .existing = earlier,

@@ -178,11 +178,81 @@ class CommandLine(Folders):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.decode(), f"vernisel-album (Vernisel) {ARGS.version}\n")
 
-    def test_a_count_value_may_begin_with_a_minus(self):
+    def test_a_count_value_beginning_with_a_minus_is_read_as_the_count(self):
         make_photos(self.source, 1, 10)
         result = run(["--count", "-1", self.source, self.dest])
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertTrue(result.stderr.decode().startswith(
+            "vernisel-album: --count takes a number of photographs, 1 or more, not '-1'\n"),
+            result.stderr)
+        self.assertEqual(os.listdir(self.dest), [])
+
+    def test_a_count_the_collection_window_refuses_ends_before_any_copy(self):
+        make_photos(self.source, 2, 100)
+        whole = "--count takes a whole number, not '{}'"
+        at_least_one = "--count takes a number of photographs, 1 or more, not '{}'"
+        cases = [("1+1", whole), ("", whole), ("999999999999", whole),
+                 ("0", at_least_one), ("-5", at_least_one)]
+        for count, message in cases:
+            for more in ([], ["--pictures"], ["--pages-only"]):
+                with self.subTest(count=count, more=more):
+                    result = run(["--count", count, *more, self.source, self.dest])
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    self.assertEqual(result.stderr.decode(),
+                                     "vernisel-album: " + message.format(count) + "\n"
+                                     "Try 'vernisel-album --help' for more information.\n")
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(os.listdir(self.dest), [])
+
+    @needs_russian
+    def test_a_refused_count_is_said_in_russian_under_a_russian_locale(self):
+        make_photos(self.source, 2, 100)
+        cases = [("1+1", "--count принимает целое число, а не «1+1»"),
+                 ("0", "--count принимает число фотографий, 1 или больше, а не «0»")]
+        for count, message in cases:
+            with self.subTest(count):
+                result = run(["--count", count, self.source, self.dest], env=russian())
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(),
+                                 f"vernisel-album: {message}\n"
+                                 "Подробнее: «vernisel-album --help».\n")
+                self.assertEqual(os.listdir(self.dest), [])
+
+
+class Order(Folders):
+    NAMES = ["apple.jpg", "DSC 2.jpg", "DSC 10.jpg", "Zoo.jpg", "ёлка.jpg", "Пляж.png",
+             "Яма.jpg"]
+    # A sorted list control's order in a Russian Windows: Latin first, digits one by one.
+    EXPECTED = ["apple.jpg", "DSC 10.jpg", "DSC 2.jpg", "Zoo.jpg", "ёлка.jpg", "Пляж.png",
+                "Яма.jpg"]
+
+    def import_under(self, env):
+        shutil.rmtree(self.dest)
+        os.makedirs(self.dest)
+        result = run(["--import-only", self.source, self.dest], env=env)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertTrue(os.path.isfile(os.path.join(self.dest, "index.html")))
+        order = []
+        for number in range(1, len(self.NAMES) + 1):
+            with open(os.path.join(self.dest, "wwws", "images", f"{number}.jpg"), "rb") as f:
+                order.append(f.read().decode())
+        return order
+
+    def test_the_numbering_does_not_move_with_the_locale(self):
+        for name in self.NAMES:
+            with open(os.path.join(self.source, name), "wb") as f:
+                f.write(name.encode())
+        # Where no Russian locale could be made, the variables are set all the same: a
+        # listing that read them would still follow them.
+        locales = {} if RUSSIAN_LOCALES is None else {"LOCPATH": RUSSIAN_LOCALES}
+        environments = {
+            "C.UTF-8": english(),
+            "no language": {k: v for k, v in english().items() if k != "LANG"},
+            "LANG=ru_RU.UTF-8": dict(english(), LANG="ru_RU.UTF-8", **locales),
+            "LC_COLLATE=ru_RU.UTF-8": dict(english(), LC_COLLATE="ru_RU.UTF-8", **locales),
+        }
+        for what, env in environments.items():
+            with self.subTest(what):
+                self.assertEqual(self.import_under(env), self.EXPECTED)
 
 
 class Failures(Folders):
@@ -330,9 +400,11 @@ class Progress(Folders):
 
     def test_errors_are_shown_on_a_terminal_between_progress_lines(self):
         make_photos(self.source, 2, 10)
-        status, seen, _ = run_on_terminal(["--count", "zwei", self.source, self.dest])
+        # A folder in place of page 2: an error after the import's progress.
+        os.makedirs(os.path.join(self.dest, "wwws", "2.html"))
+        status, seen, _ = run_on_terminal([self.source, self.dest])
         self.assertEqual(status, 1)
-        self.assertIn("\nvernisel-album: 'zwei' is not a valid integer value\n",
+        self.assertIn(f"\nvernisel-album: Cannot create file {self.dest}/wwws/2.html\n",
                       seen.replace("\r\n", "\n").replace("\r\x1b[K", "\n"))
 
 
@@ -418,10 +490,10 @@ class Languages(Folders):
                   FAULTSHIM_ERRNO="ENOSPC"), "err",
              f"vernisel-album: {self.source}/IMG_0002.JPG (2.jpg): на диске коллекции нет места\n"
              "vernisel-album: не скопирован 1 файл, поэтому страницы не написаны\n"),
-            # The album's own errors stay as the windows show them.
-            ("the count's error stays English", ["--pages-only", "--count", "zwei",
-                                                 self.source, self.dest], russian(), "err",
-             "vernisel-album: 'zwei' is not a valid integer value\n"),
+            # The count is checked with the command line, in the user's language.
+            ("the count's error, Russian", ["--pages-only", "--count", "zwei",
+                                            self.source, self.dest], russian(), "err",
+             "vernisel-album: --count принимает целое число, а не «zwei»\n"),
         ]
         for what, args, env, stream, expected in cases:
             with self.subTest(what):

@@ -25,13 +25,21 @@ from vernisel_testing import tree  # noqa: E402
 
 ARGS = None
 
-# Source names whose order is the same in both systems' collations (Latin before
-# Cyrillic, case ignored, "ё" weighed as "е"), with a hidden file that neither lists:
-# a leading dot hides a file on Linux and Wine shows it to Windows with the hidden
-# attribute.
+# Source names that both systems must number alike (Latin before Cyrillic, case
+# ignored, "ё" weighed as "е", digits one by one, symbols before letters, a hyphen
+# and an apostrophe weighing last), with a hidden file that neither lists: a leading
+# dot hides a file on Linux and Wine shows it to Windows with the hidden attribute.
 SOURCE_NAMES = [
     "apple.jpg", "IMG10.JPG", "img2.jpg", "notes.txt", "README", "Zebra.png",
     "арбуз.jpg", "Елена.jpg", "ёлка.JPG", "жук.jpg", "Яблоко.jpg",
+    "DSC 10.jpg", "DSC 2.jpg", "DSC_2.jpg", "coop.jpg", "co-op.jpg", "co'op.jpg",
+    "cop.jpg", "(1).jpg", "_1.jpg",
+]
+# Their order, as a sorted list in a Russian Windows has them.
+LIST_ORDER = [
+    "(1).jpg", "_1.jpg", "apple.jpg", "coop.jpg", "co'op.jpg", "co-op.jpg", "cop.jpg",
+    "DSC 10.jpg", "DSC 2.jpg", "DSC_2.jpg", "IMG10.JPG", "img2.jpg", "notes.txt", "README",
+    "Zebra.png", "арбуз.jpg", "Елена.jpg", "ёлка.JPG", "жук.jpg", "Яблоко.jpg",
 ]
 HIDDEN_NAME = ".скрытый.jpg"
 
@@ -41,7 +49,7 @@ def windows_path(path):
 
 
 def run_linux(args, cwd=None):
-    # The C.UTF-8 locale: Unicode's default collation, as the test names expect.
+    # The C.UTF-8 locale: English messages, as the Windows companion's.
     env = dict(os.environ, LC_ALL="C.UTF-8")
     return subprocess.run([ARGS.linux_album, *args], capture_output=True, env=env, cwd=cwd,
                           timeout=120, check=False)
@@ -104,9 +112,12 @@ class SameAsLinux(Folders):
         images = sorted(os.listdir(os.path.join(windows, "wwws", "images")))
         self.assertEqual(len(images), len(SOURCE_NAMES))
         self.assertTrue(os.path.isfile(os.path.join(windows, "wwws", "120.html")))
-        # Number 8 is the eighth name in list order: the hidden file took no number.
-        with open(os.path.join(windows, "wwws", "images", "8.jpg"), "rb") as f:
-            self.assertTrue(f.read().startswith("Елена.jpg".encode()))
+        # Each number holds the file at that place in list order; the hidden file took
+        # no number.
+        for number, name in enumerate(LIST_ORDER, start=1):
+            with open(os.path.join(windows, "wwws", "images", f"{number}.jpg"), "rb") as f:
+                self.assertEqual(f.read(), name.encode() * (40 + 17 * SOURCE_NAMES.index(name)),
+                                 f"{number}.jpg")
 
 
     def test_statuses_and_messages_are_those_of_linux(self):

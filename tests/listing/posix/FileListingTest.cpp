@@ -1,10 +1,11 @@
-// The listing on POSIX systems: the locale from the environment, and a folder with an
-// entry of every kind readdir can give.
+// The listing on POSIX systems: one order whatever the environment's locale, and a
+// folder with an entry of every kind readdir can give.
 #include "listing/FileListing.h"
 
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -24,7 +25,6 @@ using Names = std::vector<std::string>;
 
 struct EnvCase {
     std::optional<std::string> all, collate, lang;
-    std::string expected;
 };
 
 void PrintTo(const EnvCase& c, std::ostream* os) {
@@ -33,37 +33,37 @@ void PrintTo(const EnvCase& c, std::ostream* os) {
     }
 }
 
-class CollationLocale : public ::testing::TestWithParam<EnvCase> {};
+// The environment's locale, taken by the process as a program at its start takes it.
+class ListingUnderLocale : public ::testing::TestWithParam<EnvCase> {
+protected:
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
 
-TEST_P(CollationLocale, FollowsThePosixPrecedence) {
+TEST_P(ListingUnderLocale, KeepsTheOneOrder) {
+    TempFolder folder;
+    const Names expected = {"apple.jpg", "DSC 10.jpg", "DSC 2.jpg", "Zoo.jpg",
+                            "ёлка.jpg",  "Пляж.png",   "Яма.jpg"};
+    for (const std::string& name : expected) {
+        WriteFile(folder / name);
+    }
     const EnvCase& c = GetParam();
     test::ScopedEnv all("LC_ALL", c.all);
     test::ScopedEnv collate("LC_COLLATE", c.collate);
     test::ScopedEnv lang("LANG", c.lang);
-    EXPECT_EQ(CollationLocaleId(), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Environments, CollationLocale,
-    ::testing::Values(EnvCase{std::nullopt, std::nullopt, "ru_RU.UTF-8", "ru_RU"},
-                      EnvCase{std::nullopt, "de_DE.UTF-8@euro", "ru_RU.UTF-8", "de_DE"},
-                      EnvCase{"fr_FR.utf8", "de_DE.UTF-8", "ru_RU.UTF-8", "fr_FR"},
-                      EnvCase{"", "", "sr_RS@latin", "sr_RS"},
-                      EnvCase{"C", "ru_RU.UTF-8", "ru_RU.UTF-8", ""},
-                      EnvCase{std::nullopt, std::nullopt, "C.UTF-8", ""},
-                      EnvCase{std::nullopt, "POSIX", "ru_RU.UTF-8", ""},
-                      EnvCase{std::nullopt, std::nullopt, std::nullopt, ""}));
-
-TEST(SortNames, UnderTheCLocaleStillSortsAlphabetically) {
-    test::ScopedEnv all("LC_ALL", std::nullopt);
-    test::ScopedEnv collate("LC_COLLATE", std::nullopt);
-    test::ScopedEnv lang("LANG", "C");
-    Names names = {"Яблоко.jpg", "жук.jpg",   "ёлка.jpg", "Елена.jpg",
-                   "арбуз.jpg",  "Zebra.jpg", "apple.jpg"};
+    std::setlocale(LC_ALL, "");
+    EXPECT_EQ(ListSourceFiles(folder.Path()), expected);
+    Names names(expected.rbegin(), expected.rend());
     SortNames(names);
-    EXPECT_EQ(names, (Names{"apple.jpg", "Zebra.jpg", "арбуз.jpg", "Елена.jpg", "ёлка.jpg",
-                            "жук.jpg", "Яблоко.jpg"}));
+    EXPECT_EQ(names, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Environments, ListingUnderLocale,
+                         ::testing::Values(EnvCase{std::nullopt, std::nullopt, "ru_RU.UTF-8"},
+                                           EnvCase{std::nullopt, "ru_RU.UTF-8", "C.UTF-8"},
+                                           EnvCase{"ru_RU.UTF-8", std::nullopt, std::nullopt},
+                                           EnvCase{std::nullopt, std::nullopt, "C.UTF-8"},
+                                           EnvCase{std::nullopt, std::nullopt, "de_DE.UTF-8"},
+                                           EnvCase{std::nullopt, std::nullopt, std::nullopt}));
 
 // A folder with one entry of every kind the listing must judge.
 class SourceListing : public ::testing::Test {
