@@ -72,23 +72,32 @@ Form::~Form() {
 
 namespace {
 
-int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
+struct FaceWanted {
+    bool scalable = false; // an outline face, not one of bitmaps drawn for one size
+    bool found = false;
+};
+
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM data) {
+    auto* wanted = reinterpret_cast<FaceWanted*>(data);
+    if (wanted->scalable && (type & RASTER_FONTTYPE) != 0) {
+        return 1; // go on: another of its kinds may be an outline face
+    }
+    wanted->found = true;
     return 0;
 }
 
 // Whether the system has the face with its Cyrillic letters: a face made of one file
 // per code page (as "MS Sans Serif" is) may have only the Western one, and a face the
 // system lacks is not listed even where the font mapper would give another for it.
-bool HasCyrillicFace(const std::wstring& face) {
-    LOGFONTW wanted{};
-    wanted.lfCharSet = RUSSIAN_CHARSET;
-    wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    bool found = false;
+bool HasCyrillicFace(const std::wstring& face, bool scalable) {
+    LOGFONTW font{};
+    font.lfCharSet = RUSSIAN_CHARSET;
+    wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    FaceWanted wanted{scalable, false};
     HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(dc, &wanted, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(dc, &font, FaceFound, reinterpret_cast<LPARAM>(&wanted), 0);
     ReleaseDC(nullptr, dc);
-    return found;
+    return wanted.found;
 }
 
 // The faces tried in turn: the one the windows were laid out for; the TrueType face
@@ -102,12 +111,14 @@ constexpr const wchar_t* kFaces[] = {L"MS Sans Serif", L"Microsoft Sans Serif",
 } // namespace
 
 void Form::ChooseFont() {
-    // The first of the faces the system has with Cyrillic letters; else the face of
-    // the system's message font, which is what dialogs use. Whatever the face, the
-    // captions are fitted to their controls (Control::FitText).
+    // The first of the faces the system has with Cyrillic letters, and at a DPI other
+    // than 96 one that scales: "MS Sans Serif" is a bitmap face, whose 8 points have
+    // the layout's size only at 96 DPI. Else the face of the system's message font,
+    // which is what dialogs use. Whatever the face, the captions are fitted to their
+    // controls (Control::FitText).
     std::wstring face;
     for (const wchar_t* candidate : kFaces) {
-        if (HasCyrillicFace(candidate)) {
+        if (HasCyrillicFace(candidate, dpi_ != 96)) {
             face = candidate;
             break;
         }

@@ -46,7 +46,7 @@ public:
     // The form's font, set on every control made on it.
     HFONT Font() const { return font_; }
     // The face the form's font really has: "MS Sans Serif" where the system has it with
-    // Cyrillic letters, else the first such of a few faces of about its size.
+    // Cyrillic letters (at 96 DPI), else the first such of a few faces of about its size.
     const std::string& FontFace() const { return fontFace_; }
     // A font of the form's face at another height (pixels at 96 DPI, negative as in
     // LOGFONT), owned by the form.
