@@ -3,7 +3,8 @@
 #   vernisel-<version>-setup.exe      NSIS: the programs and the help page under
 #                                     Program Files, Start-menu entries, an uninstaller
 #   vernisel-<version>-portable.zip   the same files in one folder, to run from anywhere
-# The help page lies beside the program, where F1 looks for it. Each program goes in
+# The help page lies beside the program, where F1 looks for it; the copyright and
+# licence text beside both (copyright.txt, which Notepad opens). Each program goes in
 # once its target is built here: the windows (vernisel.exe) and the companion
 # (vernisel-album.exe, once the builder has its Windows file system).
 set(resources "${PROJECT_SOURCE_DIR}/resources")
@@ -14,6 +15,7 @@ foreach(program vernisel vernisel-album)
     endif()
 endforeach()
 install(FILES "${resources}/help.html" DESTINATION .)
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" DESTINATION . RENAME copyright.txt)
 
 set(CPACK_GENERATOR "NSIS;ZIP")
 set(CPACK_PACKAGE_NAME "Vernisel")
@@ -27,10 +29,12 @@ set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/windows-package-names.cmake")
 
 # NSIS: a 64-bit Unicode installer (the programs are 64-bit; Wine without its 32-bit
-# part runs only such installers) into the 64-bit Program Files; the program's icon
-# for the installer, the uninstaller and the entry in the system's list of programs;
-# the texts the Start menu shows, in ASCII, as CPack writes its script for NSIS in
-# the ANSI code page.
+# part runs only such installers) into the 64-bit Program Files, in Russian, from the
+# script packaging/windows/NSIS.template.in (UTF-8, so Cyrillic texts pass); the
+# project's copyright and licence on its licence page; the program's icon for the
+# installer, the uninstaller and the entry in the system's list of programs.
+list(APPEND CMAKE_MODULE_PATH "${PROJECT_SOURCE_DIR}/packaging/windows")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/packaging/copyright")
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_PACKAGE_NAME "Vernisel") # also the Start-menu folder
@@ -45,6 +49,6 @@ if(TARGET vernisel)
     set(CPACK_PACKAGE_EXECUTABLES "vernisel" "Vernisel")
     set(CPACK_NSIS_INSTALLED_ICON_NAME "vernisel.exe")
 endif()
-set(CPACK_NSIS_MENU_LINKS "help.html" "Vernisel - help")
+set(CPACK_NSIS_MENU_LINKS "help.html" "Vernisel — справка")
 
 include(CPack)

@@ -51,8 +51,12 @@ void Control::SetFont(int height, bool bold) {
 
 namespace {
 
-int WidestLine(HDC dc, const std::wstring& text) {
+// How much room the text takes in the DC's font: the width of its widest line, and the
+// height of its lines one under the other, the last without the room above its
+// letters that only accents use.
+SIZE TextExtent(HDC dc, const std::wstring& text) {
     int widest = 0;
+    int lines = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
         auto end = text.find(L'\n', start);
@@ -60,39 +64,52 @@ int WidestLine(HDC dc, const std::wstring& text) {
             end = text.size();
         }
         std::size_t length = end - start;
-        if (length > 0 && text[end - 1] == L'\r') {
+        if (length > 0 && text[start + length - 1] == L'\r') {
             --length;
         }
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str() + start, static_cast<int>(length), &size);
         widest = std::max(widest, static_cast<int>(size.cx));
+        ++lines;
         start = end + 1;
     }
-    return widest;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    return {widest, lines * metrics.tmHeight - metrics.tmInternalLeading};
 }
 
 } // namespace
 
-void Control::FitText(int margin) {
+SIZE Control::TextRoom(HDC /*dc*/) const {
     RECT client{};
     GetClientRect(hwnd_, &client);
-    const int room = client.right - margin;
+    return {client.right, client.bottom};
+}
+
+void Control::FitText(int margin) {
     const std::wstring text = Wide(Text());
+    auto* const current = reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0));
     LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof(font), &font);
-    const int start = MulDiv(font.lfHeight, 96, parent_.Scaled(96));
+    GetObjectW(current, sizeof(font), &font);
+    const int smallest = parent_.Scaled(-8);
     HDC dc = GetDC(hwnd_);
-    for (int height = start; height <= -8; ++height) {
-        HFONT candidate = parent_.MakeFont(height, font.lfWeight >= FW_BOLD);
+    for (int height = font.lfHeight;; ++height) {
+        HFONT candidate = height == font.lfHeight
+                              ? current
+                              : parent_.MakeScreenFont(height, font.lfWeight >= FW_BOLD);
+        // Set before measuring: an edit control's margins follow its font.
+        SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(candidate), FALSE);
         HGDIOBJ old = SelectObject(dc, candidate);
-        const int width = WidestLine(dc, text);
+        SIZE room = TextRoom(dc);
+        room.cx -= margin;
+        const SIZE needed = TextExtent(dc, text);
         SelectObject(dc, old);
-        if (width <= room || height == -8) {
-            SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(candidate), TRUE);
+        if ((needed.cx <= room.cx && needed.cy <= room.cy) || height >= smallest) {
             break;
         }
     }
     ReleaseDC(hwnd_, dc);
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 // Button
@@ -104,6 +121,14 @@ void Button::Click() {
     if (Enabled() && OnClick) {
         RunHandler(OnClick);
     }
+}
+
+SIZE Button::TextRoom(HDC dc) const {
+    // Inside the raised edge and the focus rectangle within it.
+    SIZE room = Control::TextRoom(dc);
+    room.cx -= 2 * (GetSystemMetrics(SM_CXEDGE) + parent_.Scaled(2));
+    room.cy -= 2 * GetSystemMetrics(SM_CYEDGE);
+    return room;
 }
 
 void Button::OnCommand(WORD code) {
@@ -141,6 +166,13 @@ std::optional<LRESULT> Memo::OnMessage(UINT message, WPARAM /*wParam*/, LPARAM l
         return 0;
     }
     return std::nullopt;
+}
+
+SIZE Memo::TextRoom(HDC /*dc*/) const {
+    // The formatting rectangle: the client area less the margins of the font.
+    RECT rect{};
+    SendMessageW(hwnd_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
 std::vector<std::string> Memo::Lines() const {
@@ -246,6 +278,16 @@ void RadioButton::SetChecked(bool checked) {
     }
 }
 
+SIZE RadioButton::TextRoom(HDC dc) const {
+    // Beside the round glyph (13 pixels at 96 DPI) and the gap after it, which the
+    // system makes half a digit wide, or more.
+    SIZE room = Control::TextRoom(dc);
+    int digit = 0;
+    GetCharWidth32W(dc, L'0', L'0', &digit);
+    room.cx -= parent_.Scaled(13) + std::max(digit / 2, parent_.Scaled(3));
+    return room;
+}
+
 void RadioButton::OnCommand(WORD code) {
     if (code == BN_CLICKED && OnClick) {
         RunHandler(OnClick);
@@ -267,8 +309,9 @@ template <class T> struct Released {
     T* operator->() const { return p; }
 };
 
-// Decodes JPEG data into a 24-bit bottom-up DIB; null when it does not decode.
-HBITMAP DecodeJpeg(const std::string& data) {
+// Decodes JPEG data into a 24-bit DIB at the form's scale of its size; null when it
+// does not decode.
+HBITMAP DecodeJpeg(const std::string& data, const Form& form) {
     if (data.empty()) {
         return nullptr;
     }
@@ -303,6 +346,21 @@ HBITMAP DecodeJpeg(const std::string& data) {
     if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0) {
         return nullptr;
     }
+    // Drawn at the size its frame has on this screen.
+    IWICBitmapSource* source = converter.p;
+    Released<IWICBitmapScaler> scaler;
+    const auto shownWidth = static_cast<UINT>(form.Scaled(static_cast<int>(width)));
+    const auto shownHeight = static_cast<UINT>(form.Scaled(static_cast<int>(height)));
+    if (shownWidth != width || shownHeight != height) {
+        if (FAILED(factory->CreateBitmapScaler(&scaler)) ||
+            FAILED(scaler->Initialize(converter.p, shownWidth, shownHeight,
+                                      WICBitmapInterpolationModeFant))) {
+            return nullptr;
+        }
+        source = scaler.p;
+        width = shownWidth;
+        height = shownHeight;
+    }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = static_cast<LONG>(width);
@@ -316,7 +374,7 @@ HBITMAP DecodeJpeg(const std::string& data) {
         return nullptr;
     }
     const UINT stride = (width * 3 + 3) & ~3U; // rows of a DIB end on four bytes
-    if (FAILED(converter->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)))) {
+    if (FAILED(source->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)))) {
         DeleteObject(bitmap);
         return nullptr;
     }
@@ -336,7 +394,7 @@ Picture::~Picture() {
 }
 
 bool Picture::LoadJpeg(const std::string& data) {
-    HBITMAP bitmap = DecodeJpeg(data);
+    HBITMAP bitmap = DecodeJpeg(data, parent_);
     HBITMAP old = reinterpret_cast<HBITMAP>(
         SendMessageW(hwnd_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
     // The control keeps the bitmap it was given; one it made itself would be returned

@@ -15,10 +15,15 @@ public:
     int Id() const { return id_; }
     // A font of the form's face at another height (pixels, negative), bold or not.
     void SetFont(int height, bool bold);
-    // Makes the font just small enough that the widest line of the text fits the
-    // control's width: the layouts were made for "MS Sans Serif", and a system without
-    // it gives a wider face. Down to height -8 at most; the height is the font's.
+    // Makes the font just small enough that every line of the text fits the room the
+    // control gives it (TextRoom), less `margin` pixels of its width: the layouts were
+    // made for "MS Sans Serif", and another face may be wider. Down to 8 pixels (at
+    // 96 DPI) at most.
     void FitText(int margin);
+    // The room for the text in the control's font of now (selected into dc): what is
+    // left of the client area beside a check box's glyph, inside a button's edge or an
+    // edit control's margins.
+    virtual SIZE TextRoom(HDC dc) const;
 
 protected:
     Control(Form& parent, const wchar_t* windowClass, DWORD style, DWORD exStyle,
@@ -32,6 +37,7 @@ class Button : public Control {
 public:
     Button(Form& parent, const Bounds& bounds, std::string_view caption);
     void Click(); // as a press does
+    SIZE TextRoom(HDC dc) const override;
     std::function<void()> OnClick;
 
 protected:
@@ -44,6 +50,7 @@ public:
     // The lines, shown one under the other.
     Memo(Form& parent, const Bounds& bounds, const std::vector<std::string>& lines);
     std::vector<std::string> Lines() const;
+    SIZE TextRoom(HDC dc) const override;
 
 protected:
     // A right click shows the form's menu, not the edit control's own.
@@ -89,6 +96,7 @@ public:
                 bool startsGroup = false);
     bool Checked() const;
     void SetChecked(bool checked);
+    SIZE TextRoom(HDC dc) const override;
     std::function<void()> OnClick;
 
 protected:
@@ -96,7 +104,8 @@ protected:
 };
 
 // Shows a JPEG picture, decoded by the system's imaging component (WIC); the control
-// takes the picture's size.
+// takes the picture's size, scaled as the form's layout is (a 100 x 129 picture is
+// 150 x 194 pixels at 144 DPI).
 class Picture : public Control {
 public:
     Picture(Form& parent, const Bounds& bounds);

@@ -279,17 +279,21 @@ HBRUSH FolderList::OnColor(HDC dc) {
 
 namespace {
 
-// A small folder: closed, or open for the chosen one.
-void DrawFolder(HDC dc, int left, int top, bool open) {
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(128, 96, 0));
+// A small folder: closed, or open for the chosen one; drawn for 96 DPI, at the form's
+// scale.
+void DrawFolder(HDC dc, const Form& form, int left, int top, bool open) {
+    const auto at = [&](int x, int y) {
+        return POINT{left + form.Scaled(x), top + form.Scaled(y)};
+    };
+    HPEN pen = CreatePen(PS_SOLID, form.Scaled(1), RGB(128, 96, 0));
     HBRUSH fill = CreateSolidBrush(open ? RGB(255, 240, 160) : RGB(240, 208, 96));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, fill);
-    Rectangle(dc, left, top + 2, left + 6, top + 4); // the tab
-    Rectangle(dc, left, top + 3, left + 13, top + 11);
+    const auto box = [&](POINT from, POINT to) { Rectangle(dc, from.x, from.y, to.x, to.y); };
+    box(at(0, 2), at(6, 4)); // the tab
+    box(at(0, 3), at(13, 11));
     if (open) {
-        const POINT lid[] = {
-            {left + 2, top + 6}, {left + 15, top + 6}, {left + 12, top + 11}, {left, top + 11}};
+        const POINT lid[] = {at(2, 6), at(15, 6), at(12, 11), at(0, 11)};
         Polygon(dc, lid, 4);
     }
     SelectObject(dc, oldPen);
@@ -310,7 +314,7 @@ void FolderList::OnDrawItem(const DRAWITEMSTRUCT& draw) {
     const bool chosen = item.path == directory_;
     const int indent = draw.rcItem.left + parent_.Scaled(2 + item.level * 7);
     const int middle = (draw.rcItem.top + draw.rcItem.bottom) / 2;
-    DrawFolder(draw.hDC, indent, middle - 6, chosen);
+    DrawFolder(draw.hDC, parent_, indent, middle - parent_.Scaled(6), chosen);
     RECT text = draw.rcItem;
     text.left = indent + parent_.Scaled(17);
     HGDIOBJ oldFont = SelectObject(draw.hDC, chosen ? bold_ : parent_.Font());

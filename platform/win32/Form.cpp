@@ -72,29 +72,58 @@ Form::~Form() {
 
 namespace {
 
-int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
+struct FaceWanted {
+    bool scalable = false; // an outline face, not one of bitmaps drawn for one size
+    bool found = false;
+};
+
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM data) {
+    auto* wanted = reinterpret_cast<FaceWanted*>(data);
+    if (wanted->scalable && (type & RASTER_FONTTYPE) != 0) {
+        return 1; // go on: another of its kinds may be an outline face
+    }
+    wanted->found = true;
     return 0;
 }
 
-bool HasFace(const std::wstring& face) {
-    LOGFONTW wanted{};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    bool found = false;
+// Whether the system has the face with its Cyrillic letters: a face made of one file
+// per code page (as "MS Sans Serif" is) may have only the Western one, and a face the
+// system lacks is not listed even where the font mapper would give another for it.
+bool HasCyrillicFace(const std::wstring& face, bool scalable) {
+    LOGFONTW font{};
+    font.lfCharSet = RUSSIAN_CHARSET;
+    wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    FaceWanted wanted{scalable, false};
     HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(dc, &wanted, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(dc, &font, FaceFound, reinterpret_cast<LPARAM>(&wanted), 0);
     ReleaseDC(nullptr, dc);
-    return found;
+    return wanted.found;
 }
+
+// The faces tried in turn: the one the windows were laid out for; the TrueType face
+// Windows has in its place; the face of the system's dialogs since; then narrow ones,
+// whose letters take about the room of the first one's where a system has none of the
+// others (a Wine without its own fonts, whose font mapper would give a wide sans).
+constexpr const wchar_t* kFaces[] = {L"MS Sans Serif", L"Microsoft Sans Serif",
+                                     L"Tahoma",        L"DejaVu Sans Condensed",
+                                     L"Arial Narrow",  L"Liberation Sans Narrow"};
 
 } // namespace
 
 void Form::ChooseFont() {
-    // "MS Sans Serif" where the system has it; else the face of the system's message
-    // font, which is what dialogs use in its place.
-    std::wstring face = Wide(kFormFontFace);
-    if (!HasFace(face)) {
+    // The first of the faces the system has with Cyrillic letters, and at a DPI other
+    // than 96 one that scales: "MS Sans Serif" is a bitmap face, whose 8 points have
+    // the layout's size only at 96 DPI. Else the face of the system's message font,
+    // which is what dialogs use. Whatever the face, the captions are fitted to their
+    // controls (Control::FitText).
+    std::wstring face;
+    for (const wchar_t* candidate : kFaces) {
+        if (HasCyrillicFace(candidate, dpi_ != 96)) {
+            face = candidate;
+            break;
+        }
+    }
+    if (face.empty()) {
         NONCLIENTMETRICSW metrics{};
         metrics.cbSize = sizeof(metrics);
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
@@ -105,8 +134,12 @@ void Form::ChooseFont() {
 }
 
 HFONT Form::MakeFont(int height, bool bold) {
+    return MakeScreenFont(Scaled(height), bold);
+}
+
+HFONT Form::MakeScreenFont(int height, bool bold) {
     LOGFONTW font{};
-    font.lfHeight = Scaled(height);
+    font.lfHeight = height;
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     // The texts are Russian: a face made of one file per code page gives its Cyrillic
     // one only when asked for it.

@@ -11,7 +11,6 @@ namespace vernisel::win32 {
 class PopupMenu;
 
 // The font the windows were laid out for: "MS Sans Serif", 8 point (height -11).
-inline constexpr const char* kFormFontFace = "MS Sans Serif";
 inline constexpr int kFormFontHeight = -11;
 // 16433360: red 208, green 192, blue 250.
 inline constexpr ColorValue kFormColor = 16433360;
@@ -46,11 +45,14 @@ public:
 
     // The form's font, set on every control made on it.
     HFONT Font() const { return font_; }
-    // The face the form's font really has: "MS Sans Serif" where the system has it.
+    // The face the form's font really has: "MS Sans Serif" where the system has it with
+    // Cyrillic letters (at 96 DPI), else the first such of a few faces of about its size.
     const std::string& FontFace() const { return fontFace_; }
     // A font of the form's face at another height (pixels at 96 DPI, negative as in
     // LOGFONT), owned by the form.
     HFONT MakeFont(int height, bool bold);
+    // The same at a height in the screen's pixels.
+    HFONT MakeScreenFont(int height, bool bold);
 
     // Shown on right click (or the menu key) anywhere on the form. Not owned.
     void SetPopupMenu(PopupMenu* menu) { popupMenu_ = menu; }

@@ -351,7 +351,7 @@ class ControlsUnderWine(unittest.TestCase):
         self.wait_logged("click 1")
 
 
-def start_x_server(log):
+def start_x_server(log, screen="1024x768"):
     """An X server on a display of its own. Not the first free one (-displayfd): other
     programs on this machine start and clean up X servers on the low displays, so a
     number is drawn from a high range, and another is tried when it is taken."""
@@ -361,7 +361,7 @@ def start_x_server(log):
         if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
             continue
         server = subprocess.Popen(
-            ["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"], stdout=log, stderr=log
+            ["Xvfb", f":{number}", "-screen", "0", f"{screen}x24", "-nolisten", "tcp"], stdout=log, stderr=log
         )
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline and server.poll() is None:

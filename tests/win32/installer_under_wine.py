@@ -1,8 +1,10 @@
 """The Windows packages of this build: cpack makes the installer and the portable
 archive; the installer is run silently (/S) in a Wine prefix, and the programs, the
-help page, the Start-menu entries and the entry in the system's list of programs
-are looked at; each installed program is started; then the uninstaller (/S) must
-take all of it away again. The archive must hold the same files in one folder.
+help page, the copyright file, the Start-menu entries and the entry in the system's
+list of programs are looked at; each installed program is started; then the
+uninstaller (/S) must take all of it away again, registry keys included. The archive
+must hold the same files in one folder. The installer's script speaks Russian only,
+in Unicode, and its licence page shows the project's copyright file.
 
 Runs in the Wine prefix of the test run (VERNISEL_WINE_PREFIX_RECORD), else in one
 of its own. Needs no display.
@@ -11,6 +13,7 @@ of its own. Needs no display.
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -54,7 +57,12 @@ def registry_value(key, name):
     return None
 
 
+def registry_key_exists(key):
+    return wine("reg", "query", key, check=False).returncode == 0
+
+
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vernisel"
+VENDOR_KEY = r"HKLM\Software\Vernisel"
 
 
 class InstallerUnderWine(unittest.TestCase):
@@ -75,7 +83,29 @@ class InstallerUnderWine(unittest.TestCase):
         shutil.rmtree(cls.packages)
 
     def expected_files(self):
-        return sorted(["help.html", *(f"{p}.exe" for p in args.programs)])
+        return sorted(["help.html", "copyright.txt", *(f"{p}.exe" for p in args.programs)])
+
+    def project_copyright(self):
+        with open(args.copyright, "rb") as f:
+            return f.read()
+
+    def test_the_installer_script_is_russian_unicode_with_the_projects_licence(self):
+        scripts = glob.glob(os.path.join(self.packages, "_CPack_Packages", "*", "NSIS", "project.nsi"))
+        self.assertEqual(len(scripts), 1, scripts)
+        with open(scripts[0], "rb") as f:
+            data = f.read()
+        # UTF-8 with its mark, which is how makensis knows it: the Russian texts pass.
+        self.assertTrue(data.startswith(b"\xef\xbb\xbf"), data[:40])
+        script = data.decode("utf-8-sig")
+        commands = [line.split(";", 1)[0].strip() for line in script.splitlines()]
+        self.assertIn("Unicode true", commands)
+        languages = [m.group(1) for c in commands for m in [re.fullmatch(r'!insertmacro MUI_LANGUAGE "(\w+)"', c)] if m]
+        self.assertEqual(languages, ["Russian"])
+        self.assertNotIn("English", " ".join(c for c in commands if "MessageBox" in c or "HEADER_TEXT" in c))
+        licences = [m.group(1) for c in commands for m in [re.fullmatch(r'!insertmacro MUI_PAGE_LICENSE "(.+)"', c)] if m]
+        self.assertEqual(len(licences), 1, licences)
+        with open(licences[0], "rb") as f:
+            self.assertEqual(f.read(), self.project_copyright())
 
     def test_archive_holds_the_programs_and_the_help_page_in_one_folder(self):
         folder = f"vernisel-{args.version}-portable/"
@@ -85,6 +115,7 @@ class InstallerUnderWine(unittest.TestCase):
             self.assertEqual(names, self.expected_files())
             with open(args.help_page, "rb") as f:
                 self.assertEqual(archive.read(folder + "help.html"), f.read())
+            self.assertEqual(archive.read(folder + "copyright.txt"), self.project_copyright())
 
     def test_silent_install_then_uninstall(self):
         drive_c = os.path.join(env["WINEPREFIX"], "drive_c")
@@ -95,13 +126,17 @@ class InstallerUnderWine(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(installed)), sorted(self.expected_files() + ["Uninstall.exe"]))
         with open(args.help_page, "rb") as source, open(os.path.join(installed, "help.html"), "rb") as copy:
             self.assertEqual(copy.read(), source.read())
+        with open(os.path.join(installed, "copyright.txt"), "rb") as copy:
+            self.assertEqual(copy.read(), self.project_copyright())
         entries = sorted(os.listdir(menu))
-        self.assertIn("Vernisel - help.lnk", entries)
+        self.assertIn("Vernisel — справка.lnk", entries)
         self.assertIn("Uninstall.lnk", entries)
         if "vernisel" in args.programs:
             self.assertIn("Vernisel.lnk", entries)
         self.assertEqual(registry_value(UNINSTALL_KEY, "DisplayName"), "Vernisel")
         self.assertEqual(registry_value(UNINSTALL_KEY, "DisplayVersion"), args.version)
+        # Where it went, under the vendor's key.
+        self.assertTrue(registry_key_exists(VENDOR_KEY))
 
         # The companion runs from where it was installed.
         if "vernisel-album" in args.programs:
@@ -116,6 +151,8 @@ class InstallerUnderWine(unittest.TestCase):
         self.assertEqual(leftovers, [])
         self.assertFalse(os.path.exists(menu), os.listdir(menu) if os.path.exists(menu) else None)
         self.assertIsNone(registry_value(UNINSTALL_KEY, "DisplayName"))
+        self.assertFalse(registry_key_exists(UNINSTALL_KEY))
+        self.assertFalse(registry_key_exists(VENDOR_KEY), f"{VENDOR_KEY} is left")
 
 
 def main():
@@ -125,6 +162,7 @@ def main():
     parser.add_argument("--config", required=True, help="the build's CPackConfig.cmake")
     parser.add_argument("--version", required=True)
     parser.add_argument("--help-page", required=True)
+    parser.add_argument("--copyright", required=True, help="the project's copyright and licence file")
     parser.add_argument("--programs", nargs="*", default=[], help="the programs the build makes")
     args, rest = parser.parse_known_args()
     args.wine = shutil.which("wine")

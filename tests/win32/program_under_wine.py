@@ -8,11 +8,8 @@ Index.html», «Готово») has the bytes of the one the companion vernisel-
 makes from the same folder with the same count under the same Wine. Errors show in
 message boxes whose text (read by vernisel-window-text.exe: X sees only pixels) is the
 program's own, and the program goes on after each; F1 and the About window's addresses
-reach the shell.
-
-The pictures of the three windows in docs/screenshots are made by a run with
---window-shots docs/screenshots (from the build folder, with the arguments ctest
-gives: ctest --preset windows -R program_under_wine -V shows them).
+reach the shell. (The pictures of the windows in docs/screenshots come from
+captions_under_wine.py.)
 
 Skipped, with the reason, when wine, Xvfb, xdotool, xwininfo or ImageMagick is
 missing (exit status 77); CI, which installs them, fails instead. The X server,
@@ -54,15 +51,6 @@ ALBUM_NAME = "1 альбом"
 # the folder is imported, whatever its name.
 PHOTOS = ["IMG_0001.JPG", "img_0002.jpg", "notes.txt", "Дача.jpg", "море.JPG"]
 IMAGE_COUNT = len(PHOTOS)
-
-
-def keep_window(shot, window, name):
-    """With --window-shots, the window's area of the screenshot as a picture of its own
-    (the screenshots of docs/screenshots come from here)."""
-    if wine.args.window_shots:
-        crop = f"{window.width}x{window.height}+{window.x}+{window.y}"
-        path = os.path.join(wine.args.window_shots, f"{name}.png")
-        subprocess.run(["convert", shot.path, "-crop", crop, "+repage", "-strip", path], check=True)
 
 
 class ProgramUnderWine(unittest.TestCase):
@@ -168,7 +156,7 @@ class ProgramUnderWine(unittest.TestCase):
         main = self.main
         wine.settled_screenshot("album-folder-window", main)
         self.choose_folders()
-        keep_window(wine.settled_screenshot("album-folders-chosen", main), main, "windows-form1")
+        wine.settled_screenshot("album-folders-chosen", main)
         wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
         images = os.path.join(album, "wwws", "images")
         wine.wait_for(
@@ -181,7 +169,7 @@ class ProgramUnderWine(unittest.TestCase):
 
         # The count field: its 0 replaced by the number of images.
         self.type_count(collection, *str(IMAGE_COUNT))
-        keep_window(wine.settled_screenshot("album-count-typed", collection), collection, "windows-form2")
+        wine.settled_screenshot("album-count-typed", collection)
         # "Создать Index.html", clicked where it lies within its bevel.
         wine.click(collection.x + 108, collection.y + 92)
         start_page = os.path.join(album, "index.html")
@@ -225,7 +213,6 @@ class ProgramUnderWine(unittest.TestCase):
         about = self.open_about_window()
         # A tool window: Wine draws its small caption and edge around the client area.
         shot = wine.settled_screenshot("program-about-window", about)
-        keep_window(shot, about, "windows-form3")
         left = (about.width - 396) // 2
         client_x, client_y = about.x + left, about.y + about.height - 206 - left
         self.assertEqual(about.width - 2 * left, 396)
@@ -427,7 +414,6 @@ def main():
     parser.add_argument("--email", required=True, help="the About window's e-mail address")
     parser.add_argument("--home-page", required=True, help="the About window's home page")
     parser.add_argument("--screenshots", required=True)
-    parser.add_argument("--window-shots", default="", help="folder for a picture of each window")
     args, rest = parser.parse_known_args()
     for tool, package in (
         ("Xvfb", "xvfb"),
@@ -440,8 +426,6 @@ def main():
     args.wine = wine.e2e_support.need_program("wine", "wine64")
     args.wineserver = shutil.which("wineserver") or wine.e2e_support.need_program("wineserver", "wine64")
     os.makedirs(args.screenshots, exist_ok=True)
-    if args.window_shots:
-        os.makedirs(args.window_shots, exist_ok=True)
 
     work = tempfile.TemporaryDirectory(prefix="vernisel-wine-")
     wine.args = args
