@@ -200,6 +200,10 @@ struct Writer {
     void (*write)(const std::string& path, char* map, std::size_t size, char letter);
     bool mapped;
     Seen seen = Seen::Owned;
+    // A pause after each rewrite, for a writer the import is to catch without a lease:
+    // one whose write runs from before the copy to after its second look, or that writes
+    // through a memory map, can be caught only with the lease (docs/reliability.md).
+    int pauseMicroseconds = 0;
 };
 
 void PrintTo(const Writer& w, std::ostream* os) {
@@ -269,6 +273,8 @@ TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
         for (char letter = 'B'; !stop; letter = letter == 'A' ? 'B' : 'A') {
             w.write(path, map, kWrittenSize, letter);
             ++rewrites;
+            if (w.pauseMicroseconds > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(w.pauseMicroseconds));
         }
     });
 
@@ -310,10 +316,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Writer{"OnePwriteEach", OnePwrite, false}, Writer{"ThroughAMemoryMap", ThroughTheMap, true},
         Writer{"PutsTheTimesBack", PutsTheTimesBack, false},
-        Writer{"OnePwriteEachOnAFileOfAnotherUser", OnePwrite, false, Seen::NotOwned},
-        Writer{"PutsTheTimesBackOnAFileOfAnotherUser", PutsTheTimesBack, false, Seen::NotOwned},
-        Writer{"OnePwriteEachBeneathFuse", OnePwrite, false, Seen::ThroughFuse},
-        Writer{"ThroughAMemoryMapBeneathFuse", ThroughTheMap, true, Seen::ThroughFuse}),
+        Writer{"OnePwriteEachOnAFileOfAnotherUser", OnePwrite, false, Seen::NotOwned, 20000},
+        Writer{"PutsTheTimesBackOnAFileOfAnotherUser", PutsTheTimesBack, false, Seen::NotOwned,
+               20000},
+        Writer{"OnePwriteEachBeneathFuse", OnePwrite, false, Seen::ThroughFuse, 20000},
+        Writer{"PutsTheTimesBackBeneathFuse", PutsTheTimesBack, false, Seen::ThroughFuse, 20000}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

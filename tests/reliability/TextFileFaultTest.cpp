@@ -588,7 +588,9 @@ TEST_F(FaultTest, PagesWithTwentyFourDescriptorsAreAllWritten) {
     const std::string dest = Folder("dest");
     ASSERT_EQ(MakeCollectionFolder(dest), "");
     const std::vector<std::string> args{"--open-files", "24", "pages", dest, std::to_string(kMany)};
-    EXPECT_EQ(RunDriver(args, {}, false).output, "ok\n");
+    const std::string count = At("out-of-descriptors");
+    EXPECT_EQ(RunDriver(args, {"FAULTSHIM_EMFILE_LOG=" + count}, true).output, "ok\n");
+    EXPECT_EQ(ReadFile(count), "0\n") << "opens that found no descriptor free";
     for (std::int32_t k = 1; k <= kMany; ++k)
         EXPECT_EQ(ReadFile(ImagePagePath(dest, k)), PageBytes(k, kMany)) << k;
     EXPECT_EQ(Entries(dest + "/wwws").size(), static_cast<std::size_t>(kMany));

@@ -35,6 +35,9 @@
  *                           drive the caller down its slower copy paths
  *   FAULTSHIM_EMFILE_SUBSTR openat() of a name containing this text fails with EMFILE,
  *                           as when the process has no descriptor left
+ *   FAULTSHIM_EMFILE_LOG    a file that gets, when the process ends normally, the
+ *                           number of openat() calls that really failed with EMFILE
+ *                           or ENFILE (the process ran out of descriptors)
  *   FAULTSHIM_EXIT_AT       "sync": the first fsync, fdatasync or syncfs ends the
  *                           process (exit code 137) instead of running, as a kill right
  *                           before it would; "foldersync": the first fsync of a folder
@@ -116,6 +119,8 @@ static const char* slow_started;
 static atomic_int slow_calls;
 static atomic_int configured;
 static const char* emfile_substr;
+static const char* emfile_log;
+static atomic_int emfile_count;
 static int exit_at_sync;
 static int exit_at_folder_sync;
 static int exit_at_fsync;
@@ -167,6 +172,7 @@ static void configure(void) {
         slow_usec = atol(usec);
     slow_started = getenv("FAULTSHIM_SLOW_STARTED");
     emfile_substr = getenv("FAULTSHIM_EMFILE_SUBSTR");
+    emfile_log = getenv("FAULTSHIM_EMFILE_LOG");
     if (emfile_substr != NULL && *emfile_substr == '\0')
         emfile_substr = NULL;
     const char* exit_at = getenv("FAULTSHIM_EXIT_AT");
@@ -488,7 +494,25 @@ static int do_openat(openat_fn real, int dirfd, const char* path, int flags, va_
     }
     const mode_t mode =
         (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
-    return real(dirfd, path, flags, mode);
+    const int fd = real(dirfd, path, flags, mode);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+        atomic_fetch_add(&emfile_count, 1);
+    return fd;
+}
+
+/* The count of openat() calls that ran out of descriptors, written when the process
+ * ends normally: while it runs, no descriptor may be free to write it with. */
+__attribute__((destructor)) static void write_emfile_log(void) {
+    if (emfile_log == NULL)
+        return;
+    const int log = (int)syscall(SYS_openat, AT_FDCWD, emfile_log,
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0)
+        return;
+    char text[32];
+    const int n = snprintf(text, sizeof text, "%d\n", atomic_load(&emfile_count));
+    (void)syscall(SYS_write, log, text, (size_t)n);
+    (void)syscall(SYS_close, log);
 }
 
 int openat(int dirfd, const char* path, int flags, ...) {
