@@ -560,6 +560,41 @@ void ThroughFuse::RunsToItsEndThenThePowerGoes(const std::string& type) {
 
 INSTANTIATE_TEST_SUITE_P(Crash, ThroughFuse, ::testing::ValuesIn(kWorks), WorkName);
 
+// Two hundred small images through FUSE over btrfs: with a handful of files btrfs
+// commits its whole transaction at a file's sync, with more it logs the file synced and
+// its names alone, so that only a sync of each name keeps them all after the power cut.
+class ManyImagesThroughFuseOnBtrfs : public OnAnExt4Disk {};
+
+TEST_F(ManyImagesThroughFuseOnBtrfs, AfterANormalEndEveryImageIsOnTheDiskBeneath) {
+    constexpr int kMany = 200;
+    const std::string src = Folder("src");
+    std::vector<std::string> args = {"import", src, ""};
+    for (int k = 1; k <= kMany; ++k) {
+        const std::string name = "small" + std::to_string(k) + ".jpg";
+        WriteFile(src + "/" + name, Photo(name, 3000));
+        args.push_back(name);
+    }
+    VERNISEL_REQUIRE_FAULT(MountDisk("btrfs"));
+    const std::string view = Folder("view");
+    VERNISEL_REQUIRE_FAULT(MountFuseView(At("disk"), view));
+    args[2] = view + "/dest";
+    MakeFolder(args[2]);
+    SyncFileSystem(At("disk"));
+
+    ASSERT_EQ(RunDriver(args, {}, false).output, "ok\n");
+    const std::string after = CutPower() + "/dest";
+    ASSERT_FALSE(HasFailure());
+    Findings findings;
+    std::set<std::string> names;
+    for (int k = 1; k <= kMany; ++k) {
+        const std::string name = "small" + std::to_string(k) + ".jpg";
+        names.insert(std::to_string(k) + ".jpg");
+        CheckWhole(findings, std::to_string(k) + ".jpg", ImagePath(after, k), Photo(name, 3000));
+    }
+    CheckEntries(findings, ImagesFolderPath(after), names);
+    EXPECT_TRUE(findings.empty()) << "after the power cut:" << Listed(findings);
+}
+
 // An import slowed down by the shim (every source read 64 KiB at a time, 20 ms apart:
 // two seconds and more), killed when its fourteenth file begins, then the power cut.
 // Images the import gave their numbers before the kill must have been on the disk
