@@ -11,7 +11,8 @@ const char* WorkCancelled::what() const noexcept {
     return "stopped on request";
 }
 
-CreateFileError::CreateFileError(const std::string& path)
-    : BuildError("Cannot create file " + path) {}
+CreateFileError::CreateFileError(const std::string& path, bool tooManyOpen)
+    : BuildError("Cannot create file " + path +
+                 (tooManyOpen ? ": слишком много открытых файлов" : "")) {}
 
 } // namespace vernisel

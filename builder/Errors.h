@@ -20,9 +20,11 @@ public:
 
 // "Cannot create file %s": a text file could not be written; the path is shown
 // exactly as it was formed.
+// When the reason is that this process has no descriptor left, the message says so
+// after the path: "Cannot create file %s: слишком много открытых файлов".
 class CreateFileError : public BuildError {
 public:
-    explicit CreateFileError(const std::string& path);
+    explicit CreateFileError(const std::string& path, bool tooManyOpen = false);
 };
 
 } // namespace vernisel

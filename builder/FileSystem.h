@@ -151,11 +151,12 @@ bool ListNames(const Folder& folder, const std::function<void(std::string_view)>
 // file system's next commit.
 Status SyncFolder(const Folder& folder);
 
-// Makes durable the name a file was just given in folder, where SyncFolder may not
-// reach the disk (a FUSE daemon may ignore a folder's sync): syncs the file itself,
-// which on the journalled file systems beneath (ext4, XFS, NTFS) commits its name and
-// every change made before it. Does nothing where SyncFileSystem does its work, or
-// where the rename itself went through to the disk.
+// Makes durable the name a file has in folder, where SyncFolder may not reach the disk
+// (a FUSE daemon may ignore a folder's sync): syncs the file itself, which commits its
+// name on the file systems beneath (ext4 and XFS commit every change made before it
+// too, btrfs only that file and its names: each name needs its own call). Does nothing
+// where SyncFileSystem does its work, or where the rename itself went through to the
+// disk. A failure means the name may be lost with the next power cut.
 Status SyncName(const Folder& folder, const std::string& name);
 
 // Writes everything the file system holding folder has in memory to the disk and
@@ -294,6 +295,14 @@ public:
     // difference, and with the error on a read error.
     Status Same(const File& in, const File& out, std::uint64_t bytes);
 
+    // Watches in for writes from now until the next Watch, where the system tells of
+    // every write to a file of this machine (inotify on Linux: every write call, whatever
+    // the clock says, but not a write through a writable memory map, nor a write on
+    // another machine or beneath a FUSE file system); Written tells whether one came
+    // since. False where nothing can be watched.
+    void Watch(const File& in);
+    bool Written();
+
     // Copies size bytes from in (read from its position) to out; size is the size the
     // caller found just before. A file that gives less (a virtual one) is copied to its
     // end, and one that reports no size is read to its end, since some virtual files
@@ -311,8 +320,17 @@ private:
 
     Method method_ = Method::InSystem;
     std::unique_ptr<char[]> buffer_;
-    std::unique_ptr<char[]> second_; // Same's other buffer
+    std::unique_ptr<char[]> second_;      // Same's other buffer
+    std::intptr_t watcher_ = File::kNone; // for Watch, made at its first call
+    std::intptr_t watched_ = File::kNone;
 };
+
+// A descriptor of its own for the open file, which reads it as it is on its disk rather
+// than from what this system keeps of it in memory: for a file on FUSE or a network
+// file system (whose own cache may hold what was read a moment ago while the file
+// changed beneath or elsewhere), newly opened and its cached pages dropped. Empty where
+// the system's cache is the file (a local file system) or where this cannot be had.
+File OpenUncached(const File& file);
 
 // --- Text files: what stands at a name, and putting a new file in its place -----------
 

@@ -58,6 +58,13 @@ bool ChangedSince(const fs::FileState& state, std::chrono::system_clock::time_po
     return changed >= moment - std::chrono::seconds(1);
 }
 
+// Whether a folder's sync did its work, or the folder cannot be synced at all (held for
+// naming only, or on a file system without folder syncs): its names then reach the disk
+// with the file system's next commit, or through their files (SyncName).
+bool SyncedOrNotSyncable(const fs::Status& synced) {
+    return synced.ok() || synced.kind() == fs::ErrorKind::Unsupported;
+}
+
 std::string ImageName(std::size_t index) {
     std::string name(Decimal(static_cast<std::int64_t>(index + 1)));
     return name.append(".jpg");
@@ -98,7 +105,9 @@ public:
             free > readAhead_ + spare ? std::min(kBatchFiles, free - readAhead_ - spare) : 1;
     }
 
-    ImportReport Run() {
+    // there gets the numbers (from 0) that have an image at the end: made by this run
+    // (true) or found (false).
+    ImportReport Run(std::vector<std::pair<std::size_t, bool>>& there) {
         FindExistingImages();
         for (std::size_t i = 0; i < files_.size(); ++i) {
             if (watch_.StopRequested()) {
@@ -109,6 +118,7 @@ public:
             if (present_[i]) {
                 // An image already there is never touched, and its source is not opened.
                 ++report_.skipped;
+                found_[i] = true;
             } else if (!CopyNext(i)) {
                 report_.cancelled = true;
                 break;
@@ -116,9 +126,11 @@ public:
             watch_.EndItem(i);
         }
         PublishBatch();
-        std::stable_sort(
-            report_.failed.begin(), report_.failed.end(),
-            [](const ImportProblem& a, const ImportProblem& b) { return a.number < b.number; });
+        SyncFoundNames();
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            if (made_[i] || found_[i])
+                there.emplace_back(i, made_[i]);
+        }
         return std::move(report_);
     }
 
@@ -132,12 +144,30 @@ private:
         report_.failed.push_back({files_[i], static_cast<std::int32_t>(i + 1), reason});
     }
 
+    // The images found at the start, which a killed run may have named just before it
+    // ended: where the folder's own sync may not reach the disk (FUSE and network file
+    // systems), each name through its file, or the run could not vouch for them. An
+    // image whose name could not be made durable is named among the failures.
+    void SyncFoundNames() {
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            if (!found_[i])
+                continue;
+            if (!fs::SyncName(imagesDir_, ImageName(i))) {
+                found_[i] = false;
+                --report_.skipped;
+                Fail(i, CopyFailure::WriteFailed);
+            }
+        }
+    }
+
     // Numbers that have an image, from one listing of the images folder; where it
     // cannot be listed, from a look at each number. The listing also finds the hidden
     // temporary files that killed runs left, and removes them.
     void FindExistingImages() {
         const std::size_t n = files_.size();
         present_.assign(n, false);
+        made_.assign(n, false);
+        found_.assign(n, false);
         std::vector<std::string> temporaries;
         const bool listed = fs::ListNames(imagesDir_, [&](std::string_view name) {
             const std::uint64_t k = NumberOf(name);
@@ -230,11 +260,6 @@ private:
     fs::CopyResult::End CopyWhole(std::size_t i, const fs::File& in, const fs::File& out,
                                   std::uint64_t& bytes) {
         for (int attempt = 1;; ++attempt) {
-            fs::FileState before;
-            if (!fs::StateOf(in, before)) {
-                Fail(i, CopyFailure::Unreadable);
-                return fs::CopyResult::End::Failed;
-            }
             // A file that another program holds open for writing is being written (or
             // may be at any moment, through a memory map): no copy of it can be trusted.
             const fs::Writers writers = fs::OpenForWriting(in);
@@ -244,6 +269,16 @@ private:
                     return fs::CopyResult::End::Failed;
                 }
                 continue;
+            }
+            // Where no lease tells of writers, every write to the file from here on is
+            // seen, whatever the clock of the file system says.
+            const bool watched = writers == fs::Writers::Unknown;
+            if (watched)
+                copier_.Watch(in);
+            fs::FileState before;
+            if (!fs::StateOf(in, before)) {
+                Fail(i, CopyFailure::Unreadable);
+                return fs::CopyResult::End::Failed;
             }
             const auto began = std::chrono::system_clock::now();
             const fs::CopyResult copied = copier_.Copy(in, out, before.size, watch_);
@@ -264,14 +299,19 @@ private:
                 Fail(i, CopyFailure::Unreadable);
                 return fs::CopyResult::End::Failed;
             }
-            const bool compare = writers == fs::Writers::Unknown || ChangedSince(after, began);
-            const fs::Status same = compare ? copier_.Same(in, out, copied.bytes) : fs::Status();
+            // The second look reads the file as it is on its disk: on FUSE or a network
+            // file system through a descriptor of its own, past the cache the copy just
+            // filled (a write beneath FUSE or on another machine is seen by no watch).
+            const bool compare = watched || ChangedSince(after, began);
+            const fs::File fresh = compare ? fs::OpenUncached(in) : fs::File();
+            const fs::Status same =
+                compare ? copier_.Same(fresh ? fresh : in, out, copied.bytes) : fs::Status();
             if (!same && same.kind() != fs::ErrorKind::Changed) {
                 Fail(i, CopyFailure::Unreadable);
                 return fs::CopyResult::End::Failed;
             }
             if (same && fs::StateOf(in, after) && fs::Unchanged(before, after) &&
-                fs::OpenForWriting(in) != fs::Writers::Some) {
+                fs::OpenForWriting(in) != fs::Writers::Some && !(watched && copier_.Written())) {
                 fs::KeepTimes(out, before);
                 bytes = copied.bytes;
                 return fs::CopyResult::End::Done;
@@ -296,7 +336,7 @@ private:
             for (const Finished& done : batch_)
                 fs::StartWriteBack(done.file.file);
         }
-        std::size_t named = files_.size();
+        std::vector<std::size_t> named;
         for (Finished& done : batch_) {
             if (!synced) {
                 if (const fs::Status durable = fs::SyncData(done.file.file); !durable) {
@@ -307,8 +347,7 @@ private:
             }
             const fs::Status published = maker_.Publish(done.file, ImageName(done.index));
             if (published) {
-                ++report_.copied;
-                named = done.index;
+                named.push_back(done.index);
             } else if (published.kind() == fs::ErrorKind::Exists) {
                 ++report_.skipped;
                 maker_.Discard(done.file);
@@ -317,10 +356,20 @@ private:
                 maker_.Discard(done.file);
             }
         }
-        // The names, through the last of them, where the folder's own sync may not reach
-        // the disk.
-        if (!synced && named < files_.size())
-            fs::SyncName(imagesDir_, ImageName(named));
+        // Where the folder's own sync may not reach the disk, each name through its file:
+        // beneath a FUSE file system a sync of one file need not commit the names of the
+        // others (btrfs logs the file synced and its names alone). All names first, so
+        // that a journal beneath commits them together at the first sync and the others
+        // find nothing left to do. An image whose name did not make it is not counted
+        // as copied but named among the failures: the run cannot vouch for it.
+        for (const std::size_t i : named) {
+            if (synced || fs::SyncName(imagesDir_, ImageName(i))) {
+                ++report_.copied;
+                made_[i] = true;
+            } else {
+                Fail(i, CopyFailure::WriteFailed);
+            }
+        }
         batch_.clear();
         batchBytes_ = 0;
     }
@@ -333,6 +382,8 @@ private:
     fs::Copier copier_;
     ImportReport report_;
     std::vector<bool> present_;
+    std::vector<bool> made_;        // numbers that got their image from this run, durable
+    std::vector<bool> found_;       // numbers whose image was there and is durable
     std::vector<std::size_t> todo_; // indices of the files to copy, in order
     std::array<fs::Source, kReadAhead> ahead_;
     std::size_t next_ = 0;   // position in todo_ of the next file to copy
@@ -431,20 +482,33 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     const fs::Folder sourceDir = fs::OpenFolder(SourcePath(source, ""));
     const fs::Folder imagesDir = fs::OpenFolder(imagesFolder);
     ImportReport report;
+    std::vector<std::pair<std::size_t, bool>> there;
     if (!sourceDir || !imagesDir) {
         const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoImagesFolder;
         for (std::size_t i = 0; i < files.size(); ++i)
             report.failed.push_back({files[i], static_cast<std::int32_t>(i + 1), reason});
     } else {
-        report = Import(files, watch, sourceDir, imagesDir).Run();
+        report = Import(files, watch, sourceDir, imagesDir).Run(there);
     }
 
     // The names given and the folders made are durable before the import says it is
     // done, and so are those that a killed run gave and this one found and skipped.
-    if (imagesDir)
-        fs::SyncFolder(imagesDir);
-    fs::SyncFolder(fs::OpenFolder(collectionFolder));
-    fs::SyncFolder(fs::OpenFolder(dest));
+    // When a folder's sync fails, what it holds may be lost with the next power cut:
+    // every image in it is named among the failures (it stays, whole, and the next run
+    // makes its name durable again).
+    bool durable = !imagesDir || SyncedOrNotSyncable(fs::SyncFolder(imagesDir));
+    durable = SyncedOrNotSyncable(fs::SyncFolder(fs::OpenFolder(collectionFolder))) && durable;
+    durable = SyncedOrNotSyncable(fs::SyncFolder(fs::OpenFolder(dest))) && durable;
+    if (!durable) {
+        for (const auto& [i, made] : there) {
+            --(made ? report.copied : report.skipped);
+            report.failed.push_back(
+                {files[i], static_cast<std::int32_t>(i + 1), CopyFailure::WriteFailed});
+        }
+    }
+    std::stable_sort(
+        report.failed.begin(), report.failed.end(),
+        [](const ImportProblem& a, const ImportProblem& b) { return a.number < b.number; });
     return report;
 }
 

@@ -21,6 +21,10 @@ namespace {
 
 using Kind = fs::Existing::Kind;
 
+bool TooManyOpen(const fs::Status& error) {
+    return error.kind() == fs::ErrorKind::TooManyOpen;
+}
+
 // Finished files of a batch wait with a descriptor each until one sync of the file
 // system makes them all durable; then they get their names. A sync per file would
 // cost a disk round trip each: for 100,000 pages that is most of the time. Bounded in
@@ -38,6 +42,10 @@ constexpr std::size_t kReaders = 16;
 // A file up to this size is read whole ahead, and let go of at once; a larger one stays
 // open for the comparison.
 constexpr std::uint64_t kReadWhole = std::uint64_t{64} << 10;
+// Descriptors left to the rest of the program, at most, beside the batches and readers.
+constexpr std::size_t kSpareFiles = 16;
+// The files looked at ahead keep a large file open only with this many descriptors free.
+constexpr std::size_t kKeepLargeFrom = 512;
 // The writer, waiting for a file, waits for this many files at once.
 constexpr std::size_t kWakeAfter = kReaders;
 
@@ -50,6 +58,10 @@ struct Folder {
     // The first file (its path as formed) that got its name here since the folder was
     // last synced; empty when none did.
     std::string named;
+    // The files found right here since then, by name and by path as formed: a killed run
+    // may have named them just before it ended, and where the folder's sync may not reach
+    // the disk, each name is made durable through its file.
+    std::vector<std::pair<std::string, std::string>> found;
     // The hashes of the names the folder held when it was opened, sorted; listed is false
     // when it could not be listed. A name whose hash is missing was not there, so the
     // writer need not ask the file system about it (a lookup that fails costs about as
@@ -95,16 +107,25 @@ public:
 
     // Makes the names in every folder durable, even where this run named nothing: a
     // killed run may have named the files that this one found right and left alone.
-    // Throws CreateFileError for the first file named in a folder that could not be
-    // synced.
+    // Throws CreateFileError for the first file named or found in a folder that could not
+    // be synced, or for a file found whose name could not be made durable.
     void SyncNames() {
         for (const auto& folder : folders_) {
             const std::string path = std::exchange(folder->named, {});
+            const auto found = std::exchange(folder->found, {});
             // A folder that may only be searched cannot be synced: its names reach the
             // disk with the file system's next commit.
             const fs::Status synced = fs::SyncFolder(folder->open);
-            if (!synced && synced.kind() != fs::ErrorKind::Unsupported && !path.empty())
-                throw CreateFileError(path);
+            if (!synced && synced.kind() != fs::ErrorKind::Unsupported) {
+                if (!path.empty())
+                    throw CreateFileError(path);
+                if (!found.empty())
+                    throw CreateFileError(found.front().second);
+            }
+            for (const auto& [name, foundPath] : found) {
+                if (const fs::Status durable = fs::SyncName(folder->open, name); !durable)
+                    throw CreateFileError(foundPath, TooManyOpen(durable));
+            }
         }
     }
 
@@ -227,10 +248,20 @@ struct TextFileBatch::Impl {
     };
 
     Impl() {
-        // Two batches hold their descriptors at once: one being synced and named, the next
-        // being written.
-        const std::size_t open = fs::OpenFileLimit(2 * kBatchFiles + 256);
-        batchFiles = open > 512 ? std::min(kBatchFiles, (open - 256) / 2) : 64;
+        // Sized to the descriptors still free, as few as they may be: of those, a quarter
+        // at most for the readers (each holds one file while it looks), a few left to the
+        // rest of the program (the folders, a file looked at again, another thread's), and
+        // what remains for two batches, which hold their descriptors at once: one being
+        // synced and named, the next being written. The files looked at ahead keep a large
+        // file open for its comparison only where descriptors abound.
+        const std::size_t limit = fs::OpenFileLimit(2 * kBatchFiles + kKeepLargeFrom);
+        const std::size_t inUse = fs::OpenFilesInUse();
+        const std::size_t free = limit > inUse ? limit - inUse : 0;
+        maxReaders = std::min(kReaders, free / 4);
+        const std::size_t spare = std::clamp<std::size_t>(free / 4, 4, kSpareFiles);
+        const std::size_t left = free > maxReaders + spare ? free - maxReaders - spare : 0;
+        batchFiles = std::clamp<std::size_t>(left / 2, 1, kBatchFiles);
+        keepLarge = free >= kKeepLargeFrom;
     }
 
     ~Impl() {
@@ -254,11 +285,16 @@ struct TextFileBatch::Impl {
 
     // What stands at the name, and a small file's bytes; the file is let go of once read.
     // Runs on a reader thread: it touches only its own Ahead and the folder's descriptor.
-    static void Look(Ahead& a) {
+    static void Look(Ahead& a, bool keepLarge) {
         fs::Existing& existing = a.target.existing;
         existing = fs::LookAt(a.target.folder->open, a.target.name);
-        if (existing.kind != Kind::File || !existing.file || existing.size > kReadWhole)
+        if (existing.kind != Kind::File || !existing.file)
             return;
+        if (existing.size > kReadWhole) {
+            if (!keepLarge)
+                existing.file = fs::File(); // looked at again when it is written
+            return;
+        }
         a.earlier.resize(existing.size);
         a.read = fs::ReadAt(existing.file, 0, a.earlier.data(), a.earlier.size()).ok();
         existing.file = fs::File();
@@ -277,7 +313,7 @@ struct TextFileBatch::Impl {
             lock.unlock();
             Ahead::State state = Ahead::State::Looked;
             try {
-                Look(a);
+                Look(a, keepLarge);
             } catch (...) {
                 state = Ahead::State::Failed; // Write looks again
             }
@@ -289,9 +325,9 @@ struct TextFileBatch::Impl {
         }
     }
 
-    // One more reader for each file asked for, up to kReaders; false when none runs.
+    // One more reader for each file asked for, up to maxReaders; false when none runs.
     bool StartReader() {
-        if (readers.size() < kReaders) {
+        if (readers.size() < maxReaders) {
             try {
                 readers.emplace_back([this] { ReadAhead(); });
             } catch (const std::system_error&) {
@@ -328,7 +364,7 @@ struct TextFileBatch::Impl {
         Ahead& a = ahead.back();
         if (!StartReader()) {
             try {
-                Look(a);
+                Look(a, keepLarge);
                 a.state = Ahead::State::Looked;
             } catch (...) {
                 a.state = Ahead::State::Failed;
@@ -376,18 +412,35 @@ struct TextFileBatch::Impl {
         }
         // Bytes read ahead are those of the file at the name, not of one a link leads to.
         read = read && target.existing.kind == Kind::File;
+        // A large file looked at ahead was let go of where descriptors are few, and a look
+        // that failed (for want of a descriptor at that moment, say) is tried again.
+        if (found && ((!read && target.existing.kind == Kind::File && !target.existing.file &&
+                       target.existing.size == bytes.size()) ||
+                      target.existing.kind == Kind::Unknown))
+            target.existing = fs::LookAt(target.folder->open, target.name);
         if (!Locate(folders, path, target, found))
-            Fail(path);
-        if (Holds(target.existing, read ? &earlier : nullptr, bytes, buffer))
-            return; // left alone: same file, same modification time
+            Fail(path, target.existing.error);
+        if (Holds(target.existing, read ? &earlier : nullptr, bytes, buffer)) {
+            // Left alone: same file, same modification time; its name is made durable
+            // at the end.
+            target.folder->found.emplace_back(target.name, path);
+            return;
+        }
         fs::Unpublished file;
-        if (const fs::Status created = target.folder->maker.Create(file); !created) {
+        fs::Status created = target.folder->maker.Create(file);
+        if (TooManyOpen(created) && (!waiting.empty() || naming.joinable())) {
+            // Other threads hold more descriptors than there were when the batch was
+            // sized: the files written so far get their names, which frees theirs.
+            Publish();
+            created = target.folder->maker.Create(file);
+        }
+        if (!created) {
             if (!FolderRefusesNewFiles(created, target.existing))
-                Fail(path);
+                Fail(path, created);
             fs::Status error;
             fs::File out = fs::OpenForRewrite(target.folder->open, target.name, true, error);
             if (!out || !fs::WriteAll(out, bytes) || !fs::SyncData(out) || !out.Close())
-                Fail(path);
+                Fail(path, error);
             return;
         }
         if (!fs::WriteAll(file.file, bytes)) {
@@ -405,10 +458,11 @@ struct TextFileBatch::Impl {
             HandOff();
     }
 
-    // The files written before stay; then the error for path.
-    [[noreturn]] void Fail(const std::string& path) {
+    // The files written before stay; then the error for path, with why where it tells
+    // that no descriptor was left.
+    [[noreturn]] void Fail(const std::string& path, const fs::Status& why = {}) {
         Publish();
-        throw CreateFileError(path);
+        throw CreateFileError(path, TooManyOpen(why));
     }
 
     // Makes the files of batch durable, then gives each its name, in order. A file whose
@@ -451,11 +505,18 @@ struct TextFileBatch::Impl {
                 if (w.folder->named.empty())
                     w.folder->named = w.path;
             }
-            // Where a folder's own sync may not reach the disk (FUSE), the names through
-            // the last file named.
-            if (i > 0)
-                fs::SyncName(batch[i - 1].folder->open, batch[i - 1].name);
-            if (i < batch.size())
+            // Where a folder's own sync may not reach the disk (FUSE), each name through
+            // its file: beneath FUSE a sync of one file need not commit the names of the
+            // others (btrfs logs the file synced and its names alone). All are named
+            // first, so that a journal beneath commits them at the first sync and the
+            // others find nothing left to do. A name that did not make it is the error.
+            for (std::size_t k = 0; k < i && failed.empty(); ++k) {
+                const Waiting& w = batch[k];
+                if (std::find(synced.begin(), synced.end(), w.folder) == synced.end() &&
+                    !fs::SyncName(w.folder->open, w.name))
+                    failed = w.path;
+            }
+            if (i < batch.size() && failed.empty())
                 failed = batch[i].path;
         } catch (...) {
             failed = i < batch.size() ? batch[i].path : std::string();
@@ -525,6 +586,8 @@ struct TextFileBatch::Impl {
     std::vector<Waiting> waiting;
     std::uint64_t waitingBytes = 0;
     std::size_t batchFiles = kBatchFiles;
+    std::size_t maxReaders = kReaders;
+    bool keepLarge = true;
     std::string buffer; // the earlier file, to compare
     // The batch on the naming thread; the first of its paths that failed, once it ends.
     std::vector<Waiting> namingBatch;
@@ -631,7 +694,9 @@ struct TextFileWriter::Impl {
         Flush();
         if (mode == Mode::Comparing) {
             if (matched == target.existing.size) {
-                mode = Mode::Done; // the same bytes: left alone
+                mode = Mode::Done; // the same bytes: left alone, its name made durable
+                target.existing.file = fs::File();
+                target.folder->found.emplace_back(target.name, path);
                 folders.SyncNames();
                 return;
             }
@@ -657,7 +722,8 @@ struct TextFileWriter::Impl {
             Fail();
         mode = Mode::Done;
         target.folder->named = path;
-        fs::SyncName(target.folder->open, target.name);
+        if (const fs::Status durable = fs::SyncName(target.folder->open, target.name); !durable)
+            throw CreateFileError(path, TooManyOpen(durable));
         folders.SyncNames();
     }
 

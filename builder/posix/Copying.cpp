@@ -3,6 +3,9 @@
 #include "builder/posix/Posix.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
 
@@ -15,7 +18,73 @@ using posix::LastFailure;
 const std::size_t Copier::kBufferSize = posix::kBufferSize;
 
 Copier::Copier() = default;
-Copier::~Copier() = default;
+
+Copier::~Copier() {
+    if (watcher_ != File::kNone)
+        ::close(static_cast<int>(watcher_));
+}
+
+namespace {
+
+// The path by which the system names the open file itself, whatever its name now.
+std::string SelfPath(const File& file) {
+    char text[32];
+    std::snprintf(text, sizeof text, "/proc/self/fd/%d", Fd(file));
+    return text;
+}
+
+// Reads every event the watcher holds; true when one is of the watch.
+bool Drain(int watcher, int watch) {
+    alignas(inotify_event) char events[4096];
+    bool seen = false;
+    for (;;) {
+        const ssize_t n = ::read(watcher, events, sizeof events);
+        if (n <= 0)
+            return seen || (n < 0 && errno != EAGAIN && errno != EINTR);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            // A full queue loses events: taken for a write.
+            seen = seen || event->wd == watch || (event->mask & IN_Q_OVERFLOW) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+} // namespace
+
+void Copier::Watch(const File& in) {
+    if (watcher_ == File::kNone) {
+        const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watcher < 0)
+            return;
+        watcher_ = watcher;
+    }
+    const int watcher = static_cast<int>(watcher_);
+    if (watched_ != File::kNone)
+        ::inotify_rm_watch(watcher, static_cast<int>(watched_));
+    // The file itself through its descriptor: a watch on its inode, whatever its name.
+    const int watch =
+        ::inotify_add_watch(watcher, SelfPath(in).c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB);
+    watched_ = watch < 0 ? File::kNone : watch;
+    Drain(watcher, -1); // what came before belongs to no copy
+}
+
+bool Copier::Written() {
+    if (watched_ == File::kNone)
+        return false;
+    return Drain(static_cast<int>(watcher_), static_cast<int>(watched_));
+}
+
+File OpenUncached(const File& file) {
+    if (posix::LocalFileSystem(Fd(file)))
+        return File();
+    // A new open of the file (FUSE drops its cached pages on an open unless the daemon
+    // keeps them), then whatever is still cached dropped.
+    File fresh = posix::Adopt(::open(SelfPath(file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fresh)
+        ::posix_fadvise(Fd(fresh), 0, 0, POSIX_FADV_DONTNEED);
+    return fresh;
+}
 
 CopyResult Copier::Copy(const File& in, const File& out, std::uint64_t size,
                         WorkObserver& observer) {

@@ -43,9 +43,11 @@ bool posix::LocalFileSystem(int fd) {
 Status SyncFolder(const Folder& folder) {
     if (::fsync(Fd(folder)) == 0)
         return {};
-    // A folder held for naming only (O_PATH) takes no fsync.
-    if (errno == EBADF)
-        return Status(ErrorKind::Unsupported, EBADF);
+    // A folder held for naming only (O_PATH) takes no fsync, and some file systems
+    // (network ones among them) have no sync of a folder: their names are made durable
+    // through their files (SyncName).
+    if (errno == EBADF || errno == EINVAL)
+        return Status(ErrorKind::Unsupported, errno);
     return LastFailure();
 }
 

@@ -14,6 +14,18 @@ const std::size_t Copier::kBufferSize = std::size_t{1} << 20;
 Copier::Copier() = default;
 Copier::~Copier() = default;
 
+// Windows reads a file through one cache on this machine, and a watch of one file's
+// writes would be a watch of its whole folder: nothing is watched here.
+void Copier::Watch(const File&) {}
+
+bool Copier::Written() {
+    return false;
+}
+
+File OpenUncached(const File&) {
+    return File();
+}
+
 CopyResult Copier::Copy(const File& in, const File& out, std::uint64_t size,
                         WorkObserver& observer) {
     // There is no copy between two open files inside the system; the size given only

@@ -314,6 +314,29 @@ class Failures(Folders):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(self.images(), ["1.jpg", "2.jpg", "3.jpg", "4.jpg"])
 
+    def test_a_failed_sync_is_said_and_ends_with_status_1(self):
+        make_photos(self.source, 3, 1000)
+        # The images folder's last sync reports EIO: no image can be vouched for. Each
+        # stays whole where it is, and the same command again completes the album.
+        sync_fails = dict(english(), LD_PRELOAD=ARGS.preload,
+                          FAULTSHIM_PATH_SUBSTR="/wwws/images", FAULTSHIM_SYNC_ERRNO="EIO",
+                          FAULTSHIM_SYNC_WHAT="folders")
+        result = run([self.source, self.dest], env=sync_fails)
+        self.assertEqual(result.returncode, 1)
+        said = result.stderr.decode()
+        for k in (1, 2, 3):
+            self.assertIn(f"vernisel-album: {self.source}/IMG_000{k}.JPG ({k}.jpg): "
+                          "the copy could not be written\n", said)
+        self.assertEqual(self.images(), ["1.jpg", "2.jpg", "3.jpg"])
+        result = run([self.source, self.dest])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+
+        # The pages' folder sync reports EIO: the first page named is said.
+        result = run(["--pages-only", self.source, self.dest],
+                     env=dict(sync_fails, FAULTSHIM_PATH_SUBSTR=f"{self.dest}/wwws"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"vernisel-album: Cannot create file {self.dest}/wwws/", result.stderr.decode())
+
     def test_files_not_copied_are_said_even_when_a_page_fails_afterwards(self):
         make_photos(self.source, 4, 1000)
         # A folder in place of page 2: the file cannot be created, even by root.

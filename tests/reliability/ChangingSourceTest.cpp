@@ -186,12 +186,24 @@ TEST_F(ReadAhead, FileFinishedBeforeItsCopyBeganIsCopiedWholeAtItsFinalSize) {
 // memory map may not touch the times at all; and one that puts the modification time
 // back leaves only the change time. The image is always one version whole, or absent
 // with the file reported as changed.
+// Where the import finds the source: its own file, which it may lease; a file of
+// another user, which it may not (the driver without CAP_LEASE), so that only a watch
+// of its writes and the second look tell; or through FUSE (bindfs), with the writer at
+// work on the file beneath, where the import sees neither the writes nor a lease, and
+// the copy's first read fills the cache that the second look must not trust.
+enum class Seen { Owned, NotOwned, ThroughFuse };
+
 struct Writer {
     const char* name;
     // Turns the whole file (of size bytes) into letter: through path, or through map,
     // a shared memory map of it held the whole time.
     void (*write)(const std::string& path, char* map, std::size_t size, char letter);
     bool mapped;
+    Seen seen = Seen::Owned;
+    // A pause after each rewrite, for a writer the import is to catch without a lease:
+    // one whose write runs from before the copy to after its second look, or that writes
+    // through a memory map, can be caught only with the lease (docs/reliability.md).
+    int pauseMicroseconds = 0;
 };
 
 void PrintTo(const Writer& w, std::ostream* os) {
@@ -234,9 +246,18 @@ class WriterUnderWay : public FaultTest, public ::testing::WithParamInterface<Wr
 TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
     const Writer& w = GetParam();
     Watchdog watchdog(240);
-    const std::string src = Folder("src");
-    const std::string path = src + "/b.jpg";
+    const std::string under = Folder("src");
+    const std::string path = under + "/b.jpg";
     WriteFile(path, std::string(kWrittenSize, 'A'));
+    std::string src = under;
+    std::vector<std::string> driverOptions = {"--report"};
+    if (w.seen == Seen::NotOwned) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        driverOptions.push_back("--without-lease");
+    } else if (w.seen == Seen::ThroughFuse) {
+        src = Folder("view");
+        VERNISEL_REQUIRE_FAULT(MountFuseView(under, src));
+    }
     char* map = nullptr;
     if (w.mapped) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -252,6 +273,8 @@ TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
         for (char letter = 'B'; !stop; letter = letter == 'A' ? 'B' : 'A') {
             w.write(path, map, kWrittenSize, letter);
             ++rewrites;
+            if (w.pauseMicroseconds > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(w.pauseMicroseconds));
         }
     });
 
@@ -260,7 +283,9 @@ TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
     std::vector<std::string> mixed;
     for (int i = 0; i < kImports; ++i) {
         const std::string dest = Folder("dest" + std::to_string(i));
-        const DriverRun run = RunDriver({"--report", "import", src, dest, "b.jpg"}, {}, false);
+        std::vector<std::string> args = driverOptions;
+        args.insert(args.end(), {"import", src, dest, "b.jpg"});
+        const DriverRun run = RunDriver(args, {}, false);
         const std::string image = ImagePath(dest, 1);
         if (!Exists(image)) {
             EXPECT_EQ(run.output, "failed 1 Changed\nok\n") << "import " << i;
@@ -286,11 +311,17 @@ TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
                 whole, kImports);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, WriterUnderWay,
-                         ::testing::Values(Writer{"OnePwriteEach", OnePwrite, false},
-                                           Writer{"ThroughAMemoryMap", ThroughTheMap, true},
-                                           Writer{"PutsTheTimesBack", PutsTheTimesBack, false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WriterUnderWay,
+    ::testing::Values(
+        Writer{"OnePwriteEach", OnePwrite, false}, Writer{"ThroughAMemoryMap", ThroughTheMap, true},
+        Writer{"PutsTheTimesBack", PutsTheTimesBack, false},
+        Writer{"OnePwriteEachOnAFileOfAnotherUser", OnePwrite, false, Seen::NotOwned, 20000},
+        Writer{"PutsTheTimesBackOnAFileOfAnotherUser", PutsTheTimesBack, false, Seen::NotOwned,
+               20000},
+        Writer{"OnePwriteEachBeneathFuse", OnePwrite, false, Seen::ThroughFuse, 20000},
+        Writer{"PutsTheTimesBackBeneathFuse", PutsTheTimesBack, false, Seen::ThroughFuse, 20000}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace vernisel::test

@@ -268,15 +268,18 @@ unsigned Seed() {
 // replays ext4's journal as a reboot does.
 class OnAnExt4Disk : public FaultTest, public ::testing::WithParamInterface<Work> {
 protected:
-    // The disk mounted at "disk"; dest is a folder on it.
-    SkipReason MountDisk() {
+    // The disk mounted at "disk"; dest is a folder on it. Of another type where asked
+    // ("btrfs", whose commit interval is set the same way).
+    SkipReason MountDisk(const std::string& type = "ext4") {
+        type_ = type;
         backing_ = Folder("backing");
         if (SkipReason reason = MountTmpfs(backing_, "size=1g"); !reason.empty())
             return reason;
-        if (SkipReason reason = MakeExt4Image(backing_ + "/disk.img", std::uint64_t{128} << 20);
+        if (SkipReason reason =
+                MakeDiskImage(backing_ + "/disk.img", std::uint64_t{128} << 20, type);
             !reason.empty())
             return reason;
-        return MountExt4Image(backing_ + "/disk.img", Folder("disk"), "commit=600");
+        return MountDiskImage(backing_ + "/disk.img", Folder("disk"), type, "commit=600");
     }
 
     // The power goes: the disk as it stands is copied and the copy mounted at "after";
@@ -287,7 +290,9 @@ protected:
         if (copied != 0)
             ADD_FAILURE() << "copying the disk image failed";
         const std::string after = Folder("after");
-        const SkipReason mounted = MountExt4Image(backing_ + "/cut.img", after, "");
+        // A copy of a btrfs disk has the same identity: the kernel mounts it beside the
+        // first one under an identity of its own for the while.
+        const SkipReason mounted = MountDiskImage(backing_ + "/cut.img", after, type_, "");
         if (!mounted.empty())
             ADD_FAILURE() << "the disk after the power cut does not mount: " << mounted;
         return after;
@@ -295,6 +300,7 @@ protected:
 
 private:
     std::string backing_;
+    std::string type_ = "ext4";
 };
 
 class PowerCut : public OnAnExt4Disk {};
@@ -481,13 +487,64 @@ INSTANTIATE_TEST_SUITE_P(Crash, KilledAtItsFirstSync, ::testing::ValuesIn(kWorks
 // with Windows is through ntfs-3g: a sync of the whole file system does not reach the
 // FUSE daemon, nor need a folder's sync. When the work has ended, all of it must be on
 // the disk beneath.
-class ThroughFuse : public OnAnExt4Disk {};
+class ThroughFuse : public OnAnExt4Disk {
+protected:
+    void RunsToItsEndThenThePowerGoes(const std::string& type);
+    void KilledBeforeItsNameSyncThenRunAgain(const std::string& type);
+};
 
 TEST_P(ThroughFuse, AfterANormalEndTheWholeWorkIsOnTheDiskBeneath) {
+    RunsToItsEndThenThePowerGoes("ext4");
+}
+
+// The same over btrfs, where a sync of one file commits that file and its names alone,
+// not the names of the others, so that each name must be made durable through its file.
+TEST_P(ThroughFuse, AfterANormalEndTheWholeWorkIsOnTheBtrfsDiskBeneath) {
+    RunsToItsEndThenThePowerGoes("btrfs");
+}
+
+// A run through FUSE killed right before it makes its first name durable (the first
+// fsync: through FUSE each name is made durable through its file), then the same
+// run again, which finds everything right and writes nothing: when it ends, the names
+// must be on the disk beneath all the same, since bindfs ignores a folder's sync.
+TEST_P(ThroughFuse, KilledBeforeItsNameSyncTheNextRunThatFindsEverythingRightMakesItDurable) {
+    KilledBeforeItsNameSyncThenRunAgain("ext4");
+}
+
+TEST_P(ThroughFuse, KilledBeforeItsNameSyncTheNextRunMakesItDurableOnBtrfs) {
+    KilledBeforeItsNameSyncThenRunAgain("btrfs");
+}
+
+void ThroughFuse::KilledBeforeItsNameSyncThenRunAgain(const std::string& type) {
     const Work& w = GetParam();
     const std::string src = Folder("src");
     WriteSources(src);
-    VERNISEL_REQUIRE_FAULT(MountDisk());
+    VERNISEL_REQUIRE_FAULT(MountDisk(type));
+    const std::string view = Folder("view");
+    VERNISEL_REQUIRE_FAULT(MountFuseView(At("disk"), view));
+    const std::string dest = view + "/dest";
+    w.prepare(dest);
+    SyncFileSystem(At("disk"));
+
+    std::vector<std::string> killedEnv = w.shimEnv;
+    killedEnv.push_back("FAULTSHIM_EXIT_AT=fsync");
+    ASSERT_EQ(RunDriver(w.command(src, dest), killedEnv, true).exitCode, 137)
+        << "the first run did not come to a name's sync";
+    const Findings named = w.checkDone(dest);
+    ASSERT_TRUE(named.empty()) << "the killed run did not name all of its work:" << Listed(named);
+
+    ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+    const std::string after = CutPower() + "/dest";
+    ASSERT_FALSE(HasFailure());
+    const Findings done = w.checkDone(after);
+    EXPECT_TRUE(done.empty()) << "after the power cut:" << Listed(done);
+}
+
+void ThroughFuse::RunsToItsEndThenThePowerGoes(const std::string& type) {
+    const Work& w = GetParam();
+    const std::string src = Folder("src");
+    WriteSources(src);
+    VERNISEL_REQUIRE_FAULT(MountDisk(type));
     const std::string view = Folder("view");
     VERNISEL_REQUIRE_FAULT(MountFuseView(At("disk"), view));
     const std::string dest = view + "/dest";
@@ -502,6 +559,41 @@ TEST_P(ThroughFuse, AfterANormalEndTheWholeWorkIsOnTheDiskBeneath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crash, ThroughFuse, ::testing::ValuesIn(kWorks), WorkName);
+
+// Two hundred small images through FUSE over btrfs: with a handful of files btrfs
+// commits its whole transaction at a file's sync, with more it logs the file synced and
+// its names alone, so that only a sync of each name keeps them all after the power cut.
+class ManyImagesThroughFuseOnBtrfs : public OnAnExt4Disk {};
+
+TEST_F(ManyImagesThroughFuseOnBtrfs, AfterANormalEndEveryImageIsOnTheDiskBeneath) {
+    constexpr int kMany = 200;
+    const std::string src = Folder("src");
+    std::vector<std::string> args = {"import", src, ""};
+    for (int k = 1; k <= kMany; ++k) {
+        const std::string name = "small" + std::to_string(k) + ".jpg";
+        WriteFile(src + "/" + name, Photo(name, 3000));
+        args.push_back(name);
+    }
+    VERNISEL_REQUIRE_FAULT(MountDisk("btrfs"));
+    const std::string view = Folder("view");
+    VERNISEL_REQUIRE_FAULT(MountFuseView(At("disk"), view));
+    args[2] = view + "/dest";
+    MakeFolder(args[2]);
+    SyncFileSystem(At("disk"));
+
+    ASSERT_EQ(RunDriver(args, {}, false).output, "ok\n");
+    const std::string after = CutPower() + "/dest";
+    ASSERT_FALSE(HasFailure());
+    Findings findings;
+    std::set<std::string> names;
+    for (int k = 1; k <= kMany; ++k) {
+        const std::string name = "small" + std::to_string(k) + ".jpg";
+        names.insert(std::to_string(k) + ".jpg");
+        CheckWhole(findings, std::to_string(k) + ".jpg", ImagePath(after, k), Photo(name, 3000));
+    }
+    CheckEntries(findings, ImagesFolderPath(after), names);
+    EXPECT_TRUE(findings.empty()) << "after the power cut:" << Listed(findings);
+}
 
 // An import slowed down by the shim (every source read 64 KiB at a time, 20 ms apart:
 // two seconds and more), killed when its fourteenth file begins, then the power cut.

@@ -202,6 +202,10 @@ int RunProgram(const std::vector<std::string>& argv) {
 }
 
 SkipReason MakeExt4Image(const std::string& image, std::uint64_t bytes) {
+    return MakeDiskImage(image, bytes, "ext4");
+}
+
+SkipReason MakeDiskImage(const std::string& image, std::uint64_t bytes, const std::string& type) {
     const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return Why("creating the disk image", errno);
@@ -209,15 +213,23 @@ SkipReason MakeExt4Image(const std::string& image, std::uint64_t bytes) {
     ::close(fd);
     if (!sized)
         return Why("sizing the disk image", errno);
-    // -F: the image is a plain file, not a block device.
-    const int status = RunProgram({"mkfs.ext4", "-q", "-F", image});
+    // -F (ext4): the image is a plain file, not a block device.
+    const std::string mkfs = "mkfs." + type;
+    const int status =
+        type == "ext4" ? RunProgram({mkfs, "-q", "-F", image}) : RunProgram({mkfs, "-q", image});
     if (status != 0)
-        return status < 0 ? "mkfs.ext4 (e2fsprogs) is not installed"
-                          : "mkfs.ext4 failed with exit code " + std::to_string(status);
+        return status < 0 ? mkfs + " (" + (type == "ext4" ? "e2fsprogs" : type + "-progs") +
+                                ") is not installed"
+                          : mkfs + " failed with exit code " + std::to_string(status);
     return {};
 }
 
 SkipReason MountExt4Image(const std::string& image, const std::string& dir,
+                          const std::string& options) {
+    return MountDiskImage(image, dir, "ext4", options);
+}
+
+SkipReason MountDiskImage(const std::string& image, const std::string& dir, const std::string& type,
                           const std::string& options) {
     if (SkipReason reason = EnterPrivateMountNamespace(); !reason.empty())
         return reason;
@@ -255,10 +267,11 @@ SkipReason MountExt4Image(const std::string& image, const std::string& dir,
             reason = Why(("attaching the image to " + device).c_str(), error);
             break;
         }
-        const bool mounted = ::mount(device.c_str(), dir.c_str(), "ext4", 0, options.c_str()) == 0;
+        const bool mounted =
+            ::mount(device.c_str(), dir.c_str(), type.c_str(), 0, options.c_str()) == 0;
         const int error = errno;
         ::close(loop);
-        reason = mounted ? "" : Why(("mounting " + device + " as ext4").c_str(), error);
+        reason = mounted ? "" : Why(("mounting " + device + " as " + type).c_str(), error);
         if (mounted)
             Mounts().push_back(dir);
         break;

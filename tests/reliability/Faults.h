@@ -84,6 +84,11 @@ SkipReason MakeExt4Image(const std::string& image, std::uint64_t bytes);
 // again when it is unmounted); options as for mount -o, e.g. "commit=1".
 SkipReason MountExt4Image(const std::string& image, const std::string& dir,
                           const std::string& options);
+// The same for another file system type ("ext4", "btrfs"), made by mkfs.<type> with its
+// defaults.
+SkipReason MakeDiskImage(const std::string& image, std::uint64_t bytes, const std::string& type);
+SkipReason MountDiskImage(const std::string& image, const std::string& dir, const std::string& type,
+                          const std::string& options);
 // Shows the files of dir at view through bindfs, a FUSE file system (Debian package
 // bindfs), run by this process until UnmountAll; the reason when FUSE or bindfs is
 // missing.

@@ -206,8 +206,12 @@ TEST_P(LowDescriptorLimit, EveryFileIsCopiedNoneFailsForWantOfADescriptor) {
         WriteFile(src + "/" + name, Photo(name, static_cast<std::size_t>(1000 + k)));
         args.push_back(name);
     }
-    const DriverRun run = RunDriver(args, {}, false);
+    // The shim counts the opens that found no descriptor free: the batch is sized so that
+    // the import never runs out (a program with windows needs a few for itself).
+    const std::string count = At("out-of-descriptors");
+    const DriverRun run = RunDriver(args, {"FAULTSHIM_EMFILE_LOG=" + count}, true);
     EXPECT_EQ(run.output, "copied " + std::to_string(kFiles) + " skipped 0\nok\n");
+    EXPECT_EQ(ReadFile(count), "0\n") << "opens that found no descriptor free";
     for (int k = 1; k <= kFiles; ++k) {
         const std::string name = "p" + std::to_string(1000 + k) + ".jpg";
         const std::string image = ImagePath(dest, k);

@@ -278,8 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Pages in several batches -----------------------------------------------------
 
-// With few descriptors the driver writes its pages in batches of 64, each synced and
-// named while the next one is written. A fault in a later batch keeps every page before
+// With few descriptors (160) the driver writes its pages in batches of about sixty,
+// sized to the descriptors it has free, each synced and named while the next one is
+// written. A fault in a later batch keeps every page before
 // the one it names and gives none after it a name, however far the batch before it got.
 constexpr std::int32_t kBatchedPages = 200;
 
@@ -307,7 +308,7 @@ TEST_P(PagesInBatches, PagesBeforeTheFaultStayNoneAfterAndARetryWritesAll) {
     const BatchedPagesFault& c = GetParam();
     const std::string dest = Folder("dest");
     ASSERT_EQ(MakeCollectionFolder(dest), "");
-    const std::vector<std::string> args{"--open-files", "400", "pages", dest,
+    const std::vector<std::string> args{"--open-files", "160", "pages", dest,
                                         std::to_string(kBatchedPages)};
     std::vector<std::string> env = c.env;
     env.push_back("FAULTSHIM_PATH_SUBSTR=/wwws/");
@@ -576,6 +577,37 @@ TEST_F(FaultTest, LeftoverTemporariesOfPagesOfMode0200AreRemovedByAUserWhoIsNotR
         EXPECT_EQ(st.st_mode & 07777, 0200U) << "page " << k << " lost its mode";
     }
     EXPECT_EQ(Entries(pages), want) << "a leftover temporary is still there";
+}
+
+// Pages through a driver allowed only 24 descriptors (soft and hard limit), over an
+// album of a few hundred: the batches are sized to the descriptors free, and every page
+// is written; a second run finds them all right.
+TEST_F(FaultTest, PagesWithTwentyFourDescriptorsAreAllWritten) {
+    Watchdog watchdog(120);
+    constexpr std::int32_t kMany = 300;
+    const std::string dest = Folder("dest");
+    ASSERT_EQ(MakeCollectionFolder(dest), "");
+    const std::vector<std::string> args{"--open-files", "24", "pages", dest, std::to_string(kMany)};
+    const std::string count = At("out-of-descriptors");
+    EXPECT_EQ(RunDriver(args, {"FAULTSHIM_EMFILE_LOG=" + count}, true).output, "ok\n");
+    EXPECT_EQ(ReadFile(count), "0\n") << "opens that found no descriptor free";
+    for (std::int32_t k = 1; k <= kMany; ++k)
+        EXPECT_EQ(ReadFile(ImagePagePath(dest, k)), PageBytes(k, kMany)) << k;
+    EXPECT_EQ(Entries(dest + "/wwws").size(), static_cast<std::size_t>(kMany));
+    EXPECT_EQ(RunDriver(args, {}, false).output, "ok\n");
+}
+
+// A page that cannot be made because no descriptor is left says so after its path.
+TEST_F(FaultTest, NoDescriptorLeftForAPageIsNamedInTheError) {
+    const std::string dest = Folder("dest");
+    ASSERT_EQ(MakeCollectionFolder(dest), "");
+    const DriverRun run =
+        RunDriver({"pages", dest, std::to_string(kPages)},
+                  {"FAULTSHIM_NO_TMPFILE=1", "FAULTSHIM_EMFILE_SUBSTR=.vernisel-"}, true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output,
+              "Cannot create file " + ImagePagePath(dest, 1) + ": слишком много открытых файлов\n");
+    EXPECT_EQ(Entries(dest + "/wwws"), std::set<std::string>{});
 }
 
 } // namespace

@@ -9,14 +9,18 @@
 // the moment it begins, so that a test can strike in the middle of the work; with
 // --report the import prints "failed K REASON" for each number that got no image; with
 // --counts it prints "copied C skipped S" first; --open-files N lets the process hold no
-// more than N descriptors (soft and hard limit), which makes the batches small.
+// more than N descriptors (soft and hard limit), which makes the batches small;
+// --without-lease takes CAP_LEASE out of the process's effective set, so that root may
+// lease only its own files, as any user.
 #include "builder/AlbumSequence.h"
 #include "builder/Errors.h"
 
 #include <cstdio>
+#include <linux/capability.h>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,6 +80,15 @@ const char* ReasonName(vernisel::CopyFailure reason) {
     return "WriteFailed";
 }
 
+bool DropLeaseCapability() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_LEASE / 32].effective &= ~(1u << (CAP_LEASE % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,7 +103,10 @@ int main(int argc, char** argv) {
             report = true;
         else if (args[0] == "--counts")
             counts = true;
-        else if (args[0] == "--open-files" && args.size() > 1) {
+        else if (args[0] == "--without-lease") {
+            if (!DropLeaseCapability())
+                return Usage();
+        } else if (args[0] == "--open-files" && args.size() > 1) {
             const auto n = static_cast<rlim_t>(std::stoul(args[1]));
             const rlimit limit{n, n};
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)

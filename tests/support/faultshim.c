@@ -18,6 +18,10 @@
  *   FAULTSHIM_SYNC_ERRNO    when set, fsync() and fdatasync() of a matching descriptor,
  *                           and syncfs() while one is open, report this error, as a
  *                           disk does whose writes failed after they were accepted
+ *   FAULTSHIM_SYNC_WHAT     "folders": only the fsync of a matching folder fails (and
+ *                           syncfs never); "files": only fsync and fdatasync of a
+ *                           matching plain file, and syncfs while one is open; unset:
+ *                           both
  *   FAULTSHIM_SOURCE_SUBSTR when set, a descriptor whose path matches is touched only
  *                           once it has received bytes copied from a file whose path
  *                           contains this text (the input of copy_file_range or
@@ -31,10 +35,14 @@
  *                           drive the caller down its slower copy paths
  *   FAULTSHIM_EMFILE_SUBSTR openat() of a name containing this text fails with EMFILE,
  *                           as when the process has no descriptor left
+ *   FAULTSHIM_EMFILE_LOG    a file that gets, when the process ends normally, the
+ *                           number of openat() calls that really failed with EMFILE
+ *                           or ENFILE (the process ran out of descriptors)
  *   FAULTSHIM_EXIT_AT       "sync": the first fsync, fdatasync or syncfs ends the
  *                           process (exit code 137) instead of running, as a kill right
  *                           before it would; "foldersync": the first fsync of a folder
- *                           does
+ *                           does; "fsync": the first fsync of anything (a name made
+ *                           durable through its file, or a folder), fdatasync aside
  *
  * A slow disk, so that a file can be changed while it is copied, or a copy watched and
  * stopped in its middle without a file of gigabytes:
@@ -94,6 +102,8 @@ static long long budget = -1; /* bytes left; -1: unlimited */
 static int write_errno = ENOSPC;
 static int close_errno;
 static int sync_errno;
+static int sync_folders = 1;
+static int sync_files = 1;
 static int no_tmpfile;
 static const char* source_substr;
 static int last_read_from_source;
@@ -109,8 +119,11 @@ static const char* slow_started;
 static atomic_int slow_calls;
 static atomic_int configured;
 static const char* emfile_substr;
+static const char* emfile_log;
+static atomic_int emfile_count;
 static int exit_at_sync;
 static int exit_at_folder_sync;
+static int exit_at_fsync;
 static int typeless;
 
 static int parse_errno(const char* text, int fallback) {
@@ -135,6 +148,11 @@ static void configure(void) {
     write_errno = parse_errno(getenv("FAULTSHIM_ERRNO"), ENOSPC);
     close_errno = parse_errno(getenv("FAULTSHIM_CLOSE_ERRNO"), 0);
     sync_errno = parse_errno(getenv("FAULTSHIM_SYNC_ERRNO"), 0);
+    const char* sync_what = getenv("FAULTSHIM_SYNC_WHAT");
+    if (sync_what != NULL && strcmp(sync_what, "folders") == 0)
+        sync_files = 0;
+    else if (sync_what != NULL && strcmp(sync_what, "files") == 0)
+        sync_folders = 0;
     no_tmpfile = getenv("FAULTSHIM_NO_TMPFILE") != NULL;
     source_substr = getenv("FAULTSHIM_SOURCE_SUBSTR");
     if (source_substr != NULL && *source_substr == '\0')
@@ -154,12 +172,14 @@ static void configure(void) {
         slow_usec = atol(usec);
     slow_started = getenv("FAULTSHIM_SLOW_STARTED");
     emfile_substr = getenv("FAULTSHIM_EMFILE_SUBSTR");
+    emfile_log = getenv("FAULTSHIM_EMFILE_LOG");
     if (emfile_substr != NULL && *emfile_substr == '\0')
         emfile_substr = NULL;
     const char* exit_at = getenv("FAULTSHIM_EXIT_AT");
     if (exit_at != NULL) {
         exit_at_sync = strcmp(exit_at, "sync") == 0;
         exit_at_folder_sync = strcmp(exit_at, "foldersync") == 0;
+        exit_at_fsync = strcmp(exit_at, "fsync") == 0;
     }
     typeless = getenv("FAULTSHIM_TYPELESS") != NULL;
     atomic_store(&configured, 1);
@@ -220,9 +240,11 @@ static void note_copy(int out, int from_source) {
         tainted[out] = 1;
 }
 
+static int sync_kind_fails(int fd);
+
 static int any_open_match(void) {
     for (int fd = 0; fd < MAX_TAINTED; ++fd) {
-        if ((source_substr == NULL || tainted[fd]) && matches(fd))
+        if ((source_substr == NULL || tainted[fd]) && matches(fd) && sync_kind_fails(fd))
             return 1;
     }
     return 0;
@@ -407,7 +429,7 @@ int close(int fd) {
 
 /* Ends the process where a sync was asked for, when FAULTSHIM_EXIT_AT says so. */
 static void exit_if_asked(int fd, int folder_sync_call) {
-    if (exit_at_sync)
+    if (exit_at_sync || (exit_at_fsync && folder_sync_call))
         _exit(137);
     if (exit_at_folder_sync && folder_sync_call) {
         struct stat st;
@@ -416,10 +438,20 @@ static void exit_if_asked(int fd, int folder_sync_call) {
     }
 }
 
+/* Whether a sync of fd is among those FAULTSHIM_SYNC_WHAT picks. */
+static int sync_kind_fails(int fd) {
+    if (sync_folders && sync_files)
+        return 1;
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return 0;
+    return S_ISDIR(st.st_mode) ? sync_folders : sync_files;
+}
+
 static int do_sync(sync_fn real, int fd, int folder_sync_call) {
     configure();
     exit_if_asked(fd, folder_sync_call);
-    const int fail = sync_errno != 0 && matches(fd);
+    const int fail = sync_errno != 0 && matches(fd) && sync_kind_fails(fd);
     const int result = real(fd);
     if (result == 0 && fail) {
         errno = sync_errno;
@@ -443,7 +475,7 @@ int syncfs(int fd) {
     configure();
     exit_if_asked(fd, 0);
     const int result = real_syncfs(fd);
-    if (result == 0 && sync_errno != 0 && any_open_match()) {
+    if (result == 0 && sync_errno != 0 && sync_files && any_open_match()) {
         errno = sync_errno;
         return -1;
     }
@@ -462,7 +494,25 @@ static int do_openat(openat_fn real, int dirfd, const char* path, int flags, va_
     }
     const mode_t mode =
         (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
-    return real(dirfd, path, flags, mode);
+    const int fd = real(dirfd, path, flags, mode);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+        atomic_fetch_add(&emfile_count, 1);
+    return fd;
+}
+
+/* The count of openat() calls that ran out of descriptors, written when the process
+ * ends normally: while it runs, no descriptor may be free to write it with. */
+__attribute__((destructor)) static void write_emfile_log(void) {
+    if (emfile_log == NULL)
+        return;
+    const int log = (int)syscall(SYS_openat, AT_FDCWD, emfile_log,
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0)
+        return;
+    char text[32];
+    const int n = snprintf(text, sizeof text, "%d\n", atomic_load(&emfile_count));
+    (void)syscall(SYS_write, log, text, (size_t)n);
+    (void)syscall(SYS_close, log);
 }
 
 int openat(int dirfd, const char* path, int flags, ...) {
