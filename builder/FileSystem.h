@@ -199,10 +199,10 @@ bool LookAtPlainFile(const Folder& folder, const std::string& name, std::uint64_
                      Timestamp& modified);
 
 // How finely the file system that holds folder keeps a modification time, in
-// nanoseconds: a time given to a file there reads back cut to it. 2 s on FAT, 10 ms on
-// exFAT, 100 ns on NTFS (and anywhere on Windows, whose times count 100 ns), 1 where
-// times are kept to the nanosecond. A disk through FUSE or a Windows share, which may
-// be any of these, counts 2 s.
+// nanoseconds: a time given to a file there reads back cut (or rounded) to it. 2 s on
+// FAT, 10 ms on exFAT, 100 ns on NTFS and on any other disk of Windows, whose times
+// count 100 ns, 1 where times are kept to the nanosecond. A disk through FUSE or a
+// Windows share, which may be any of these, counts 2 s.
 std::int64_t TimeResolution(const Folder& folder);
 
 // Whether this process may make files in folder: one is made there, unseen where the

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sched.h>
 #include <sys/mount.h>
 #include <utility>
@@ -110,38 +111,39 @@ TEST_P(MistakeStopsTheImport, BeforeTheFirstCopyAndTheWindowStaysAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, MistakeStopsTheImport,
     ::testing::Values(
-        MistakeCase{"FolderWithNoFiles",
-                    [](MistakeStopsTheImport& t) {
-                        return std::pair{t.MakeFolder("Pictures"), t.MakeFolder("album")};
-                    },
-                    "В папке «%S» нет файлов, которые можно скопировать в альбом. Ничего не "
-                    "скопировано.\nВыберите слева папку с фотографиями: двойной щелчок по папке "
-                    "или клавиша Enter открывает её, а одиночный щелчок только выделяет."},
+        MistakeCase{
+            "FolderWithNoFiles",
+            [](MistakeStopsTheImport& fixture) {
+                return std::pair{fixture.MakeFolder("Pictures"), fixture.MakeFolder("album")};
+            },
+            "В папке «%S» нет файлов, которые можно скопировать в альбом. Ничего не "
+            "скопировано.\nВыберите слева папку с фотографиями: двойной щелчок по папке "
+            "или клавиша Enter открывает её, а одиночный щелчок только выделяет."},
         MistakeCase{"SameFolderOnBothSides",
-                    [](MistakeStopsTheImport& t) {
-                        const std::string both = t.MakeFolderWithAPhoto("both");
+                    [](MistakeStopsTheImport& fixture) {
+                        const std::string both = fixture.MakeFolderWithAPhoto("both");
                         return std::pair{both, both};
                     },
                     "Папка с изображениями и папка коллекции — одна и та же папка: «%S». Ничего "
                     "не скопировано.\nВыберите справа для коллекции другую папку."},
         MistakeCase{"CollectionInTheAlbumOfThePhotographs",
-                    [](MistakeStopsTheImport& t) {
-                        const std::string source = t.MakeFolderWithAPhoto("photos");
-                        t.MakeFolder("photos/wwws");
-                        return std::pair{source, t.MakeFolder("photos/wwws/images")};
+                    [](MistakeStopsTheImport& fixture) {
+                        const std::string source = fixture.MakeFolderWithAPhoto("photos");
+                        fixture.MakeFolder("photos/wwws");
+                        return std::pair{source, fixture.MakeFolder("photos/wwws/images")};
                     },
                     "Папка коллекции «%D» лежит в папке «%S/wwws», где альбом папки с "
                     "изображениями. Ничего не скопировано.\nВыберите справа для коллекции "
                     "папку вне «%S/wwws»."},
         // An album made from other files: its number 1 is not the photograph now first.
         MistakeCase{"AlbumOfOtherFiles",
-                    [](MistakeStopsTheImport& t) {
-                        const std::string source = t.MakeFolderWithAPhoto("photos");
-                        t.WriteFile(source + "/second.jpg", "second");
-                        const std::string dest = t.MakeFolder("album");
-                        t.MakeFolder("album/wwws");
-                        t.MakeFolder("album/wwws/images");
-                        t.WriteFile(dest + "/wwws/images/1.jpg", "another trip");
+                    [](MistakeStopsTheImport& fixture) {
+                        const std::string source = fixture.MakeFolderWithAPhoto("photos");
+                        fixture.WriteFile(source + "/second.jpg", "second");
+                        const std::string dest = fixture.MakeFolder("album");
+                        fixture.MakeFolder("album/wwws");
+                        fixture.MakeFolder("album/wwws/images");
+                        fixture.WriteFile(dest + "/wwws/images/1.jpg", "another trip");
                         return std::pair{source, dest};
                     },
                     "Альбом в папке «%D» сделан не из тех файлов, что сейчас лежат в папке "
@@ -161,6 +163,8 @@ TEST_F(FolderWindowTest, AnAlbumOfThisFolderTakesThePhotographsAddedAtItsEnd) {
     ChooseFolders(source, dest);
     QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     WriteFile(source + "/b.jpg", "photo b");
+    // The next run of the program.
+    const std::unique_ptr<TempFolder> keep(temp_.release()); // outlives the first program
     TearDown();
     SetUp();
     ChooseFolders(source, dest);
