@@ -91,14 +91,14 @@ SkipReason SmallReadOnlyDisk(const std::string& dest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, UnwritableCollection,
-    ::testing::Values(
-        UnwritableCase{"ReadOnlyDisk", MakeReadOnly, "", WriteProblem::ReadOnly,
-                       "диск только для чтения"},
-        UnwritableCase{"NoAccess", NoAccess, "", WriteProblem::NoAccess, "нет прав на запись"},
-        UnwritableCase{"ReadOnlyImagesFolder", ReadOnlyImages, "wwws/images",
-                       WriteProblem::ReadOnly, "диск только для чтения"},
-        UnwritableCase{"SmallReadOnlyDisk", SmallReadOnlyDisk, "", WriteProblem::ReadOnly,
-                       "диск только для чтения"}),
+    ::testing::Values(UnwritableCase{"ReadOnlyDisk", MakeReadOnly, "", WriteProblem::ReadOnly,
+                                     "диск только для чтения"},
+                      UnwritableCase{"NoAccess", NoAccess, "", WriteProblem::NoAccess,
+                                     "нет прав на запись"},
+                      UnwritableCase{"ReadOnlyImagesFolder", ReadOnlyImages, "wwws/images",
+                                     WriteProblem::ReadOnly, "диск только для чтения"},
+                      UnwritableCase{"SmallReadOnlyDisk", SmallReadOnlyDisk, "",
+                                     WriteProblem::ReadOnly, "диск только для чтения"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
