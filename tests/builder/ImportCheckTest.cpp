@@ -4,13 +4,13 @@
 
 #include "ImportFixture.h"
 #include "builder/AlbumSequence.h"
-#include "support/Snapshot.h"
 #include "support/TestSupport.h"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::ReadFile;
-using test::Snapshot;
+
+// Every entry under folder with its bytes (a folder or a link with none), for a test
+// that nothing was made or changed.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(test::FsPath(folder))) {
+        const bool file = !entry.is_symlink() && entry.is_regular_file();
+        tree[entry.path().generic_string()] = file ? ReadFile(entry.path().string()) : "";
+    }
+    return tree;
+}
 
 // Stops the import once its first file is done, as the Cancel button would.
 class StopAfterFirst : public WorkObserver {
@@ -102,7 +112,7 @@ TEST_P(AlbumMatchesItsFolder, IsExtendedOnlyWhileItMatches) {
     ImportImages(Src(), Dst(), c.before, c.cancelled ? &stop : nullptr);
     if (c.change)
         c.change(*this);
-    const auto albumBefore = Snapshot(Dst());
+    const auto albumBefore = Tree(Dst());
 
     WorkProgress progress;
     AlbumSequence sequence({Src(), Dst(), c.after, "1", false}, progress);
@@ -126,7 +136,7 @@ TEST_P(AlbumMatchesItsFolder, IsExtendedOnlyWhileItMatches) {
     EXPECT_EQ(check.mismatch.listed, c.listed);
     EXPECT_EQ(outcome.end, AlbumOutcome::End::Refused);
     EXPECT_FALSE(outcome.import.has_value());
-    EXPECT_EQ(Snapshot(Dst()), albumBefore) << "nothing is copied";
+    EXPECT_EQ(Tree(Dst()), albumBefore) << "nothing is copied";
 }
 
 const std::vector<std::string> kAce = {"a.jpg", "c.jpg", "e.jpg"};
@@ -245,7 +255,7 @@ TEST_P(FoldersChosenByMistake, StopTheImportBeforeItMakesAnything) {
 #ifndef _WIN32
     fs::create_directory_symlink("src", At("link"));
 #endif
-    const auto before = Snapshot(Dir());
+    const auto before = Tree(Dir());
 
     WorkProgress progress;
     AlbumSequence sequence({At(c.source), At(c.dest), c.files, "1", false}, progress);
@@ -256,7 +266,7 @@ TEST_P(FoldersChosenByMistake, StopTheImportBeforeItMakesAnything) {
                                                       ? AlbumOutcome::End::Done
                                                       : AlbumOutcome::End::Refused);
     if (c.refusal != ImportRefusal::None) {
-        EXPECT_EQ(Snapshot(Dir()), before);
+        EXPECT_EQ(Tree(Dir()), before);
     }
 }
 
