@@ -38,6 +38,13 @@ std::map<std::string, std::string> Tree(const std::string& folder) {
     return tree;
 }
 
+// The separator of the builder's paths.
+#ifdef _WIN32
+constexpr const char* kSep = "\\";
+#else
+constexpr const char* kSep = "/";
+#endif
+
 // Stops the import once its first file is done, as the Cancel button would.
 class StopAfterFirst : public WorkObserver {
 public:
@@ -88,6 +95,9 @@ struct AlbumCase {
     std::uint64_t first = 0;
     const char* listed = "";
     bool fat = false; // the album on a FAT disk (as the builder finds it)
+    // The album on a disk that keeps times exactly, as the test's folder is on Linux;
+    // under Wine its disk may report any file system.
+    bool exact = false;
 };
 
 class AlbumMatchesItsFolder : public ImportCheckTest,
@@ -100,8 +110,8 @@ void PrintTo(const AlbumCase& c, std::ostream* os) {
 TEST_P(AlbumMatchesItsFolder, IsExtendedOnlyWhileItMatches) {
     const AlbumCase& c = GetParam();
 #ifdef _WIN32
-    if (c.fat)
-        GTEST_SKIP() << "no FAT disk to pretend on Windows";
+    if (c.fat || c.exact)
+        GTEST_SKIP() << "no disk of a known file system to pretend on Windows";
 #else
     if (c.fat)
         statfs_pretend(Dst().c_str(), MSDOS_SUPER_MAGIC);
@@ -132,7 +142,8 @@ TEST_P(AlbumMatchesItsFolder, IsExtendedOnlyWhileItMatches) {
     EXPECT_EQ(check.folder, Dst());
     EXPECT_EQ(check.mismatch.numbers, c.numbers);
     EXPECT_EQ(check.mismatch.first, c.first);
-    EXPECT_EQ(check.mismatch.image, Dst() + "/wwws/images/" + std::to_string(c.first) + ".jpg");
+    EXPECT_EQ(check.mismatch.image,
+              Dst() + kSep + "wwws" + kSep + "images" + kSep + std::to_string(c.first) + ".jpg");
     EXPECT_EQ(check.mismatch.listed, c.listed);
     EXPECT_EQ(outcome.end, AlbumOutcome::End::Refused);
     EXPECT_FALSE(outcome.import.has_value());
@@ -194,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                   .after = kAce,
                   .numbers = 1,
                   .first = 3,
-                  .listed = "e.jpg"},
+                  .listed = "e.jpg",
+                  .exact = true},
         // FAT keeps times to two seconds: its copy's time may be a second off.
         AlbumCase{.name = "OneSecondOffOnFat",
                   .before = kAce,
