@@ -88,11 +88,17 @@ int Run(const std::vector<std::string_view>& args) {
         // The button reads the source list when it is pressed: the listing is part of
         // what the user waits for, as cp's own reading of the folder is part of cp.
         // The progress model follows the work as it does in the windows and the companion.
+        // The checks before the first copy are part of it too: a second import looks at
+        // every image already there and at its source.
         const std::string source(args[1]);
         vernisel::WorkProgress progress;
-        vernisel::AlbumSequence(
-            {source, std::string(args[2]), vernisel::ListSourceFiles(source), "", false}, progress)
-            .Import();
+        vernisel::AlbumSequence sequence(
+            {source, std::string(args[2]), vernisel::ListSourceFiles(source), "", false}, progress);
+        if (!sequence.CheckImport().ok()) {
+            std::fprintf(stderr, "vernisel-bench: the import would be refused\n");
+            return 1;
+        }
+        sequence.Import();
         return 0;
     }
     if ((what == "pages" || what == "pages-rss") && args.size() == 3 &&

@@ -17,18 +17,56 @@ bool AlbumSequence::StopAsked() const {
     return progress_.Stopping() || progress_.StopRequested();
 }
 
+const std::vector<SourceLook>& AlbumSequence::Looks() {
+    if (!looks_) {
+        std::vector<SourceLook> found =
+            LookAtSources(order_.source, order_.files, [this] { return StopAsked(); });
+        // Looks cut short by a stop are taken again next time.
+        if (found.size() != order_.files.size()) {
+            static const std::vector<SourceLook> none;
+            return none;
+        }
+        looks_ = std::move(found);
+    }
+    return *looks_;
+}
+
 const std::vector<std::uint64_t>& AlbumSequence::Sizes() {
     if (!sizes_) {
-        std::vector<std::uint64_t> found =
-            SourceSizes(order_.source, order_.files, [this] { return StopAsked(); });
-        // Sizes cut short by a stop are looked for again next time.
-        if (found.size() != order_.files.size()) {
+        const std::vector<SourceLook>& looks = Looks();
+        if (looks.size() != order_.files.size()) {
             static const std::vector<std::uint64_t> none;
             return none;
         }
-        sizes_ = std::move(found);
+        std::vector<std::uint64_t> sizes;
+        sizes.reserve(looks.size());
+        for (const SourceLook& look : looks)
+            sizes.push_back(look.size);
+        sizes_ = std::move(sizes);
     }
     return *sizes_;
+}
+
+const ImportCheck& AlbumSequence::CheckImport() {
+    if (check_)
+        return *check_;
+    ImportCheck check = CheckImportFolders(order_.source, order_.dest, order_.files);
+    if (check.ok()) {
+        const std::vector<SourceLook>& looks = Looks();
+        // A stop while the sources were looked at: nothing is known yet, and the
+        // caller stops before the import.
+        if (looks.size() != order_.files.size()) {
+            static const ImportCheck unknown;
+            return unknown;
+        }
+        check.mismatch = FindAlbumMismatch(order_.dest, order_.files, looks);
+        if (check.mismatch.numbers != 0) {
+            check.refusal = ImportRefusal::AlbumMismatch;
+            check.folder = order_.dest;
+        }
+    }
+    check_ = std::move(check);
+    return *check_;
 }
 
 ImportRoom AlbumSequence::MeasureRoom() {
@@ -66,6 +104,14 @@ AlbumOutcome AlbumSequence::Run(const AlbumPlan& plan) {
     if (plan.import) {
         if (StopAsked()) {
             return stopped(WorkStage::Import);
+        }
+        outcome.check = CheckImport();
+        if (StopAsked()) {
+            return stopped(WorkStage::Import);
+        }
+        if (!outcome.check.ok()) {
+            outcome.end = AlbumOutcome::End::Refused;
+            return outcome;
         }
         outcome.import = Import();
         if (outcome.import->cancelled) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/ImageImport.h"
+#include "builder/ImportCheck.h"
 #include "builder/WorkProgress.h"
 
 #include <cstdint>
@@ -33,11 +34,13 @@ struct AlbumOutcome {
         Done,
         Stopped,          // a stop was asked for; step says where
         ImportIncomplete, // some files got no image, so no page was written
+        Refused,          // the checks before the import found it must not start: check says why
     };
     End end = End::Done;
     // The step that was stopped, or that was next when the stop came between steps.
     WorkStage step = WorkStage::Import;
     std::optional<ImportReport> import; // when the import ran
+    ImportCheck check;                  // the checks before the import, when it was planned
 };
 
 // The album's one sequence of work: the import, the start page, the count conversion,
@@ -53,9 +56,15 @@ public:
 
     const AlbumOrder& Order() const { return order_; }
 
-    // The sizes of the listed files (SourceSizes), found once, for the room check and
-    // for the import's bytes; empty when a stop came while they were looked at.
+    // The listed files looked at (LookAtSources), once, for the checks, the room check
+    // and the import's bytes; empty when a stop came while they were looked at.
+    const std::vector<SourceLook>& Looks();
+    // Their sizes, from Looks().
     const std::vector<std::uint64_t>& Sizes();
+    // Whether the import may start (CheckImportFolders, then FindAlbumMismatch), found
+    // once and kept. Creates nothing. Call before MeasureRoom and Import: an import that
+    // it refuses would copy into the wrong folder or extend an album wrongly.
+    const ImportCheck& CheckImport();
     // What the import would copy against the room on the collection's disk.
     ImportRoom MeasureRoom();
     // Copies the listed files (ImportImages); a stop shows in report.cancelled.
@@ -72,7 +81,8 @@ public:
     // stopped, and CreateFileError.
     void WritePages(std::int32_t count);
 
-    // The steps of the plan, in order. Before each step it looks at the stop flag
+    // The steps of the plan, in order; the import after CheckImport, which may refuse
+    // it (End::Refused, nothing done). Before each step it looks at the stop flag
     // (RequestStop) and asks the progress's StopRequested, which a subclass may answer
     // from elsewhere (the companion's signals); a stop there or within a step ends it
     // with End::Stopped. The builder's errors other than a stop propagate.
@@ -83,7 +93,9 @@ private:
 
     AlbumOrder order_;
     WorkProgress& progress_;
+    std::optional<std::vector<SourceLook>> looks_;
     std::optional<std::vector<std::uint64_t>> sizes_;
+    std::optional<ImportCheck> check_;
     std::optional<ImportReport> lastImport_;
 };
 

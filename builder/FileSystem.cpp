@@ -71,6 +71,15 @@ void RemoveStaleTemporaries(const Folder& folder) {
         RemoveIfStale(folder, name);
 }
 
+Status ProbeWrite(const Folder& folder) {
+    FileMaker maker(folder);
+    Unpublished probe;
+    const Status made = maker.Create(probe);
+    if (made)
+        maker.Discard(probe);
+    return made;
+}
+
 Status StatusOf(int code, std::span<const ErrorMeaning> meanings) {
     if (code == 0)
         return Status(ErrorKind::Failed, 0);

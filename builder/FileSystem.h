@@ -193,6 +193,25 @@ bool SizeOf(const Folder& folder, const std::string& name, std::uint64_t& size);
 // Whether folder holds an entry of that name (of any kind; a link is not followed).
 bool Exists(const Folder& folder, const std::string& name);
 
+// The size and modification time of the plain file name in folder (a link followed),
+// from the file system's record of it: the file is not opened. False for anything
+// else or when it cannot be looked at.
+bool LookAtPlainFile(const Folder& folder, const std::string& name, std::uint64_t& size,
+                     Timestamp& modified);
+
+// How finely the file system that holds folder keeps a modification time, in
+// nanoseconds: a time given to a file there reads back cut (or rounded) to it. 2 s on
+// FAT, 10 ms on exFAT, 100 ns on NTFS and on any other disk of Windows, whose times
+// count 100 ns, 1 where times are kept to the nanosecond. A disk through FUSE or a
+// Windows share, which may be any of these, counts 2 s.
+std::int64_t TimeResolution(const Folder& folder);
+
+// Whether this process may make files in folder: one is made there, unseen where the
+// file system allows it (else under a hidden temporary name), and removed at once. A
+// full disk is no answer (DiskFull), a read-only medium is (ReadOnly), and so is a
+// folder this process may not write (NoAccess).
+Status ProbeWrite(const Folder& folder);
+
 // A file to copy from, opened for reading. file is empty when the entry cannot be
 // opened or is not a plain file; error then says why (NotAFile for an entry that is
 // not a plain file).

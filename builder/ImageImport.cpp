@@ -70,9 +70,9 @@ std::string ImageName(std::size_t index) {
     return name.append(".jpg");
 }
 
-// The collection number an entry of the images folder is the image of, or 0 when its
-// name is not k.jpg as the import writes it.
-std::uint64_t NumberOf(std::string_view name) {
+} // namespace
+
+std::uint64_t ImageNumber(std::string_view name) {
     constexpr std::string_view kSuffix = ".jpg";
     if (name.size() <= kSuffix.size() || name.size() > 10 + kSuffix.size() ||
         name.substr(name.size() - kSuffix.size()) != kSuffix || name.front() == '0')
@@ -85,6 +85,8 @@ std::uint64_t NumberOf(std::string_view name) {
     }
     return k;
 }
+
+namespace {
 
 // One run of ImportImages over a source folder and an images folder that are open.
 class Import {
@@ -170,7 +172,7 @@ private:
         found_.assign(n, false);
         std::vector<std::string> temporaries;
         const bool listed = fs::ListNames(imagesDir_, [&](std::string_view name) {
-            const std::uint64_t k = NumberOf(name);
+            const std::uint64_t k = ImageNumber(name);
             if (k >= 1 && k <= n)
                 present_[k - 1] = true;
             else if (fs::IsTemporaryName(name))
@@ -446,7 +448,7 @@ ImportRoom MeasureImportRoom(const std::string& dest, const std::vector<std::uin
     std::vector<bool> present(sizes.size(), false);
     if (const fs::Folder imagesDir = fs::OpenFolder(imagesFolder)) {
         fs::ListNames(imagesDir, [&](std::string_view name) {
-            const std::uint64_t k = NumberOf(name);
+            const std::uint64_t k = ImageNumber(name);
             if (k >= 1 && k <= sizes.size())
                 present[k - 1] = true;
         });

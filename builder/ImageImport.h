@@ -68,6 +68,10 @@ ImportRoom MeasureImportRoom(const std::string& source, const std::string& dest,
 // order.
 ImportRoom MeasureImportRoom(const std::string& dest, const std::vector<std::uint64_t>& sizes);
 
+// The collection number an entry of the images folder is the image of, or 0 when its
+// name is not k.jpg as the import writes it.
+std::uint64_t ImageNumber(std::string_view name);
+
 // Creates D/wwws/ and D/wwws/images/ and copies S/L[i] byte for byte to
 // D/wwws/images/(i+1).jpg, in list order. Raises nothing: a folder that cannot be
 // created, a source that cannot be read or a copy that fails leaves that number

@@ -85,6 +85,65 @@ const char* Reason(CopyFailure reason) {
     return Tr("the copy could not be written");
 }
 
+// Says why the checks before the import refused it, naming the folder, and what to do.
+// source and dest are the folders as given.
+template <typename Say>
+void SayRefusal(const Say& say, const ImportCheck& check, const std::string& source,
+                const std::string& dest) {
+    const char* const nothing = Tr("nothing was copied; choose another DEST for the album");
+    switch (check.refusal) {
+    case ImportRefusal::None:
+        return;
+    case ImportRefusal::NoFiles:
+        say(Format(Tr("%s: no files to import"), source.c_str()));
+        say(Tr("nothing was copied; choose a SOURCE folder that holds the photographs"));
+        return;
+    case ImportRefusal::SameFolder:
+        say(Format(Tr("SOURCE and DEST are the same folder: %s"), source.c_str()));
+        say(nothing);
+        return;
+    case ImportRefusal::DestinationInSourceAlbum:
+        say(Format(Tr("DEST %s lies in %s, the album folder of SOURCE"), dest.c_str(),
+                   check.folder.c_str()));
+        say(Format(Tr("nothing was copied; choose a DEST outside %s"), check.folder.c_str()));
+        return;
+    case ImportRefusal::SourceInDestinationAlbum:
+        say(Format(Tr("SOURCE %s lies in %s, the album folder of DEST"), source.c_str(),
+                   check.folder.c_str()));
+        say(Tr("nothing was copied; choose a SOURCE folder that holds the photographs, not an "
+               "album's folder"));
+        return;
+    case ImportRefusal::CannotWrite:
+        say(Format(Tr("%s: cannot write there: %s"), check.folder.c_str(),
+                   check.writeProblem == WriteProblem::NoAccess   ? Tr("no permission to write")
+                   : check.writeProblem == WriteProblem::ReadOnly ? Tr("the disk is read-only")
+                                                                  : Tr("the disk takes no file")));
+        say(nothing);
+        return;
+    case ImportRefusal::AlbumMismatch: {
+        const AlbumMismatch& m = check.mismatch;
+        const auto numbers = static_cast<unsigned long>(m.numbers);
+        say(Format(cli::TranslatePlural("the album in %s no longer matches %s: %lu number holds "
+                                        "another file than the one now at its place",
+                                        "the album in %s no longer matches %s: %lu numbers hold "
+                                        "another file than the one now at their place",
+                                        numbers),
+                   dest.c_str(), source.c_str(), numbers));
+        const auto first = static_cast<unsigned long long>(m.first);
+        if (m.listed.empty()) {
+            say(Format(Tr("the first is number %llu: %s, and SOURCE now has fewer files"), first,
+                       m.image.c_str()));
+        } else {
+            say(Format(Tr("the first is number %llu: %s, where SOURCE now has '%s'"), first,
+                       m.image.c_str(), m.listed.c_str()));
+        }
+        say(Tr("nothing was copied, since the photographs would be mixed up; choose a new DEST "
+               "folder for the album"));
+        return;
+    }
+    }
+}
+
 // Says that the run was stopped in the middle of the step that was under way (or
 // about to start), and how far it had got.
 int StoppedIn(ProgressLine& progress, const AlbumOutcome& outcome, std::size_t files) {
@@ -133,6 +192,14 @@ int Run(const Options& options) {
     AlbumSequence sequence({source, dest, std::move(files), std::move(countText), options.pictures},
                            progress);
 
+    // Mistakes in the folders and an album that is not that of SOURCE stop the import
+    // before it makes anything; the room is measured only where it can write.
+    if (!options.pagesOnly) {
+        if (const ImportCheck& check = sequence.CheckImport(); !check.ok()) {
+            SayRefusal(say, check, options.source, options.dest);
+            return kFailed;
+        }
+    }
     if (!options.pagesOnly && !options.noSpaceCheck) {
         const ImportRoom room = sequence.MeasureRoom();
         if (!room.Fits()) {
@@ -171,6 +238,10 @@ int Run(const Options& options) {
     const bool failed = outcome.import && !outcome.import->failed.empty();
     if (outcome.end == AlbumOutcome::End::Stopped) {
         return StoppedIn(progress, outcome, listed);
+    }
+    if (outcome.end == AlbumOutcome::End::Refused) {
+        SayRefusal(say, outcome.check, options.source, options.dest);
+        return kFailed;
     }
     if (outcome.end == AlbumOutcome::End::ImportIncomplete) {
         if (stopSignal.load() != 0) {

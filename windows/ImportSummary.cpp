@@ -76,6 +76,56 @@ void ShowImportOutcome(const ImportReport& report, std::size_t listed) {
     }
 }
 
+std::string ImportRefusalText(const ImportCheck& check, const std::string& source,
+                              const std::string& dest) {
+    const auto quoted = [](const std::string& path) { return "«" + path + "»"; };
+    switch (check.refusal) {
+    case ImportRefusal::None:
+        break;
+    case ImportRefusal::NoFiles:
+        return "В папке " + quoted(check.folder) +
+               " нет файлов, которые можно скопировать в альбом. Ничего не скопировано.\n"
+               "Выберите слева папку с фотографиями: двойной щелчок по папке или клавиша Enter "
+               "открывает её, а одиночный щелчок только выделяет.";
+    case ImportRefusal::SameFolder:
+        return "Папка с изображениями и папка коллекции — одна и та же папка: " +
+               quoted(check.folder) +
+               ". Ничего не скопировано.\nВыберите справа для коллекции другую папку.";
+    case ImportRefusal::DestinationInSourceAlbum:
+        return "Папка коллекции " + quoted(dest) + " лежит в папке " + quoted(check.folder) +
+               ", где альбом папки с изображениями. Ничего не скопировано.\nВыберите справа "
+               "для коллекции папку вне " +
+               quoted(check.folder) + ".";
+    case ImportRefusal::SourceInDestinationAlbum:
+        return "Папка с изображениями " + quoted(source) + " лежит в папке " +
+               quoted(check.folder) +
+               ", где альбом папки коллекции. Ничего не скопировано.\nВыберите слева папку с "
+               "фотографиями, а не папку альбома.";
+    case ImportRefusal::CannotWrite: {
+        const char* why = check.writeProblem == WriteProblem::NoAccess ? "нет прав на запись"
+                          : check.writeProblem == WriteProblem::ReadOnly
+                              ? "диск только для чтения"
+                              : "диск не принимает файлы";
+        return "В папку " + quoted(check.folder) + " нельзя записать: " + why +
+               ". Ничего не скопировано.\nВыберите справа для коллекции другую папку.";
+    }
+    case ImportRefusal::AlbumMismatch: {
+        const AlbumMismatch& m = check.mismatch;
+        std::string text = "Альбом в папке " + quoted(dest) +
+                           " сделан не из тех файлов, что сейчас лежат в папке " + quoted(source) +
+                           ".\nНомеров, на которых в альбоме не тот файл, что теперь на их месте в "
+                           "папке: " +
+                           std::to_string(m.numbers) + ". Первый — номер " +
+                           std::to_string(m.first) + ": в альбоме " + quoted(m.image);
+        text += m.listed.empty() ? ", а в папке теперь нет файла с таким номером."
+                                 : ", а на этом месте в папке теперь " + quoted(m.listed) + ".";
+        return text + "\nЕсли дополнить такой альбом, фотографии в нём перепутаются, поэтому "
+                      "ничего не скопировано. Выберите справа для коллекции новую папку.";
+    }
+    }
+    return {};
+}
+
 std::string NoRoomQuestion(const ImportRoom& room) {
     return "На диске коллекции не хватит места для всех изображений.\nНужно скопировать: " +
            ByteAmountText(room.toCopy) + "\nСвободно на диске: " + ByteAmountText(room.free) +

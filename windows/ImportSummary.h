@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/ImageImport.h"
+#include "builder/ImportCheck.h"
 
 #include <string>
 
@@ -27,6 +28,12 @@ std::string ImportOutcomeText(const ImportReport& report, std::size_t listed);
 // Shows ImportOutcomeText in one message box with the warning icon; nothing when the
 // text is empty.
 void ShowImportOutcome(const ImportReport& report, std::size_t listed);
+
+// What the user is told when the checks before an import refuse it: what is wrong,
+// naming the folder, and what to do; empty when they found nothing. source and dest are
+// the folders chosen.
+std::string ImportRefusalText(const ImportCheck& check, const std::string& source,
+                              const std::string& dest);
 
 // What the user is asked before an import whose copies will not fit: both figures, and
 // whether to start anyway.

@@ -94,6 +94,9 @@ void TForm1::Button1Click() {
     order.files = FileListBox1->Names();
     WorkProgress progress;
     AlbumSequence sequence(std::move(order), progress);
+    if (!ImportAllowed(sequence)) {
+        return; // nothing done: the user may choose other folders
+    }
     if (!RoomForImport(sequence)) {
         return; // nothing copied: the user may choose another destination
     }
@@ -105,6 +108,21 @@ void TForm1::Button1Click() {
     stage_ = Stage::Imported;
     UpdateButtons();
     ShowImportOutcome(report, sequence.Order().files.size());
+}
+
+bool TForm1::ImportAllowed(AlbumSequence& sequence) {
+    const ImportCheck* check = nullptr;
+    {
+        const BusyCursor busy;
+        check = &sequence.CheckImport();
+    }
+    if (check->ok()) {
+        return true;
+    }
+    Application->ShowMessage(
+        ImportRefusalText(*check, sequence.Order().source, sequence.Order().dest),
+        TApplication::MessageKind::Warning);
+    return false;
 }
 
 bool TForm1::RoomForImport(AlbumSequence& sequence) {

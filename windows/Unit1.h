@@ -51,6 +51,9 @@ private:
     void CreateMenu();
     // The buttons as the stage has them.
     void UpdateButtons();
+    // Whether the import may start at all (AlbumSequence::CheckImport): where it may
+    // not, the user is told why and what to do, and the window stays as it was.
+    static bool ImportAllowed(AlbumSequence& sequence);
     // Whether the import may start: its copies fit on the collection's disk, or the
     // user, told both figures, wants it to start all the same.
     // The sizes are found here, once, and the import copies by them.

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -167,6 +169,43 @@ bool SizeOf(const Folder& folder, const std::string& name, std::uint64_t& size) 
 bool Exists(const Folder& folder, const std::string& name) {
     struct stat st {};
     return ::fstatat(Fd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool LookAtPlainFile(const Folder& folder, const std::string& name, std::uint64_t& size,
+                     Timestamp& modified) {
+    struct stat st {};
+    if (::fstatat(Fd(folder), name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    modified = {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+    return true;
+}
+
+std::int64_t TimeResolution(const Folder& folder) {
+    // The numbers the kernel gives these file systems, where <linux/magic.h> has none.
+    constexpr unsigned long kNtfs = 0x5346544E;  // the old ntfs driver
+    constexpr unsigned long kNtfs3 = 0x7366746E; // ntfs3
+    constexpr unsigned long kCifs = 0xFF534D42;  // a Windows share (SMB 1)
+    constexpr unsigned long kSmb2 = 0xFE534D42;  // a Windows share (SMB 2 and later)
+    constexpr std::int64_t kTwoSeconds = 2'000'000'000;
+    struct statfs fs {};
+    if (::fstatfs(Fd(folder), &fs) != 0)
+        return 1;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case MSDOS_SUPER_MAGIC:
+    case FUSE_SUPER_MAGIC: // ntfs-3g, and exFAT or FAT through FUSE
+    case kCifs:
+    case kSmb2:
+    case SMB_SUPER_MAGIC:
+        return kTwoSeconds;
+    case EXFAT_SUPER_MAGIC:
+        return 10'000'000;
+    case kNtfs:
+    case kNtfs3:
+        return 100;
+    default:
+        return 1;
+    }
 }
 
 Source OpenSource(const Folder& folder, const std::string& name) {

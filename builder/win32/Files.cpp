@@ -242,6 +242,32 @@ bool Exists(const Folder& folder, const std::string& name) {
     return ::GetFileAttributesW(SystemPath(folder, name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool LookAtPlainFile(const Folder& folder, const std::string& name, std::uint64_t& size,
+                     Timestamp& modified) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(SystemPath(folder, name).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    modified = FromTicks(
+        static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  data.ftLastWriteTime.dwLowDateTime));
+    return true;
+}
+
+std::int64_t TimeResolution(const Folder& folder) {
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!::GetVolumeInformationByHandleW(Handle(folder.file()), nullptr, 0, nullptr, nullptr,
+                                         nullptr, name, MAX_PATH + 1))
+        return 100;
+    const std::wstring_view system = name;
+    if (system.substr(0, 3) == L"FAT") // FAT, FAT12, FAT16, FAT32
+        return 2'000'000'000;
+    if (system == L"exFAT")
+        return 10'000'000;
+    return 100; // NTFS, ReFS and the rest count in FILETIME's 100 ns
+}
+
 Source OpenSource(const Folder& folder, const std::string& name) {
     Source source;
     // Others may go on writing, renaming or removing it meanwhile, as on POSIX systems:

@@ -37,6 +37,9 @@ struct Case {
     // A --count the companion refuses before any work, where the windows go on to what
     // the count field allows.
     bool countRefused = false;
+    // The import does not start: the windows say why and stay as they were, the
+    // companion says why in its own words with status 1, and neither makes anything.
+    bool refused = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -74,10 +77,18 @@ protected:
     std::vector<std::string> ThroughTheWindows(const Case& c, const std::string& source,
                                                const std::string& dest) {
         // The collection window is reached only through an import: for its half alone
-        // the import is given a folder with nothing to copy.
-        ChooseFolders(c.half == Half::PagesOnly ? MakeFolder("nothing") : source, dest);
+        // the import copies a photograph into a folder outside the trees compared, and
+        // the collection window then writes into the destination, which it reads from
+        // the folder window's list each time it writes.
+        ChooseFolders(c.half == Half::PagesOnly ? MakeFolderWithAPhoto("photo") : source,
+                      c.half == Half::PagesOnly ? MakeFolder("scratch") : dest);
         QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
-        if (c.half != Half::ImportOnly) {
+        if (c.half == Half::PagesOnly) {
+            qt::Widget(Form1->DirectoryListBox2)->SetDirectoryBytes(dest);
+        }
+        if (!qt::Widget(Form1->Button2)->isEnabled()) {
+            EXPECT_TRUE(qt::Widget(Form1->Button1)->isEnabled()) << "the user may choose again";
+        } else if (c.half != Half::ImportOnly) {
             QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
             // Emptied first, so that even the field's own "0" counts as a change.
             PasteCount(QString());
@@ -134,6 +145,7 @@ TEST_P(SameAlbum, WritesWhatTheWindowsWrite) {
     const std::string destC = c.sameFolder ? sourceC : MakeFolder("companion/album");
     Fill(destW, c.existing);
     Fill(destC, c.existing);
+    const auto windowsBefore = Snapshot(windowsRoot);
 
     const std::vector<std::string> shown = ThroughTheWindows(c, sourceW, destW);
     const ProcessResult cli = ThroughTheCompanion(c, sourceC, destC, companionRoot);
@@ -159,6 +171,14 @@ TEST_P(SameAlbum, WritesWhatTheWindowsWrite) {
     }
     for (const auto& [path, bytes] : companionTree) {
         EXPECT_TRUE(windowsTree.count(path)) << path << " is written by the companion only";
+    }
+    if (c.refused) {
+        // Each says why in its own language: one message, and lines of the companion.
+        EXPECT_EQ(shown.size(), 1u);
+        EXPECT_EQ(cli.err.rfind("vernisel-album: ", 0), 0u) << cli.err;
+        EXPECT_EQ(cli.status, 1);
+        EXPECT_EQ(Snapshot(windowsRoot), windowsBefore) << "the windows make nothing";
+        return;
     }
     // Two empty trees would be equal too: the windows must have made their collection.
     EXPECT_TRUE(windowsTree.count(fs::relative(destW, windowsRoot).string() + "/wwws/"));
@@ -189,6 +209,8 @@ std::vector<Case> Cases() {
                            {"wwws/images/2.jpg", "kept two"},
                            {"wwws/7.html", "an old page"},
                            {"index.html", "an old start page"}};
+    const Files earlierPages = {{"wwws/7.html", "an old page"},
+                                {"index.html", "an old start page"}};
     std::vector<Case> cases;
     cases.push_back(
         {.name = "ListOrderHiddenFilesAndFoldersDefaultCount", .source = names, .typedCount = "8"});
@@ -229,14 +251,21 @@ std::vector<Case> Cases() {
                      .cliCount = "-5",
                      .pictures = true,
                      .countRefused = true});
-    cases.push_back({.name = "SecondImportKeepsEveryImage",
+    // Its images are not those of the files now at their places.
+    cases.push_back({.name = "AlbumOfOtherFilesIsLeftAsItIs",
                      .source = names,
                      .existing = earlier,
+                     .typedCount = "8",
+                     .refused = true});
+    cases.push_back({.name = "SecondImportKeepsTheOtherFiles",
+                     .source = names,
+                     .existing = earlierPages,
                      .typedCount = "8"});
-    cases.push_back({.name = "CollectionInsideThePhotographs",
+    cases.push_back({.name = "CollectionInThePhotographsFolder",
                      .source = kThree,
                      .typedCount = "3",
-                     .sameFolder = true});
+                     .sameFolder = true,
+                     .refused = true});
     cases.push_back({.name = "RelativePathsWithFinalSeparator",
                      .source = kThree,
                      .typedCount = "3",
@@ -246,9 +275,12 @@ std::vector<Case> Cases() {
                      .existing = {{"wwws/2.html/", ""}},
                      .typedCount = "3",
                      .relativeArgs = true});
-    cases.push_back({.name = "EmptySourceFolder", .source = {}, .typedCount = "0"});
     cases.push_back(
-        {.name = "ImportOnly", .source = names, .existing = earlier, .half = Half::ImportOnly});
+        {.name = "EmptySourceFolder", .source = {}, .typedCount = "0", .refused = true});
+    cases.push_back({.name = "ImportOnly",
+                     .source = names,
+                     .existing = earlierPages,
+                     .half = Half::ImportOnly});
     cases.push_back({.name = "PagesOnlyCountsTheSource",
                      .source = kThree,
                      .existing = earlier,

@@ -582,6 +582,101 @@ class RoomCheck(Folders):
         self.assertNotIn("index.html", result.stdout.decode())
 
 
+def read_only_command(folder, command, tmpfs_size=None):
+    """The command run in a private mount namespace where folder is read-only (a tmpfs of
+    tmpfs_size first, when given); None where this process may not mount."""
+    if mounted_tmpfs_command(folder, "1m", ["true"]) is None:
+        return None
+    script = ('if [ -n "$1" ]; then mount -t tmpfs -o size="$1" vernisel-test "$2" || exit 99; '
+              'fi; mount --bind "$2" "$2" && mount -o remount,bind,ro "$2" && shift 2 && '
+              'exec "$@"')
+    return ["unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh",
+            tmpfs_size or "", folder, *command]
+
+
+class ChecksBeforeTheFirstCopy(Folders):
+    def write(self, name, size):
+        with open(os.path.join(self.source, name), "wb") as f:
+            f.write(name.encode() * size)
+
+    def test_folders_chosen_by_mistake_copy_nothing_and_end_with_status_1(self):
+        self.write("a.jpg", 10)
+        empty = os.path.join(self.root, "empty")
+        inside = os.path.join(self.source, "wwws", "images")
+        os.makedirs(empty)
+        os.makedirs(inside)
+        again = "vernisel-album: nothing was copied; choose another DEST for the album\n"
+        cases = [
+            ("no files", [empty, self.dest],
+             f"vernisel-album: {empty}: no files to import\n"
+             "vernisel-album: nothing was copied; choose a SOURCE folder that holds the "
+             "photographs\n"),
+            ("the same folder", [self.source, self.source + "/"],
+             f"vernisel-album: SOURCE and DEST are the same folder: {self.source}\n" + again),
+            ("DEST in the album of SOURCE", [self.source, inside],
+             f"vernisel-album: DEST {inside} lies in {self.source}/wwws, the album folder of "
+             "SOURCE\n"
+             f"vernisel-album: nothing was copied; choose a DEST outside {self.source}/wwws\n"),
+        ]
+        for what, args, expected in cases:
+            with self.subTest(what):
+                before = sorted(os.walk(self.root))
+                result = run(args)
+                self.assertEqual((result.returncode, result.stderr.decode()), (1, expected))
+                self.assertEqual(sorted(os.walk(self.root)), before, "nothing is made")
+
+    def test_an_album_of_other_files_is_not_extended(self):
+        self.write("a.jpg", 10)
+        self.write("c.jpg", 30)
+        self.assertEqual(run([self.source, self.dest]).returncode, 0)
+        # A photograph added in the middle: number 2 is c.jpg's, the list's second is b.jpg.
+        self.write("b.jpg", 20)
+        expected = (
+            f"vernisel-album: the album in {self.dest} no longer matches {self.source}: 1 number "
+            "holds another file than the one now at its place\n"
+            f"vernisel-album: the first is number 2: {self.dest}/wwws/images/2.jpg, where "
+            "SOURCE now has 'b.jpg'\n"
+            "vernisel-album: nothing was copied, since the photographs would be mixed up; "
+            "choose a new DEST folder for the album\n")
+        result = run([self.source, self.dest])
+        self.assertEqual((result.returncode, result.stderr.decode()), (1, expected))
+        self.assertEqual(self.images(), ["1.jpg", "2.jpg"])
+        if RUSSIAN_LOCALES is not None:
+            result = run([self.source, self.dest], env=russian())
+            self.assertEqual(result.returncode, 1)
+            self.assertTrue(result.stderr.decode().startswith(
+                f"vernisel-album: альбом в {self.dest} больше не соответствует {self.source}: "
+                "1 номер хранит не тот файл, что теперь на его месте\n"), result.stderr.decode())
+        # The pages alone number nothing: they are written as before.
+        result = run(["--pages-only", self.source, self.dest])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+
+        # Taken out again, and one added after the last: the album goes on.
+        os.remove(os.path.join(self.source, "b.jpg"))
+        self.write("d.jpg", 40)
+        result = run([self.source, self.dest])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(self.images(), ["1.jpg", "2.jpg", "3.jpg"])
+        with open(os.path.join(self.dest, "wwws", "images", "3.jpg"), "rb") as f:
+            self.assertEqual(f.read(), b"d.jpg" * 40)
+
+    def test_a_read_only_dest_is_said_once_even_where_the_room_is_short(self):
+        # Three files of 400 KiB: a disk of 1 MiB would not hold them.
+        make_photos(self.source, 3, 400 << 10)
+        expected = (f"vernisel-album: {self.dest}: cannot write there: the disk is read-only\n"
+                    "vernisel-album: nothing was copied; choose another DEST for the album\n")
+        for what, size in (("read-only", None), ("read-only and small", "1m")):
+            with self.subTest(what):
+                command = read_only_command(self.dest, [ARGS.album, self.source, self.dest],
+                                            size)
+                if command is None:
+                    self.skipTest("no right to mount in a private mount namespace")
+                result = subprocess.run(command, capture_output=True, env=english(),
+                                        timeout=120, check=False)
+                self.assertEqual((result.returncode, result.stderr.decode()), (1, expected))
+        self.assertEqual(os.listdir(self.dest), [])
+
+
 def main():
     global ARGS, RUSSIAN_LOCALES
     parser = argparse.ArgumentParser()

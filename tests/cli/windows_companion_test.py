@@ -126,6 +126,7 @@ class SameAsLinux(Folders):
         with open(os.path.join(self.root, "photos", "a.jpg"), "wb") as f:
             f.write(b"a")
         open(os.path.join(self.root, "file"), "wb").close()
+        os.makedirs(os.path.join(self.root, "empty"))
         # Relative folders, so that the messages name them alike on both systems.
         cases = {
             "no folders": [],
@@ -141,6 +142,8 @@ class SameAsLinux(Folders):
             "a Cyrillic folder that is not there": ["Нет такой", "album"],
             "a file for a folder": ["photos", "file"],
             "a count that does not convert": ["--count", "12a", "photos", "album"],
+            "a folder with no files": ["empty", "album"],
+            "one folder on both sides": ["photos", "photos"],
             "version": ["--version"],
             "help": ["--help"],
         }

@@ -211,13 +211,15 @@ class ProgramInX(unittest.TestCase):
         status = self.process.wait(timeout=WAIT_SECONDS)
         self.assertEqual(status, 0, "the program's exit status after Выход")
 
-    def choose_home_on_both_sides(self, main):
-        """Picks the second entry of both drive selectors, the home folder, which
-        moves both folder lists there."""
-        for left in (16, 200):
+    def choose_pictures_and_home(self, main):
+        """Picks the third entry of the left drive selector, the Pictures folder, and the
+        second of the right one, the home folder, which moves the folder lists there:
+        the photographs on the left, the collection on the right (one folder on both
+        sides is refused)."""
+        for left, downs in ((16, 2), (200, 1)):
             click(main.x + left + 72, main.y + 48 + 9)
             time.sleep(0.5)  # the selector's list opens
-            xdotool("key", "Down", "Return")
+            xdotool("key", *(["Down"] * downs), "Return")
             time.sleep(0.5)
 
     def test_main_window_about_window_and_exit(self):
@@ -257,28 +259,33 @@ class ProgramInX(unittest.TestCase):
     def test_long_import_is_watched_stopped_and_completed_by_a_second_run(self):
         folder = tempfile.TemporaryDirectory(prefix="vernisel-e2e-")
         self.addCleanup(folder.cleanup)
-        # The photographs and the collection both in the home folder of the program.
+        # The photographs in the Pictures folder of the program's home, the collection
+        # in the home folder itself.
         home = os.path.join(folder.name, "home")
-        os.mkdir(home)
-        with open(os.path.join(home, "a.jpg"), "wb") as f:
+        pictures = os.path.join(home, "Pictures")
+        os.makedirs(pictures)
+        with open(os.path.join(pictures, "a.jpg"), "wb") as f:
             f.write(b"photo a")
-        big = os.path.realpath(os.path.join(home, "b.jpg"))
+        big = os.path.realpath(os.path.join(pictures, "b.jpg"))
         big_size = 256 << 20  # almost all hole
         with open(big, "wb") as f:
             f.truncate(big_size)
             f.write(b"HEAD")
             f.seek(big_size - 4)
             f.write(b"TAIL")
-        with open(os.path.join(home, "c.jpg"), "wb") as f:
+        with open(os.path.join(pictures, "c.jpg"), "wb") as f:
             f.write(b"photo c")
         images = os.path.join(home, "wwws", "images")
 
+        # Its Pictures folder is HOME's, whatever the user-dirs of the machine say.
+        config = os.path.join(home, ".config")
         # Read out of the big file one MiB a tenth of a second.
-        self.start(HOME=home, LD_PRELOAD=preload, FAULTSHIM_SLOW_READ_SUBSTR=big,
-                   FAULTSHIM_SLOW_USEC="100000", FAULTSHIM_SLOW_CHUNK=str(1 << 20))
+        self.start(HOME=home, XDG_CONFIG_HOME=config, LD_PRELOAD=preload,
+                   FAULTSHIM_SLOW_READ_SUBSTR=big, FAULTSHIM_SLOW_USEC="100000",
+                   FAULTSHIM_SLOW_CHUNK=str(1 << 20))
         main = wait_for_window(MAIN_TITLE)
         settled_screenshot("before-import", main)
-        self.choose_home_on_both_sides(main)
+        self.choose_pictures_and_home(main)
         click(main.x + 88, main.y + 196)  # "Преобразовать картинки"
         pressed = time.monotonic()
 
@@ -344,10 +351,10 @@ class ProgramInX(unittest.TestCase):
         self.exit_by_menu(main)
 
         # A second run, from a disk at full speed, fills in the rest.
-        self.start(HOME=home)
+        self.start(HOME=home, XDG_CONFIG_HOME=config)
         main = wait_for_window(MAIN_TITLE)
         settled_screenshot("second-run", main)
-        self.choose_home_on_both_sides(main)
+        self.choose_pictures_and_home(main)
         click(main.x + 88, main.y + 196)
 
         def completed():

@@ -37,8 +37,7 @@ TEST_F(AboutWindowTest, OpensFromTheFolderWindowMenu) {
 }
 
 TEST_F(AboutWindowTest, OpensFromTheCollectionWindowMenuWhileTheFolderWindowIsHidden) {
-    const std::string folder = MakeFolder("album");
-    ChooseFolders(folder, folder);
+    ChooseFolders(MakeFolderWithAPhoto("photos"), MakeFolder("album"));
     ImportAndGoOn();
     ASSERT_FALSE(qt::Widget(Form1)->isVisible());
 
@@ -76,8 +75,7 @@ TEST_F(AboutWindowTest, EscClosesOtherKeysDoNot) {
 }
 
 TEST_F(AboutWindowTest, EscThroughTheWindowSystemClosesItOverTheCountField) {
-    const std::string folder = MakeFolder("album");
-    ChooseFolders(folder, folder);
+    ChooseFolders(MakeFolderWithAPhoto("photos"), MakeFolder("album"));
     ImportAndGoOn();
     TypeCount("12"); // the count field has the focus
 

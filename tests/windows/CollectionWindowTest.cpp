@@ -15,10 +15,10 @@ namespace {
 
 class CollectionWindowTest : public WindowsTest {
 protected:
-    // The road up to the collection window, with an empty source folder.
+    // The road up to the collection window, with one photograph.
     void GoOn() {
         dest_ = MakeFolder("album");
-        ChooseFolders(MakeFolder("photos"), dest_);
+        ChooseFolders(MakeFolderWithAPhoto("photos"), dest_);
         ImportAndGoOn();
         ASSERT_TRUE(qt::Widget(Form2)->isVisible());
     }

@@ -64,7 +64,7 @@ TEST_F(ErrorDisplayTest, ShowsTheErrorAndLeavesTheWindowAsItWas) {
         TearDown();
         SetUp();
         const std::string dest = MakeFolder(std::string("album-") + std::to_string(&c - cases));
-        ChooseFolders(MakeFolder("photos"), dest);
+        ChooseFolders(MakeFolderWithAPhoto("photos"), dest);
         ImportAndGoOn();
         c.before(dest);
 
@@ -87,7 +87,7 @@ TEST_F(ErrorDisplayTest, ShowsTheErrorAndLeavesTheWindowAsItWas) {
 
 TEST_F(ErrorDisplayTest, AFailedStartPageLeavesTheEarlierOne) {
     const std::string dest = MakeFolder("album");
-    ChooseFolders(MakeFolder("photos"), dest);
+    ChooseFolders(MakeFolderWithAPhoto("photos"), dest);
     ImportAndGoOn();
     TypeCount("250");
     QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
@@ -107,7 +107,7 @@ TEST_F(ErrorDisplayTest, AFailedStartPageLeavesTheEarlierOne) {
 TEST_F(ErrorDisplayTest, TheRealMessageBoxShowsTextCaptionStopIconAndOneOk) {
     Application->MessageBoxHook = nullptr;
     const std::string dest = MakeFolder("album");
-    ChooseFolders(MakeFolder("photos"), dest);
+    ChooseFolders(MakeFolderWithAPhoto("photos"), dest);
     ImportAndGoOn();
     PasteCount("abc");
     QTest::mouseClick(qt::Widget(Form2->RadioButton1), Qt::LeftButton);

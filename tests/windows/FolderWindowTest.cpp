@@ -1,5 +1,6 @@
 // The folder window: the linked file controls, the import and its one-way states.
 #include "WindowsFixture.h"
+#include "support/Snapshot.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 
@@ -9,8 +10,11 @@
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <sched.h>
 #include <sys/mount.h>
+#include <utility>
 
 namespace vernisel::test {
 namespace {
@@ -60,18 +64,115 @@ TEST_F(FolderWindowTest, ImportThenTheButtonsSwitchForGood) {
     EXPECT_TRUE(qt::Widget(Form1->Button2)->isEnabled());
 }
 
-TEST_F(FolderWindowTest, SameFolderOnBothSidesImportsItsPlainFilesIntoANewCollection) {
-    const std::string folder = MakeFolder("both");
-    WriteFile(folder + "/b.txt", "b");
-    WriteFile(folder + "/A.jpg", "a");
-    MakeFolder("both/nested");
-    ChooseFolders(folder, folder);
+// Folders that cannot make a good album: the import does not start, nothing is made,
+// the user is told what is wrong with which folder and what to do, and may choose again.
+class MistakeStopsTheImport;
+
+struct MistakeCase {
+    const char* name;
+    // Makes the folders under the test's folder; gives the source and destination.
+    std::function<std::pair<std::string, std::string>(MistakeStopsTheImport&)> folders;
+    // The message, with %S for the source and %D for the destination.
+    const char* message;
+};
+
+void PrintTo(const MistakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MistakeStopsTheImport : public FolderWindowTest,
+                              public ::testing::WithParamInterface<MistakeCase> {
+public:
+    using WindowsTest::MakeFolder;
+    using WindowsTest::MakeFolderWithAPhoto;
+    using WindowsTest::WriteFile;
+};
+
+TEST_P(MistakeStopsTheImport, BeforeTheFirstCopyAndTheWindowStaysAsItWas) {
+    const MistakeCase& c = GetParam();
+    const auto [source, dest] = c.folders(*this);
+    ChooseFolders(source, dest);
+    const auto before = Snapshot(temp_->Path());
 
     QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
-    EXPECT_EQ(ReadFile(folder + "/wwws/images/1.jpg"), "a");
-    EXPECT_EQ(ReadFile(folder + "/wwws/images/2.jpg"), "b");
-    EXPECT_FALSE(Exists(folder + "/wwws/images/3.jpg"));
+
+    QString expected = QString::fromUtf8(c.message);
+    expected.replace("%S", QString::fromStdString(source));
+    expected.replace("%D", QString::fromStdString(dest));
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].caption, "Vernisel");
+    EXPECT_EQ(shown_[0].text, expected);
+    EXPECT_FALSE(shown_[0].busyCursorStillShown);
+    EXPECT_EQ(Snapshot(temp_->Path()), before) << "nothing is made";
+    EXPECT_TRUE(qt::Widget(Form1->Button1)->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form1->Button2)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, MistakeStopsTheImport,
+    ::testing::Values(
+        MistakeCase{
+            "FolderWithNoFiles",
+            [](MistakeStopsTheImport& fixture) {
+                return std::pair{fixture.MakeFolder("Pictures"), fixture.MakeFolder("album")};
+            },
+            "В папке «%S» нет файлов, которые можно скопировать в альбом. Ничего не "
+            "скопировано.\nВыберите слева папку с фотографиями: двойной щелчок по папке "
+            "или клавиша Enter открывает её, а одиночный щелчок только выделяет."},
+        MistakeCase{"SameFolderOnBothSides",
+                    [](MistakeStopsTheImport& fixture) {
+                        const std::string both = fixture.MakeFolderWithAPhoto("both");
+                        return std::pair{both, both};
+                    },
+                    "Папка с изображениями и папка коллекции — одна и та же папка: «%S». Ничего "
+                    "не скопировано.\nВыберите справа для коллекции другую папку."},
+        MistakeCase{"CollectionInTheAlbumOfThePhotographs",
+                    [](MistakeStopsTheImport& fixture) {
+                        const std::string source = fixture.MakeFolderWithAPhoto("photos");
+                        fixture.MakeFolder("photos/wwws");
+                        return std::pair{source, fixture.MakeFolder("photos/wwws/images")};
+                    },
+                    "Папка коллекции «%D» лежит в папке «%S/wwws», где альбом папки с "
+                    "изображениями. Ничего не скопировано.\nВыберите справа для коллекции "
+                    "папку вне «%S/wwws»."},
+        // An album made from other files: its number 1 is not the photograph now first.
+        MistakeCase{"AlbumOfOtherFiles",
+                    [](MistakeStopsTheImport& fixture) {
+                        const std::string source = fixture.MakeFolderWithAPhoto("photos");
+                        fixture.WriteFile(source + "/second.jpg", "second");
+                        const std::string dest = fixture.MakeFolder("album");
+                        fixture.MakeFolder("album/wwws");
+                        fixture.MakeFolder("album/wwws/images");
+                        fixture.WriteFile(dest + "/wwws/images/1.jpg", "another trip");
+                        return std::pair{source, dest};
+                    },
+                    "Альбом в папке «%D» сделан не из тех файлов, что сейчас лежат в папке "
+                    "«%S».\nНомеров, на которых в альбоме не тот файл, что теперь на их месте в "
+                    "папке: 1. Первый — номер 1: в альбоме «%D/wwws/images/1.jpg», а на этом "
+                    "месте в папке теперь «photo.jpg».\nЕсли дополнить такой альбом, фотографии "
+                    "в нём перепутаются, поэтому ничего не скопировано. Выберите справа для "
+                    "коллекции новую папку."}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// An album made from this folder, and then more photographs after the last one: the
+// next import adds them.
+TEST_F(FolderWindowTest, AnAlbumOfThisFolderTakesThePhotographsAddedAtItsEnd) {
+    const std::string source = MakeFolder("photos");
+    const std::string dest = MakeFolder("album");
+    WriteFile(source + "/a.jpg", "photo a");
+    ChooseFolders(source, dest);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+    WriteFile(source + "/b.jpg", "photo b");
+    // The next run of the program.
+    const std::unique_ptr<TempFolder> keep(temp_.release()); // outlives the first program
+    TearDown();
+    SetUp();
+    ChooseFolders(source, dest);
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/1.jpg"), "photo a");
+    EXPECT_EQ(ReadFile(dest + "/wwws/images/2.jpg"), "photo b");
+    EXPECT_TRUE(qt::Widget(Form1->Button2)->isEnabled());
 }
 
 TEST_F(FolderWindowTest, ImportTakesTheSourceFolderAsItIsWhenPressed) {
@@ -88,8 +189,7 @@ TEST_F(FolderWindowTest, ImportTakesTheSourceFolderAsItIsWhenPressed) {
 }
 
 TEST_F(FolderWindowTest, GoingOnReplacesTheFolderWindowByTheCollectionWindow) {
-    const std::string folder = MakeFolder("album");
-    ChooseFolders(folder, folder);
+    ChooseFolders(MakeFolderWithAPhoto("photos"), MakeFolder("album"));
     QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
     QTest::mouseClick(qt::Widget(Form1->Button2), Qt::LeftButton);
     EXPECT_TRUE(qt::Widget(Form2)->isVisible());

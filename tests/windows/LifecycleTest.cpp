@@ -54,8 +54,7 @@ TEST_F(LifecycleTest, WhatEndsTheProgramAndWhatOnlyHides) {
         TearDown();
         SetUp();
         if (c.goOn) {
-            const std::string folder = MakeFolder("album");
-            ChooseFolders(folder, folder);
+            ChooseFolders(MakeFolderWithAPhoto("photos"), MakeFolder("album"));
             ImportAndGoOn();
         }
         const bool collectionShown = qt::Widget(Form2)->isVisible();

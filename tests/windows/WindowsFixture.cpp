@@ -58,6 +58,12 @@ std::string WindowsTest::MakeFolder(const std::string& name) {
     return path;
 }
 
+std::string WindowsTest::MakeFolderWithAPhoto(const std::string& name) {
+    const std::string path = MakeFolder(name);
+    WriteFile(path + "/photo.jpg", "\xFF\xD8\xFF\xE0 a photograph");
+    return path;
+}
+
 void WindowsTest::WriteFile(const std::string& path, const QByteArray& bytes) {
     test::WriteFile(path,
                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

@@ -33,6 +33,9 @@ protected:
 
     // A new folder under the test's temporary folder; returns its path.
     std::string MakeFolder(const std::string& name);
+    // The same with one photograph in it: the import, the only road to the collection
+    // window, starts only from a folder with files.
+    std::string MakeFolderWithAPhoto(const std::string& name);
     // The file helpers of the test support, with the bytes as Qt holds them.
     static void WriteFile(const std::string& path, const QByteArray& bytes);
     static QByteArray ReadFile(const std::string& path);
