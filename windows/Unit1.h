@@ -51,6 +51,15 @@ private:
     void CreateMenu();
     // The buttons as the stage has them.
     void UpdateButtons();
+    // Where a folder list highlights a folder other than its chosen one (a single
+    // click highlights, only a double click chooses), asks which are meant before
+    // anything is made: the highlighted folders, which are then chosen as a double
+    // click would, or the chosen ones, or nothing. Then both chosen folders must be on
+    // the disk. False when nothing is to be done.
+    bool SettleHighlightedFolders();
+    // Whether both chosen folders are on the disk; when one is not, says so.
+    bool ChosenFoldersExist();
+    static void ShowFolderGone(const std::string& folder);
     // Whether the import may start: its copies fit on the collection's disk, or the
     // user, told both figures, wants it to start all the same.
     // The sizes are found here, once, and the import copies by them.

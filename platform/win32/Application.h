@@ -66,6 +66,11 @@ public:
     // A message box owned by the active form; for a question, true when the answer
     // was yes. The other kinds give true.
     bool ShowMessage(std::string_view text, MessageKind kind);
+    // A question owned by the active form, with one button for each answer in that
+    // order (a task dialog): Enter takes the default answer, Esc and the close box
+    // the cancel answer. Returns the index of the answer chosen.
+    std::size_t Choose(std::string_view text, const std::vector<std::string>& answers,
+                       std::size_t defaultAnswer, std::size_t cancelAnswer);
 
     // F1: opens the help file, or the help file's name beside the program, with the
     // shell; when neither is there, a message says where it was looked for, and when

@@ -239,6 +239,18 @@ int FolderList::Highlighted() const {
     return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0));
 }
 
+std::string FolderList::HighlightedDirectory() const {
+    const int index = Highlighted();
+    return index >= 0 && static_cast<std::size_t>(index) < items_.size()
+               ? items_[static_cast<std::size_t>(index)].path
+               : directory_;
+}
+
+bool FolderList::Exists() const {
+    const DWORD attributes = GetFileAttributesW(Wide(directory_).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 void FolderList::OpenItem(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) {
         return;

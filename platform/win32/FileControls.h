@@ -71,6 +71,11 @@ public:
     };
     const std::vector<Item>& Items() const { return items_; }
     int Highlighted() const;
+    // The folder of the highlighted item: the chosen folder until a click or a key
+    // moves the highlight.
+    std::string HighlightedDirectory() const;
+    // Whether the chosen folder is on the disk now.
+    bool Exists() const;
 
     std::function<void()> OnChange;
 
