@@ -257,8 +257,12 @@ std::size_t Application::Choose(std::string_view text, const std::vector<std::st
             labels.push_back(Wide(answer));
         }
         std::vector<TASKDIALOG_BUTTON> buttons;
+        // The cancel answer's button is the dialog's cancel button, which Esc presses.
+        const auto idOf = [&](std::size_t i) {
+            return i == cancelAnswer ? IDCANCEL : kFirstAnswer + static_cast<int>(i);
+        };
         for (std::size_t i = 0; i < labels.size(); ++i) {
-            buttons.push_back({kFirstAnswer + static_cast<int>(i), labels[i].c_str()});
+            buttons.push_back({idOf(i), labels[i].c_str()});
         }
         TASKDIALOGCONFIG config{};
         config.cbSize = sizeof(config);
@@ -271,10 +275,11 @@ std::size_t Application::Choose(std::string_view text, const std::vector<std::st
         config.pszContent = content.c_str();
         config.cButtons = static_cast<UINT>(buttons.size());
         config.pButtons = buttons.data();
-        config.nDefaultButton = kFirstAnswer + static_cast<int>(defaultAnswer);
+        config.nDefaultButton = idOf(defaultAnswer);
         int pressed = 0;
         if (SUCCEEDED(taskDialog(&config, &pressed, nullptr, nullptr))) {
-            const int index = pressed - kFirstAnswer;
+            const int index =
+                pressed == IDCANCEL ? static_cast<int>(cancelAnswer) : pressed - kFirstAnswer;
             return index >= 0 && static_cast<std::size_t>(index) < answers.size()
                        ? static_cast<std::size_t>(index)
                        : cancelAnswer;
