@@ -114,10 +114,44 @@ void Application::Dispatch(MSG& message) {
     DispatchMessageW(&message);
 }
 
+bool Application::NextMessage(MSG& message) {
+    for (;;) {
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            return message.message != WM_QUIT;
+        }
+        std::vector<HANDLE> handles;
+        for (const auto& [handle, onSignal] : watched_) {
+            handles.push_back(handle);
+        }
+        const DWORD woken =
+            MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(),
+                                        INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken >= WAIT_OBJECT_0 && woken < WAIT_OBJECT_0 + handles.size()) {
+            const HANDLE handle = handles[woken - WAIT_OBJECT_0];
+            FindNextChangeNotification(handle);
+            const auto found = watched_.find(handle);
+            if (found != watched_.end() && *found->second) {
+                RunHandler(*found->second);
+            }
+        } else if (woken == WAIT_FAILED) {
+            // A handle closed under the wait: this message without them.
+            return GetMessageW(&message, nullptr, 0, 0) > 0;
+        }
+    }
+}
+
+void Application::Watch(HANDLE handle, std::function<void()>* onSignal) {
+    watched_[handle] = onSignal;
+}
+
+void Application::Unwatch(HANDLE handle) {
+    watched_.erase(handle);
+}
+
 int Application::Run() {
     MSG message{};
     while (!terminated_) {
-        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+        if (!NextMessage(message)) {
             break;
         }
         Dispatch(message);
@@ -155,7 +189,7 @@ void Application::RunWhile(const std::function<bool()>& stillRunning, Form* allo
     }
     MSG message{};
     while (stillRunning()) {
-        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+        if (!NextMessage(message)) {
             terminated_ = true;
             break;
         }

@@ -87,10 +87,18 @@ public:
     HWND Invoker() const { return invoker_; }
     void StartTimer(UINT_PTR id, unsigned milliseconds, std::function<void()>* onTimeout);
     void StopTimer(UINT_PTR id);
+    // A change notification (FindFirstChangeNotification's handle) waited on with the
+    // messages: when it is signalled, onSignal runs from the message loop and the
+    // handle is armed again. The caller closes the handle after Unwatch.
+    void Watch(HANDLE handle, std::function<void()>* onSignal);
+    void Unwatch(HANDLE handle);
 
 private:
     static LRESULT CALLBACK InvokerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void Dispatch(MSG& message);
+    // The next message, running the signalled change notifications while it waits;
+    // false on WM_QUIT.
+    bool NextMessage(MSG& message);
     void RunPosted();
 
     std::string title_;
@@ -102,6 +110,7 @@ private:
     std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
     std::map<UINT_PTR, std::function<void()>*> timers_;
+    std::map<HANDLE, std::function<void()>*> watched_;
     Application* previous_ = nullptr;
 };
 

@@ -298,6 +298,71 @@ class ProgramUnderWine(unittest.TestCase):
         self.assertEqual(os.listdir(album), [])
         self.assertIsNone(self.process.poll(), "the program ended")
 
+    def folder_lists(self):
+        """The items of both folder lists, read by vernisel-window-text: the lists that
+        begin at the root (the destination's file list lies under its folder list)."""
+        run = subprocess.run([wine.args.wine, wine.args.window_text, "--lists", MAIN_TITLE], env=wine.env, capture_output=True)
+        lists, items = [], []
+        for line in run.stdout.decode().splitlines():
+            if line == "--":
+                lists.append(items)
+                items = []
+            else:
+                items.append(re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r"}.get(m.group(1), m.group(1)), line.split("\t", 1)[1]))
+        return [items for items in lists if items[:1] == ["C:\\"]]
+
+    def test_the_folder_lists_follow_the_disk(self):
+        """Folders made, renamed and removed by another program while both lists show
+        their parent appear and go within a moment. A chosen folder renamed is followed
+        to its new name; one removed is shown as missing, and the import then names it
+        rather than running from the folder above."""
+        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        source = os.path.join(drive_c, SOURCE_NAME)
+        album = os.path.join(drive_c, ALBUM_NAME)
+        renamed_source = source + " лето"
+        for folder in (source, album):
+            os.makedirs(folder)
+        self.addCleanup(shutil.rmtree, renamed_source, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, album, ignore_errors=True)
+        with open(os.path.join(source, "a.jpg"), "wb") as f:
+            f.write(b"a")
+
+        made = os.path.join(drive_c, "2 новая")
+        renamed = os.path.join(drive_c, "2 другая")
+        steps = [
+            ("made", lambda: os.makedirs(made), "2 новая", None),
+            ("renamed", lambda: os.rename(made, renamed), "2 другая", "2 новая"),
+            ("removed", lambda: os.rmdir(renamed), None, "2 другая"),
+        ]
+        for what, act, shown, gone in steps:
+            with self.subTest(what):
+                act()
+                wine.wait_for(
+                    f"the folder {what} in both lists",
+                    lambda: len(lists := self.folder_lists()) == 2
+                    and all((shown is None or shown in items) and (gone is None or gone not in items) for items in lists),
+                    self.process,
+                )
+
+        self.choose_folders()
+        wine.wait_for("the chosen folders", lambda: [items[:2] for items in self.folder_lists()]
+                      == [["C:\\", SOURCE_NAME], ["C:\\", ALBUM_NAME]], self.process)
+        os.rename(source, renamed_source)
+        shutil.rmtree(album)
+        wine.wait_for(
+            "the renamed folder followed and the removed one shown as missing",
+            lambda: [items[:2] for items in self.folder_lists()]
+            == [["C:\\", SOURCE_NAME + " лето"], ["C:\\", ALBUM_NAME + " (нет на диске)"]],
+            self.process,
+        )
+        main = self.main
+        wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        box, texts, buttons = self.message_box("the message on the missing folder")
+        self.close_message_box(box)
+        self.assertEqual(texts, [f'Папки "C:\\{ALBUM_NAME}" больше нет: её переименовали или удалили. Выберите папку снова.'])
+        self.assertFalse(os.path.exists(os.path.join(drive_c, "wwws")))
+        self.assertFalse(os.path.exists(os.path.join(renamed_source, "wwws")))
+
     def progress_gone(self):
         return not [w for w in wine.shown_windows(MAIN_TITLE) if (w.width, w.height) == (340, 156)]
 
