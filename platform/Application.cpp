@@ -54,6 +54,21 @@ std::string TApplication::ErrorDisplayText(std::string_view message) {
     return vernisel::ErrorDisplayText(message);
 }
 
+bool TApplication::Ask(std::string_view text, std::string_view yes, std::string_view no) {
+    if (QuestionHook) {
+        return QuestionHook(title_, std::string(text));
+    }
+    return ShowChoice(text, {std::string(yes), std::string(no)}, 1, 1) == 0;
+}
+
+std::size_t TApplication::Choose(std::string_view text, const std::vector<std::string>& answers,
+                                 std::size_t defaultAnswer, std::size_t cancelAnswer) {
+    if (ChoiceHook) {
+        return ChoiceHook(title_, std::string(text), answers, defaultAnswer);
+    }
+    return ShowChoice(text, answers, defaultAnswer, cancelAnswer);
+}
+
 void TApplication::ShowException(const std::exception& error) {
     ShowError(error.what());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Types.h"
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -98,12 +99,20 @@ public:
     // A question with buttons of its own words, yes first, no the default (Enter
     // changes nothing); true when yes was chosen.
     bool Ask(std::string_view text, std::string_view yes, std::string_view no);
+    // A question with one button for each answer, in that order, captioned with the
+    // title: Enter takes the default answer, Esc and the close box the cancel answer.
+    // Returns the index of the answer chosen.
+    std::size_t Choose(std::string_view text, const std::vector<std::string>& answers,
+                       std::size_t defaultAnswer, std::size_t cancelAnswer);
 
     // Test seams: when set, every message box (the error display, the help messages,
-    // the import's summary) calls MessageBoxHook, and every question QuestionHook, whose
-    // answer is taken, in place of the box.
+    // the import's summary) calls MessageBoxHook, every yes-or-no question QuestionHook
+    // and every other question ChoiceHook, whose answer is taken, in place of the box.
     std::function<void(const std::string& caption, const std::string& text)> MessageBoxHook;
     std::function<bool(const std::string& caption, const std::string& text)> QuestionHook;
+    std::function<std::size_t(const std::string& caption, const std::string& text,
+                              const std::vector<std::string>& answers, std::size_t defaultAnswer)>
+        ChoiceHook;
 
     // The system's side: defined per system.
     struct Native;
@@ -111,6 +120,9 @@ public:
 
 private:
     void Adopt(std::unique_ptr<Form> form);
+    // The question box of Ask and Choose: defined per system.
+    std::size_t ShowChoice(std::string_view text, const std::vector<std::string>& answers,
+                           std::size_t defaultAnswer, std::size_t cancelAnswer);
     // Hands the title and the help file to the system's side, where it keeps its own:
     // defined per system.
     void PassSettingsOn();

@@ -34,6 +34,12 @@ public:
     // The folder as the file system names it (bytes on Linux, UTF-8 on Windows).
     std::string Directory() const;
     void SetDirectory(const std::string& folder);
+    // The folder of the highlighted item, in the form of Directory(): the chosen folder
+    // itself until a click or a key moves the highlight.
+    std::string HighlightedDirectory() const;
+    // Whether the folder is on the disk now. A chosen folder that goes is not
+    // replaced by the folder above it: the list shows it as missing.
+    bool DirectoryExists() const;
 
     std::function<void()> OnChange;
 };

@@ -85,6 +85,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
+    if (!SettleHighlightedFolders()) {
+        return; // the lists as they were, nothing made
+    }
     // Files added to or removed from the source folder since it was chosen count.
     FileListBox1->Update();
     AlbumOrder order;
@@ -123,6 +126,78 @@ bool TForm1::ImportAllowed(AlbumSequence& sequence) {
         ImportRefusalText(*check, sequence.Order().source, sequence.Order().dest),
         TApplication::MessageKind::Warning);
     return false;
+}
+
+namespace {
+
+// One folder list's line of the question: what it highlights and what it has chosen.
+std::string FolderLine(const char* side, const std::string& chosen,
+                       const std::string& highlighted) {
+    if (highlighted == chosen) {
+        return std::string(side) + ": выбрана папка \"" + chosen + "\".";
+    }
+    return std::string(side) + ": выделена папка \"" + highlighted + "\", но выбрана \"" + chosen +
+           "\".";
+}
+
+} // namespace
+
+bool TForm1::SettleHighlightedFolders() {
+    FolderList* const lists[] = {DirectoryListBox1, DirectoryListBox2};
+    std::string chosen[2];
+    std::string highlighted[2];
+    for (int i = 0; i < 2; ++i) {
+        chosen[i] = lists[i]->Directory();
+        highlighted[i] = lists[i]->HighlightedDirectory();
+    }
+    if (highlighted[0] == chosen[0] && highlighted[1] == chosen[1]) {
+        return ChosenFoldersExist();
+    }
+    const bool both = highlighted[0] != chosen[0] && highlighted[1] != chosen[1];
+    const std::string question =
+        std::string(both ? "Выделенные папки не выбраны" : "Выделенная папка не выбрана") +
+        ": папку выбирают двойным щелчком или клавишей Enter.\n\n" +
+        FolderLine("Изображения", chosen[0], highlighted[0]) + "\n" +
+        FolderLine("Коллекция", chosen[1], highlighted[1]) + "\n\n" + "Взять выделенные папки?";
+    enum Answer : std::size_t { TakeHighlighted, KeepChosen, DoNothing };
+    const std::size_t answer = Application->Choose(
+        question, {"Взять выделенные", "Оставить выбранные", "Отмена"}, TakeHighlighted, DoNothing);
+    if (answer == DoNothing) {
+        return false;
+    }
+    if (answer == TakeHighlighted) {
+        for (int i = 0; i < 2; ++i) {
+            if (highlighted[i] == chosen[i]) {
+                continue;
+            }
+            lists[i]->SetDirectory(highlighted[i]);
+            if (lists[i]->Directory() != highlighted[i]) {
+                // Gone since it was highlighted: the import must not run from elsewhere.
+                ShowFolderGone(highlighted[i]);
+                return false;
+            }
+        }
+    }
+    return ChosenFoldersExist();
+}
+
+bool TForm1::ChosenFoldersExist() {
+    // A chosen folder renamed is followed by its list; one that has gone stays named
+    // there, and nothing is made in the folder above it instead.
+    for (const FolderList* list : {DirectoryListBox1, DirectoryListBox2}) {
+        if (!list->DirectoryExists()) {
+            ShowFolderGone(list->Directory());
+            return false;
+        }
+    }
+    return true;
+}
+
+void TForm1::ShowFolderGone(const std::string& folder) {
+    Application->ShowMessage("Папки \"" + folder +
+                                 "\" больше нет: её переименовали или удалили. "
+                                 "Выберите папку снова.",
+                             TApplication::MessageKind::Warning);
 }
 
 bool TForm1::RoomForImport(AlbumSequence& sequence) {

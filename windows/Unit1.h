@@ -54,6 +54,15 @@ private:
     // Whether the import may start at all (AlbumSequence::CheckImport): where it may
     // not, the user is told why and what to do, and the window stays as it was.
     static bool ImportAllowed(AlbumSequence& sequence);
+    // Where a folder list highlights a folder other than its chosen one (a single
+    // click highlights, only a double click chooses), asks which are meant before
+    // anything is made: the highlighted folders, which are then chosen as a double
+    // click would, or the chosen ones, or nothing. Then both chosen folders must be on
+    // the disk. False when nothing is to be done.
+    bool SettleHighlightedFolders();
+    // Whether both chosen folders are on the disk; when one is not, says so.
+    bool ChosenFoldersExist();
+    static void ShowFolderGone(const std::string& folder);
     // Whether the import may start: its copies fit on the collection's disk, or the
     // user, told both figures, wants it to start all the same.
     // The sizes are found here, once, and the import copies by them.

@@ -189,22 +189,10 @@ void TApplication::ShowHelp() {
 namespace {
 
 // The one message box of the program: the icon of its kind, captioned with the title,
-// over the active window. With no buttons given it has one OK button; with yes and no,
-// no is the default and the answer to Esc and the close box. True when yes or OK.
-bool ShowBox(const std::string& title, QMessageBox::Icon icon, std::string_view text,
-             std::string_view yes = {}, std::string_view no = {}) {
-    QMessageBox box(icon, Q(title), Q(text), QMessageBox::NoButton, QApplication::activeWindow());
-    if (yes.empty()) {
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-        return true;
-    }
-    QPushButton* yesButton = box.addButton(Q(yes), QMessageBox::YesRole);
-    QPushButton* noButton = box.addButton(Q(no), QMessageBox::NoRole);
-    box.setDefaultButton(noButton); // Enter takes the choice that changes nothing
-    box.setEscapeButton(noButton);
+// over the active window, with one OK button.
+void ShowBox(const std::string& title, QMessageBox::Icon icon, std::string_view text) {
+    QMessageBox box(icon, Q(title), Q(text), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
-    return box.clickedButton() == yesButton;
 }
 
 } // namespace
@@ -229,14 +217,25 @@ bool TApplication::ShowMessage(std::string_view text, MessageKind kind) {
         icon = QMessageBox::Critical;
         break;
     }
-    return ShowBox(title_, icon, text);
+    ShowBox(title_, icon, text);
+    return true;
 }
 
-bool TApplication::Ask(std::string_view text, std::string_view yes, std::string_view no) {
-    if (QuestionHook) {
-        return QuestionHook(title_, std::string(text));
+std::size_t TApplication::ShowChoice(std::string_view text, const std::vector<std::string>& answers,
+                                     std::size_t defaultAnswer, std::size_t cancelAnswer) {
+    QMessageBox box(QMessageBox::Question, Q(title_), Q(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    // One role for all keeps the buttons in the order given on every desktop.
+    std::vector<QPushButton*> buttons;
+    for (const std::string& answer : answers) {
+        buttons.push_back(box.addButton(Q(answer), QMessageBox::ActionRole));
     }
-    return ShowBox(title_, QMessageBox::Question, text, yes, no);
+    box.setDefaultButton(buttons.at(defaultAnswer));
+    box.setEscapeButton(buttons.at(cancelAnswer));
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen != buttons.end() ? static_cast<std::size_t>(chosen - buttons.begin())
+                                   : cancelAnswer;
 }
 
 Timer::Timer() : native_(std::make_unique<Native>()) {

@@ -37,7 +37,21 @@ public:
                const QModelIndex& index) const override {
         QStyleOptionViewItem indented = option;
         indented.rect.adjust(Indent(index), 0, 0, 0);
+        // The keyboard's place is drawn here, on every style: some styles draw no focus
+        // frame on list items, and the arrow keys would then move nothing visible.
+        const bool focused = (option.state & QStyle::State_HasFocus) != 0;
+        indented.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, indented, index);
+        if (focused) {
+            painter->save();
+            const bool selected = (option.state & QStyle::State_Selected) != 0;
+            painter->setPen(
+                QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1,
+                     Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(indented.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter->restore();
+        }
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -292,6 +306,31 @@ void TDriveComboBox::FollowDirList() {
 
 // ---- TDirectoryListBox -------------------------------------------------------------
 
+namespace {
+
+// The paths from the root down to a folder: "/", "/a", "/a/b".
+std::vector<std::string> PathChain(const std::string& folder) {
+    std::vector<std::string> chain{"/"};
+    for (std::size_t end = folder.find('/', 1); end != std::string::npos;
+         end = folder.find('/', end + 1)) {
+        chain.push_back(folder.substr(0, end));
+    }
+    if (folder != "/") {
+        chain.push_back(folder);
+    }
+    return chain;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string NameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+} // namespace
+
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), directory_("/") {
     setItemDelegate(new TreeItemDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -321,31 +360,84 @@ void TDirectoryListBox::Watch() {
         watcher_->removePaths(watched);
     }
     // The folders above count too: renaming or removing one takes the chosen folder
-    // with it, and the chosen folder itself hears nothing of it.
-    QStringList folders{QStringLiteral("/")};
-    for (std::size_t end = directory_.find('/', 1); end != std::string::npos;
-         end = directory_.find('/', end + 1)) {
-        folders.append(QFile::decodeName(directory_.substr(0, end).c_str()));
-    }
-    if (directory_ != "/") {
-        folders.append(Directory());
+    // with it, and the chosen folder itself hears nothing of it. A folder that has
+    // gone cannot be watched; the folders above it tell when it is back.
+    QStringList folders;
+    for (const std::string& folder : PathChain(directory_)) {
+        if (IdentityOf(folder)) {
+            folders.append(QFile::decodeName(folder.c_str()));
+        }
     }
     watcher_->addPaths(folders);
+}
+
+std::optional<TDirectoryListBox::Identity>
+TDirectoryListBox::IdentityOf(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return std::nullopt;
+    }
+    return Identity{st.st_dev, st.st_ino};
+}
+
+std::string TDirectoryListBox::Relocate() const {
+    const std::vector<std::string> chain = PathChain(directory_);
+    if (identities_.size() != chain.size()) {
+        return IdentityOf(directory_) ? directory_ : std::string();
+    }
+    // Level by level: the same name where it is still the same folder, else the
+    // subfolder that is that folder under another name, else the same name where a
+    // folder of that name is there (a file system whose inodes do not last).
+    std::string path = "/";
+    for (std::size_t level = 1; level < chain.size(); ++level) {
+        const std::string byName = Join(path, NameOf(chain[level]));
+        const std::optional<Identity> there = IdentityOf(byName);
+        if (there && *there == identities_[level]) {
+            path = byName;
+            continue;
+        }
+        std::string found;
+        for (const std::string& name : ListSubfolders(path)) {
+            const std::string candidate = Join(path, name);
+            if (IdentityOf(candidate) == identities_[level]) {
+                found = candidate;
+                break;
+            }
+        }
+        if (found.empty() && there) {
+            found = byName;
+        }
+        if (found.empty()) {
+            return {};
+        }
+        path = found;
+    }
+    return path;
+}
+
+bool TDirectoryListBox::Exists() const {
+    return IdentityOf(directory_).has_value();
 }
 
 void TDirectoryListBox::FollowDisk() {
     if (!isVisible()) {
         return;
     }
-    // The nearest folder, from the chosen one up, that is still there.
-    std::string folder = directory_;
-    struct stat st;
-    while (folder != "/" && !(stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-        const std::size_t slash = folder.rfind('/');
-        folder = slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+    const std::string now = Relocate();
+    if (now.empty()) {
+        // Gone: the list keeps its last path, shown as missing, and says so once.
+        if (!missing_) {
+            missing_ = true;
+            Refill();
+            if (fileList_ != nullptr) {
+                fileList_->SetDirectoryBytes(directory_);
+            }
+            emit Changed();
+        }
+        return;
     }
-    if (folder != directory_) {
-        SetDirectoryBytes(folder);
+    if (now != directory_ || missing_) {
+        SetDirectoryBytes(now);
         return;
     }
     // The same folder: its subfolders afresh, with the highlight and the scrolling kept.
@@ -385,6 +477,12 @@ std::string TDirectoryListBox::DirectoryBytes() const {
     return directory_;
 }
 
+std::string TDirectoryListBox::HighlightedBytes() const {
+    const QListWidgetItem* highlighted = currentItem();
+    return highlighted != nullptr ? highlighted->data(PathRole).toByteArray().toStdString()
+                                  : directory_;
+}
+
 void TDirectoryListBox::SetDirectory(const QString& path) {
     SetDirectoryBytes(QFile::encodeName(path).toStdString());
 }
@@ -395,9 +493,14 @@ void TDirectoryListBox::SetDirectoryBytes(const std::string& path) {
     const bool isFolder = stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     // A folder that has gone (or never was one) leaves the list where it was, shown
     // afresh, so the vanished entry disappears from it.
-    const bool changed = isFolder && target != directory_;
+    const bool changed = isFolder && (target != directory_ || missing_);
     if (isFolder) {
         directory_ = target;
+        missing_ = false;
+        identities_.clear();
+        for (const std::string& folder : PathChain(directory_)) {
+            identities_.push_back(IdentityOf(folder).value_or(Identity{}));
+        }
     }
     Refill();
     if (fileList_ != nullptr) {
@@ -440,6 +543,15 @@ void TDirectoryListBox::Refill() {
     current->setFont(bold);
     current->setIcon(ChosenFolderIcon(palette()));
     current->setData(ChosenRole, true);
+    if (missing_) {
+        // Gone from the disk: its last name, struck out and greyed, with the reason.
+        bold.setStrikeOut(true);
+        current->setFont(bold);
+        current->setIcon(closed);
+        current->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+        current->setText(current->text() + QString::fromUtf8(" (нет на диске)"));
+        current->setData(MissingRole, true);
+    }
 
     // Then the subfolders of the current folder, one level deeper.
     const std::string prefix = directory_ == "/" ? std::string("/") : directory_ + "/";
@@ -449,7 +561,8 @@ void TDirectoryListBox::Refill() {
         item->setData(LevelRole, level + 1);
     }
     setCurrentItem(current);
-    setToolTip(Directory());
+    setToolTip(missing_ ? QString::fromUtf8("Этой папки больше нет на диске: ") + Directory()
+                        : Directory());
     Watch();
 }
 

@@ -6,7 +6,9 @@
 #include <QListWidget>
 #include <QStringList>
 #include <QTimer>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace vernisel {
@@ -60,9 +62,11 @@ private:
 // root and has no final separator otherwise. Changing the folder sets the folder of
 // its file list.
 // The list follows the disk: a subfolder made, renamed or removed by another program
-// shows within a moment, with the chosen folder and the highlight kept; when the
-// chosen folder itself goes (or a folder above it), the list moves to the nearest
-// folder above it that is still there. A hidden list keeps its folder, so that a
+// shows within a moment, with the chosen folder and the highlight kept. The chosen
+// folder is known by its identity (device and inode), not only by its path: renamed
+// (or a folder above it renamed), the list follows it to its new name; gone, the list
+// keeps its last path, shows it as missing, and Exists() says so, so that nothing is
+// taken silently from the folder above it. A hidden list keeps its folder, so that a
 // window gone from the screen never changes what it chose; it catches up once shown.
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
@@ -84,6 +88,13 @@ public:
     std::string DirectoryBytes() const; // the same, as the file system's bytes
     void SetDirectory(const QString& path);
     void SetDirectoryBytes(const std::string& path);
+    // The folder of the highlighted item, as bytes: the chosen folder until a click or
+    // a key moves the highlight.
+    std::string HighlightedBytes() const;
+    // Whether the chosen folder is on the disk now (a folder shown as missing is not).
+    bool Exists() const;
+    // True on the item of a chosen folder that has gone from the disk.
+    static constexpr int MissingRole = Qt::UserRole + 3;
 
     // Every item this tall, in pixels (the folder tree keeps its indent).
     void SetItemHeight(int height);
@@ -108,8 +119,21 @@ private:
     void FollowDisk();
     // Watches the chosen folder and every folder above it.
     void Watch();
+    // Where the chosen folder is now, found by the identities of the folders on its
+    // path; empty when it is gone.
+    std::string Relocate() const;
+
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    static std::optional<Identity> IdentityOf(const std::string& folder);
 
     std::string directory_;
+    // The identities of the folders from the root down to the chosen one.
+    std::vector<Identity> identities_;
+    bool missing_ = false;
     TFileListBox* fileList_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* settle_ = nullptr;

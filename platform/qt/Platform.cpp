@@ -423,6 +423,14 @@ void FolderList::SetDirectory(const std::string& folder) {
     As<TDirectoryListBox>(this)->SetDirectoryBytes(folder);
 }
 
+std::string FolderList::HighlightedDirectory() const {
+    return As<TDirectoryListBox>(this)->HighlightedBytes();
+}
+
+bool FolderList::DirectoryExists() const {
+    return As<TDirectoryListBox>(this)->Exists();
+}
+
 FileList::FileList(Form& parent, const Bounds& bounds)
     : Control(parent, Made(new TFileListBox(FormWidgetOf(parent)), bounds)) {}
 

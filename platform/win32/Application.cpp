@@ -114,10 +114,44 @@ void Application::Dispatch(MSG& message) {
     DispatchMessageW(&message);
 }
 
+bool Application::NextMessage(MSG& message) {
+    for (;;) {
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            return message.message != WM_QUIT;
+        }
+        std::vector<HANDLE> handles;
+        for (const auto& [handle, onSignal] : watched_) {
+            handles.push_back(handle);
+        }
+        const DWORD woken =
+            MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(),
+                                        INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken >= WAIT_OBJECT_0 && woken < WAIT_OBJECT_0 + handles.size()) {
+            const HANDLE handle = handles[woken - WAIT_OBJECT_0];
+            FindNextChangeNotification(handle);
+            const auto found = watched_.find(handle);
+            if (found != watched_.end() && *found->second) {
+                RunHandler(*found->second);
+            }
+        } else if (woken == WAIT_FAILED) {
+            // A handle closed under the wait: this message without them.
+            return GetMessageW(&message, nullptr, 0, 0) > 0;
+        }
+    }
+}
+
+void Application::Watch(HANDLE handle, std::function<void()>* onSignal) {
+    watched_[handle] = onSignal;
+}
+
+void Application::Unwatch(HANDLE handle) {
+    watched_.erase(handle);
+}
+
 int Application::Run() {
     MSG message{};
     while (!terminated_) {
-        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+        if (!NextMessage(message)) {
             break;
         }
         Dispatch(message);
@@ -155,7 +189,7 @@ void Application::RunWhile(const std::function<bool()>& stillRunning, Form* allo
     }
     MSG message{};
     while (stillRunning()) {
-        if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
+        if (!NextMessage(message)) {
             terminated_ = true;
             break;
         }
@@ -234,6 +268,70 @@ bool Application::ShowMessage(std::string_view text, MessageKind kind) {
     }
     const int answer = MessageBoxW(ActiveOwner(), Wide(text).c_str(), Wide(title_).c_str(), type);
     return kind != MessageKind::Question || answer == IDYES;
+}
+
+std::size_t Application::Choose(std::string_view text, const std::vector<std::string>& answers,
+                                std::size_t defaultAnswer, std::size_t cancelAnswer) {
+    // The task dialog comes with common controls 6, which the program's manifest asks
+    // for; it is looked up rather than linked so that a program without that manifest
+    // still starts, and gets the message box's own buttons in the same places.
+    using TaskDialogCall = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+    HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+    const auto taskDialog = controls != nullptr
+                                ? reinterpret_cast<TaskDialogCall>(reinterpret_cast<void (*)()>(
+                                      GetProcAddress(controls, "TaskDialogIndirect")))
+                                : nullptr;
+    // Button identifiers clear of IDOK, IDCANCEL and the other standard ones.
+    constexpr int kFirstAnswer = 100;
+    if (taskDialog != nullptr) {
+        const std::wstring caption = Wide(title_);
+        const std::wstring content = Wide(text);
+        std::vector<std::wstring> labels;
+        for (const std::string& answer : answers) {
+            labels.push_back(Wide(answer));
+        }
+        std::vector<TASKDIALOG_BUTTON> buttons;
+        // The cancel answer's button is the dialog's cancel button, which Esc presses.
+        const auto idOf = [&](std::size_t i) {
+            return i == cancelAnswer ? IDCANCEL : kFirstAnswer + static_cast<int>(i);
+        };
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            buttons.push_back({idOf(i), labels[i].c_str()});
+        }
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof(config);
+        config.hwndParent = ActiveOwner();
+        config.hInstance = GetModuleHandleW(nullptr);
+        // Esc and the close box cancel; the text is shown as it is, line breaks kept.
+        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_USE_HICON_MAIN;
+        config.pszWindowTitle = caption.c_str();
+        config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
+        config.pszContent = content.c_str();
+        config.cButtons = static_cast<UINT>(buttons.size());
+        config.pButtons = buttons.data();
+        config.nDefaultButton = idOf(defaultAnswer);
+        int pressed = 0;
+        if (SUCCEEDED(taskDialog(&config, &pressed, nullptr, nullptr))) {
+            const int index =
+                pressed == IDCANCEL ? static_cast<int>(cancelAnswer) : pressed - kFirstAnswer;
+            return index >= 0 && static_cast<std::size_t>(index) < answers.size()
+                       ? static_cast<std::size_t>(index)
+                       : cancelAnswer;
+        }
+    }
+    // Without the task dialog: the message box's yes, no and cancel stand for the
+    // answers in order.
+    static constexpr int kBoxAnswers[] = {IDYES, IDNO, IDCANCEL};
+    static constexpr UINT kDefaults[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
+    const UINT type = (answers.size() > 2 ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION |
+                      kDefaults[std::min<std::size_t>(defaultAnswer, 2)];
+    const int answer = MessageBoxW(ActiveOwner(), Wide(text).c_str(), Wide(title_).c_str(), type);
+    for (std::size_t i = 0; i < std::min<std::size_t>(answers.size(), 3); ++i) {
+        if (answer == kBoxAnswers[i]) {
+            return i;
+        }
+    }
+    return cancelAnswer;
 }
 
 void Application::ShowError(std::string_view message) {

@@ -66,6 +66,11 @@ public:
     // A message box owned by the active form; for a question, true when the answer
     // was yes. The other kinds give true.
     bool ShowMessage(std::string_view text, MessageKind kind);
+    // A question owned by the active form, with one button for each answer in that
+    // order (a task dialog): Enter takes the default answer, Esc and the close box
+    // the cancel answer. Returns the index of the answer chosen.
+    std::size_t Choose(std::string_view text, const std::vector<std::string>& answers,
+                       std::size_t defaultAnswer, std::size_t cancelAnswer);
 
     // F1: opens the help file, or the help file's name beside the program, with the
     // shell; when neither is there, a message says where it was looked for, and when
@@ -82,10 +87,18 @@ public:
     HWND Invoker() const { return invoker_; }
     void StartTimer(UINT_PTR id, unsigned milliseconds, std::function<void()>* onTimeout);
     void StopTimer(UINT_PTR id);
+    // A change notification (FindFirstChangeNotification's handle) waited on with the
+    // messages: when it is signalled, onSignal runs from the message loop and the
+    // handle is armed again. The caller closes the handle after Unwatch.
+    void Watch(HANDLE handle, std::function<void()>* onSignal);
+    void Unwatch(HANDLE handle);
 
 private:
     static LRESULT CALLBACK InvokerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void Dispatch(MSG& message);
+    // The next message, running the signalled change notifications while it waits;
+    // false on WM_QUIT.
+    bool NextMessage(MSG& message);
     void RunPosted();
 
     std::string title_;
@@ -97,6 +110,7 @@ private:
     std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
     std::map<UINT_PTR, std::function<void()>*> timers_;
+    std::map<HANDLE, std::function<void()>*> watched_;
     Application* previous_ = nullptr;
 };
 

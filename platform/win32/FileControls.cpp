@@ -1,6 +1,7 @@
 #include "platform/win32/FileControls.h"
 
 #include "listing/FileListing.h"
+#include "platform/win32/Application.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -162,18 +163,31 @@ void DriveComboBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
 
 // FolderList
 
+namespace {
+
+// The list's own timer, which waits for a burst of changes on the disk to end.
+constexpr UINT_PTR kSettleTimer = 1;
+
+} // namespace
+
 FolderList::FolderList(Form& parent, const Bounds& bounds, Lister subfolders)
     : Control(parent, WC_LISTBOXW,
-              WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT,
+              // The names are kept as strings too: typing a letter goes to a folder
+              // with it, and the list can be read from outside (the tests under Wine).
+              WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                  LBS_NOINTEGRALHEIGHT,
               WS_EX_CLIENTEDGE, bounds),
       subfolders_(subfolders ? std::move(subfolders) : Lister(ListSubfolders)) {
     LOGFONTW font{};
     GetObjectW(parent.Font(), sizeof(font), &font);
     font.lfWeight = FW_BOLD;
     bold_ = CreateFontIndirectW(&font);
+    // A burst of changes costs one look: each restarts the wait.
+    onDiskChange_ = [this] { SetTimer(hwnd_, kSettleTimer, kSettleMs, nullptr); };
 }
 
 FolderList::~FolderList() {
+    Unwatch();
     Destroy();
     DeleteObject(bold_);
     if (brush_ != nullptr) {
@@ -195,9 +209,115 @@ void FolderList::SetItemHeight(int height) {
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+std::optional<FolderList::Identity> FolderList::IdentityOf(const std::string& folder) {
+    HANDLE file = CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(file, &info) != FALSE &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    CloseHandle(file);
+    if (!known) {
+        return std::nullopt;
+    }
+    return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+void FolderList::Unwatch() {
+    Application* application = Application::Instance();
+    for (HANDLE& handle : watched_) {
+        if (handle != INVALID_HANDLE_VALUE) {
+            if (application != nullptr) {
+                application->Unwatch(handle);
+            }
+            FindCloseChangeNotification(handle);
+            handle = INVALID_HANDLE_VALUE;
+        }
+    }
+}
+
+void FolderList::Watch() {
+    Unwatch();
+    Application* application = Application::Instance();
+    if (application == nullptr) {
+        return;
+    }
+    // The folder's own subfolders, and the folder above it, where the chosen folder
+    // itself is renamed or removed.
+    const std::vector<std::string> chain = FolderChain(directory_);
+    const std::string folders[2] = {directory_,
+                                    chain.size() > 1 ? chain[chain.size() - 2] : std::string()};
+    for (int i = 0; i < 2; ++i) {
+        if (folders[i].empty()) {
+            continue;
+        }
+        watched_[i] = FindFirstChangeNotificationW(Wide(folders[i]).c_str(), FALSE,
+                                                   FILE_NOTIFY_CHANGE_DIR_NAME);
+        if (watched_[i] != INVALID_HANDLE_VALUE) {
+            application->Watch(watched_[i], &onDiskChange_);
+        }
+    }
+}
+
+void FolderList::FollowDisk() {
+    if (IsWindowVisible(hwnd_) == FALSE) {
+        return; // a window gone from the screen never changes what it chose
+    }
+    const std::optional<Identity> now = IdentityOf(directory_);
+    if (now && (!identity_ || *now == *identity_)) {
+        if (missing_) {
+            SetDirectory(directory_);
+            return;
+        }
+        // The same folder: its subfolders afresh, with the highlight kept.
+        const std::string highlighted = HighlightedDirectory();
+        const int top = static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0));
+        Refill();
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i].path == highlighted) {
+                SendMessageW(hwnd_, LB_SETCURSEL, i, 0);
+                break;
+            }
+        }
+        SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(top, 0)), 0);
+        return;
+    }
+    // Renamed: the subfolder of the folder above that is the same folder.
+    const std::vector<std::string> chain = FolderChain(directory_);
+    if (identity_ && chain.size() > 1) {
+        const std::string& above = chain[chain.size() - 2];
+        for (const std::string& name : subfolders_(above)) {
+            const std::string candidate = JoinFolder(above, name);
+            if (IdentityOf(candidate) == identity_) {
+                SetDirectory(candidate);
+                return;
+            }
+        }
+    }
+    if (now) {
+        SetDirectory(directory_); // another folder under the same name
+        return;
+    }
+    if (!missing_) {
+        missing_ = true;
+        Refill();
+        if (fileList_ != nullptr) {
+            fileList_->SetDirectory(directory_);
+        }
+        if (OnChange) {
+            RunHandler(OnChange);
+        }
+    }
+}
+
 void FolderList::SetDirectory(const std::string& folder) {
     const std::vector<std::string> chain = FolderChain(folder);
     directory_ = chain.empty() ? folder : chain.back();
+    identity_ = IdentityOf(directory_);
+    missing_ = false;
     Refill();
     if (driveComboBox_ != nullptr) {
         driveComboBox_->FollowFolder(directory_);
@@ -218,6 +338,9 @@ void FolderList::Refill() {
         if (i > 0) {
             name = chain[i].substr(chain[i].find_last_of('\\') + 1);
         }
+        if (missing_ && i + 1 == chain.size()) {
+            name += " (нет на диске)";
+        }
         items_.push_back({chain[i], name, static_cast<int>(i)});
     }
     const int level = static_cast<int>(chain.size());
@@ -233,10 +356,23 @@ void FolderList::Refill() {
     SendMessageW(hwnd_, LB_SETCURSEL, chain.empty() ? 0 : chain.size() - 1, 0);
     SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(hwnd_, nullptr, TRUE);
+    Watch();
 }
 
 int FolderList::Highlighted() const {
     return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0));
+}
+
+std::string FolderList::HighlightedDirectory() const {
+    const int index = Highlighted();
+    return index >= 0 && static_cast<std::size_t>(index) < items_.size()
+               ? items_[static_cast<std::size_t>(index)].path
+               : directory_;
+}
+
+bool FolderList::Exists() const {
+    const DWORD attributes = GetFileAttributesW(Wide(directory_).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 void FolderList::OpenItem(int index) {
@@ -247,6 +383,11 @@ void FolderList::OpenItem(int index) {
 }
 
 std::optional<LRESULT> FolderList::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == kSettleTimer) {
+        KillTimer(hwnd_, kSettleTimer);
+        RunHandler([this] { FollowDisk(); });
+        return 0;
+    }
     if (message == WM_GETDLGCODE && lParam != 0) {
         // Enter is the list's own key here, not the dialog's default button.
         const auto* key = reinterpret_cast<const MSG*>(lParam);

@@ -50,6 +50,12 @@ private:
 // a double-click or Enter opens it. The current folder is drawn bold with an open
 // folder. Directory() is "C:\" for a root and has no final separator otherwise.
 // Changing the folder sets the folder of its file list and calls OnChange.
+// The list follows the disk: a change notification on the chosen folder and on the
+// folder above it, handled in the message loop, shows subfolders made, renamed or
+// removed by another program within a moment, with the highlight kept. The chosen
+// folder is known by its identity (volume and file index): renamed, the list follows
+// it to its new name; gone, the list keeps its path, shows it as missing, and
+// Exists() says so. A hidden list keeps its folder.
 class FolderList : public Control {
 public:
     FolderList(Form& parent, const Bounds& bounds, Lister subfolders = {});
@@ -71,6 +77,11 @@ public:
     };
     const std::vector<Item>& Items() const { return items_; }
     int Highlighted() const;
+    // The folder of the highlighted item: the chosen folder until a click or a key
+    // moves the highlight.
+    std::string HighlightedDirectory() const;
+    // Whether the chosen folder is on the disk now.
+    bool Exists() const;
 
     std::function<void()> OnChange;
 
@@ -80,10 +91,30 @@ protected:
     HBRUSH OnColor(HDC dc) override;
     void OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
+    // How long the list waits after a change on the disk before it looks.
+    static constexpr unsigned kSettleMs = 300;
+
 private:
     void Refill();
+    // Change notifications on the chosen folder and the folder above it.
+    void Watch();
+    void Unwatch();
+    // Shows the disk as it is now; see the class comment.
+    void FollowDisk();
+
+    struct Identity {
+        DWORD volume = 0;
+        DWORD high = 0;
+        DWORD low = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    static std::optional<Identity> IdentityOf(const std::string& folder);
 
     Lister subfolders_;
+    std::optional<Identity> identity_;
+    bool missing_ = false;
+    HANDLE watched_[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+    std::function<void()> onDiskChange_;
     std::vector<Item> items_;
     std::string directory_;
     FileList* fileList_ = nullptr;

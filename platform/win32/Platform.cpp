@@ -161,9 +161,9 @@ bool TApplication::ShowMessage(std::string_view text, MessageKind kind) {
     return native_->application.ShowMessage(text, shown);
 }
 
-bool TApplication::Ask(std::string_view text, std::string_view /*yes*/, std::string_view /*no*/) {
-    // The system's message box has its own words for yes and no.
-    return ShowMessage(text, MessageKind::Question);
+std::size_t TApplication::ShowChoice(std::string_view text, const std::vector<std::string>& answers,
+                                     std::size_t defaultAnswer, std::size_t cancelAnswer) {
+    return native_->application.Choose(text, answers, defaultAnswer, cancelAnswer);
 }
 
 Timer::Timer() : native_(std::make_unique<Native>()) {
@@ -457,6 +457,14 @@ std::string FolderList::Directory() const {
 
 void FolderList::SetDirectory(const std::string& folder) {
     As<win32::FolderList>(this)->SetDirectory(folder);
+}
+
+std::string FolderList::HighlightedDirectory() const {
+    return As<win32::FolderList>(this)->HighlightedDirectory();
+}
+
+bool FolderList::DirectoryExists() const {
+    return As<win32::FolderList>(this)->Exists();
 }
 
 FileList::FileList(Form& parent, const Bounds& bounds)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <cerrno>
@@ -306,19 +307,90 @@ TEST_F(FolderControls, SubfoldersFollowTheDiskWithTheChoiceAndTheHighlightKept) 
     }
 }
 
-TEST_F(FolderControls, AChosenFolderThatGoesFallsBackToTheNearestFolderAboveIt) {
+// Renamed by another program, the chosen folder itself or a folder above it: the list
+// follows it to its new name, the file list with it.
+TEST_F(FolderControls, AChosenFolderFollowsItsRename) {
+    struct Case {
+        const char* what;
+        std::string from, to, chosenAfter;
+    };
+    const Case cases[] = {
+        {"the folder itself", photos + "/2021", photos + "/Лето 2021", photos + "/Лето 2021"},
+        {"a folder above it", photos, folder / "Фото", folder / "Фото/2021"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDirectoryListBox list;
+        TFileListBox listed;
+        list.SetFileList(&listed);
+        list.show();
+        list.SetDirectoryBytes(photos + "/2021");
+        QSignalSpy changed(&list, &TDirectoryListBox::Changed);
+        std::filesystem::rename(c.from, c.to);
+        ASSERT_TRUE(test::WaitFor([&] { return list.DirectoryBytes() == c.chosenAfter; }))
+            << list.DirectoryBytes();
+        EXPECT_TRUE(list.Exists());
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(listed.DirectoryBytes(), c.chosenAfter);
+        EXPECT_EQ(listed.Names(), (std::vector<std::string>{"A.jpg", "b.png"}));
+        ASSERT_NE(list.currentItem(), nullptr);
+        EXPECT_EQ(list.currentItem()->data(TDirectoryListBox::ChosenRole), true);
+        std::filesystem::rename(c.to, c.from);
+    }
+}
+
+// The keyboard's place shows while the list has the focus, on the highlighted item
+// (the chosen folder or another), and goes with the focus.
+TEST_F(FolderControls, TheKeyboardFocusIsVisibleOnTheHighlightedItem) {
+    // The focus goes to a line edit beside the list: the window stays active, so the
+    // highlight keeps its colours and only the focus differs.
+    QWidget window;
+    TDirectoryListBox list(&window);
+    QLineEdit other(&window);
+    window.resize(200, 240);
+    list.setGeometry(0, 0, 200, 200);
+    other.setGeometry(0, 210, 200, 24);
+    list.SetDirectoryBytes(photos);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const std::string& highlighted : {photos, photos + "/2021"}) {
+        SCOPED_TRACE(highlighted);
+        list.setCurrentItem(ItemWithPath(list, highlighted));
+        const QRect rect = list.visualItemRect(list.currentItem());
+        list.setFocus();
+        ASSERT_TRUE(test::WaitFor([&] { return list.hasFocus(); }));
+        const QImage withFocus = list.viewport()->grab(rect).toImage();
+        other.setFocus();
+        ASSERT_TRUE(test::WaitFor([&] { return other.hasFocus(); }));
+        const QImage withoutFocus = list.viewport()->grab(rect).toImage();
+        EXPECT_NE(withFocus, withoutFocus);
+    }
+}
+
+// Gone, with the folder above it, as a file manager's "delete" does: the list keeps
+// the folder's path and shows it as missing, rather than moving to a folder the user
+// never chose.
+TEST_F(FolderControls, AChosenFolderThatGoesIsShownAsMissing) {
     test::MakeFolder(photos + "/2021/summer");
     test::MakeFolder(photos + "/2021/summer/day1");
+    const std::string day = photos + "/2021/summer/day1";
     dirs.show();
-    dirs.SetDirectoryBytes(photos + "/2021/summer/day1");
+    dirs.SetDirectoryBytes(day);
     QSignalSpy changed(&dirs, &TDirectoryListBox::Changed);
-    // Gone with the folder above it, as a file manager's "delete" does.
     std::filesystem::remove_all(photos + "/2021");
-    ASSERT_TRUE(test::WaitFor([&] { return dirs.DirectoryBytes() == photos; }))
-        << dirs.DirectoryBytes();
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(files.DirectoryBytes(), photos);
-    EXPECT_EQ(Texts(dirs).mid(dirs.count() - 1), QStringList{"2020"});
+    ASSERT_TRUE(test::WaitFor([&] { return !dirs.Exists(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return changed.count() == 1; }));
+    EXPECT_EQ(dirs.DirectoryBytes(), day);
+    EXPECT_TRUE(files.Names().empty());
+    ASSERT_NE(dirs.currentItem(), nullptr);
+    EXPECT_EQ(dirs.currentItem()->text(), QString::fromUtf8("day1 (нет на диске)"));
+    EXPECT_EQ(dirs.currentItem()->data(TDirectoryListBox::MissingRole), true);
+    // Made again at the same place, it is the chosen folder again.
+    std::filesystem::create_directories(day);
+    ASSERT_TRUE(test::WaitFor([&] { return dirs.Exists() && changed.count() == 2; }));
+    EXPECT_EQ(dirs.DirectoryBytes(), day);
+    EXPECT_EQ(dirs.currentItem()->text(), "day1");
 }
 
 // A list whose window has gone (the folder window after "Дальше") keeps what it chose:
@@ -331,7 +403,8 @@ TEST_F(FolderControls, AHiddenListKeepsItsFolderUntilItIsShown) {
     QTest::qWait(3 * TDirectoryListBox::kSettleMs);
     EXPECT_EQ(dirs.DirectoryBytes(), photos + "/2021");
     dirs.show();
-    EXPECT_TRUE(test::WaitFor([&] { return dirs.DirectoryBytes() == photos; }));
+    EXPECT_TRUE(test::WaitFor([&] { return !dirs.Exists(); }));
+    EXPECT_EQ(dirs.DirectoryBytes(), photos + "/2021");
 }
 
 // A home folder of the test's own, with the Pictures folder named in its XDG

@@ -6,6 +6,10 @@
 // For each shown dialog box (window class "#32770") captioned CAPTION, of any
 // program: one line per control, its class, a tab and its text in UTF-8 (a line
 // break as "\n", a backslash as "\\"), then a line "--". Status 1 when there is none.
+//
+//   vernisel-window-text --lists CAPTION
+//
+// The items of the shown list boxes (with strings) of the windows captioned CAPTION.
 
 #include "utf16/Utf16.h"
 
@@ -74,11 +78,49 @@ BOOL CALLBACK ListBox(HWND window, LPARAM data) {
     return TRUE;
 }
 
+BOOL CALLBACK ListItems(HWND control, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    if (ClassOf(control) != L"ListBox" || !IsWindowVisible(control)) {
+        return TRUE;
+    }
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(control, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        DWORD_PTR length = 0;
+        SendMessageTimeoutW(control, LB_GETTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 5000, &length);
+        std::wstring text(length + 1, L'\0');
+        DWORD_PTR got = 0;
+        SendMessageTimeoutW(control, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()),
+                            SMTO_ABORTIFHUNG, 5000, &got);
+        text.resize(got);
+        search->found += "item\t" + Escaped(Utf8(text)) + "\n";
+    }
+    search->found += "--\n";
+    return TRUE;
+}
+
+BOOL CALLBACK Lists(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    if (IsWindowVisible(window) && TextOf(window) == search->caption) {
+        EnumChildWindows(window, ListItems, data);
+    }
+    return TRUE;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // With --lists: the items of every shown list box in the windows captioned CAPTION,
+    // one line "item", a tab and the text each, then "--" after each list.
+    if (argc == 3 && std::wstring(argv[1]) == L"--lists") {
+        Search search{argv[2], {}};
+        EnumWindows(Lists, reinterpret_cast<LPARAM>(&search));
+        _setmode(_fileno(stdout), _O_BINARY);
+        std::fwrite(search.found.data(), 1, search.found.size(), stdout);
+        return search.found.empty() ? 1 : 0;
+    }
     if (argc != 2) {
-        std::fputs("usage: vernisel-window-text CAPTION\n", stderr);
+        std::fputs("usage: vernisel-window-text [--lists] CAPTION\n", stderr);
         return 2;
     }
     Search search{argv[1], {}};

@@ -121,8 +121,8 @@ class ProgramUnderWine(unittest.TestCase):
         )[0]
         return window, *found
 
-    def close_message_box(self, box):
-        wine.key(box, "Return")
+    def close_message_box(self, box, key="Return"):
+        wine.key(box, key)
         wine.wait_for("the message box to close", lambda: not wine.is_viewable(box), self.process)
 
     def collection_window(self):
@@ -196,6 +196,160 @@ class ProgramUnderWine(unittest.TestCase):
             self.assertTrue(got[path] == data, f"{path} differs from the companion's")
         self.assertEqual(len(os.listdir(images)), IMAGE_COUNT)
         self.assertIn(os.path.join("wwws", f"{IMAGE_COUNT}.html"), got)
+
+    def test_a_highlighted_folder_is_asked_about_before_the_import(self):
+        """A single click on a subfolder in each list highlights it without choosing it:
+        «Преобразовать картинки» asks, naming both lists' folders. Esc does nothing: the
+        same question comes again, and the disk is untouched. Enter takes the highlighted
+        folders: the trip's photographs go into the site's folder, not the loose photograph
+        of the folder above into the home folder."""
+        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        source = os.path.join(drive_c, SOURCE_NAME)
+        album = os.path.join(drive_c, ALBUM_NAME)
+        trip = os.path.join(source, "Отпуск 2026")
+        site = os.path.join(album, "сайт")
+        for folder in (trip, site):
+            os.makedirs(folder)
+        self.addCleanup(shutil.rmtree, source)
+        self.addCleanup(shutil.rmtree, album)
+        for folder, name in ((source, "loose.jpg"), (trip, "a.jpg"), (trip, "b.jpg")):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(name.encode())
+
+        main = self.main
+        self.choose_folders()
+        # Below the root and the chosen folder, the first subfolder: a single click on it.
+        subfolder_y = main.y + 72 + 2 + 2 * FOLDER_ITEM_HEIGHT + FOLDER_ITEM_HEIGHT // 2
+        wine.click(main.x + 60, subfolder_y)
+        wine.click(main.x + 244, subfolder_y)
+        question = (
+            "Выделенные папки не выбраны: папку выбирают двойным щелчком или клавишей Enter.\n\n"
+            f'Изображения: выделена папка "C:\\{SOURCE_NAME}\\Отпуск 2026", но выбрана "C:\\{SOURCE_NAME}".\n'
+            f'Коллекция: выделена папка "C:\\{ALBUM_NAME}\\сайт", но выбрана "C:\\{ALBUM_NAME}".\n\n'
+            "Взять выделенные папки?"
+        )
+        answers = ["Взять выделенные", "Оставить выбранные", "Отмена"]
+
+        for key in ("Escape", "Return"):
+            with self.subTest(key):
+                wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+                box, texts, buttons = self.message_box(f"the question answered with {key}")
+                wine.settled_screenshot(f"highlighted-question-{key}", box)
+                self.close_message_box(box, key)
+                self.assertIn(question, texts)
+                self.assertEqual(buttons, answers)
+                if key == "Escape":
+                    time.sleep(1)
+                    self.assertEqual(sorted(os.listdir(album)), ["сайт"])
+                    self.assertEqual(os.listdir(site), [])
+                    self.assertIsNone(self.process.poll(), "the program ended")
+
+        images = os.path.join(site, "wwws", "images")
+        wine.wait_for(
+            "the import from the highlighted folder",
+            lambda: os.path.isdir(images) and len(os.listdir(images)) == 2 and self.progress_gone(),
+            self.process,
+        )
+        self.assertEqual(tree(images), {"1.jpg": b"a.jpg", "2.jpg": b"b.jpg"})
+        self.assertEqual(sorted(os.listdir(album)), ["сайт"])
+
+    def test_enter_in_the_room_question_copies_nothing(self):
+        """Photographs that will not fit on the album's disk (a 1 MiB file system of its
+        own, seen by Wine inside drive C:): the question has the program's own words,
+        and Enter, on «Не начинать», copies nothing."""
+        if os.geteuid() != 0:
+            self.skipTest("a small disk is mounted only by root")
+        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        source = os.path.join(drive_c, SOURCE_NAME)
+        album = os.path.join(drive_c, ALBUM_NAME)
+        for folder in (source, album):
+            os.makedirs(folder)
+        self.addCleanup(shutil.rmtree, source)
+        self.addCleanup(shutil.rmtree, album)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "vernisel-stick", album], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no small disk: " + mounted.stderr.decode(errors="replace"))
+        self.addCleanup(subprocess.run, ["umount", "-l", album], check=False)
+        for name in ("a.jpg", "b.jpg", "c.jpg"):
+            with open(os.path.join(source, name), "wb") as f:
+                f.write(name[0].encode() * (400 << 10))
+
+        main = self.main
+        self.choose_folders()
+        wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        box, texts, buttons = self.message_box("the room question")
+        wine.settled_screenshot("room-question", box)
+        self.close_message_box(box, "Return")
+        self.assertTrue(any(text.startswith("На диске коллекции не хватит места") for text in texts), texts)
+        self.assertEqual(buttons, ["Начать копирование", "Не начинать"])
+        time.sleep(1)
+        self.assertEqual(os.listdir(album), [])
+        self.assertIsNone(self.process.poll(), "the program ended")
+
+    def folder_lists(self):
+        """The items of both folder lists, read by vernisel-window-text: the lists that
+        begin at the root (the destination's file list lies under its folder list)."""
+        run = subprocess.run([wine.args.wine, wine.args.window_text, "--lists", MAIN_TITLE], env=wine.env, capture_output=True)
+        lists, items = [], []
+        for line in run.stdout.decode().splitlines():
+            if line == "--":
+                lists.append(items)
+                items = []
+            else:
+                items.append(re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r"}.get(m.group(1), m.group(1)), line.split("\t", 1)[1]))
+        return [items for items in lists if items[:1] == ["C:\\"]]
+
+    def test_the_folder_lists_follow_the_disk(self):
+        """Folders made, renamed and removed by another program while both lists show
+        their parent appear and go within a moment. A chosen folder renamed is followed
+        to its new name; one removed is shown as missing, and the import then names it
+        rather than running from the folder above."""
+        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        source = os.path.join(drive_c, SOURCE_NAME)
+        album = os.path.join(drive_c, ALBUM_NAME)
+        renamed_source = source + " лето"
+        for folder in (source, album):
+            os.makedirs(folder)
+        self.addCleanup(shutil.rmtree, renamed_source, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, album, ignore_errors=True)
+        with open(os.path.join(source, "a.jpg"), "wb") as f:
+            f.write(b"a")
+
+        made = os.path.join(drive_c, "2 новая")
+        renamed = os.path.join(drive_c, "2 другая")
+        steps = [
+            ("made", lambda: os.makedirs(made), "2 новая", None),
+            ("renamed", lambda: os.rename(made, renamed), "2 другая", "2 новая"),
+            ("removed", lambda: os.rmdir(renamed), None, "2 другая"),
+        ]
+        for what, act, shown, gone in steps:
+            with self.subTest(what):
+                act()
+                wine.wait_for(
+                    f"the folder {what} in both lists",
+                    lambda: len(lists := self.folder_lists()) == 2
+                    and all((shown is None or shown in items) and (gone is None or gone not in items) for items in lists),
+                    self.process,
+                )
+
+        self.choose_folders()
+        wine.wait_for("the chosen folders", lambda: [items[:2] for items in self.folder_lists()]
+                      == [["C:\\", SOURCE_NAME], ["C:\\", ALBUM_NAME]], self.process)
+        os.rename(source, renamed_source)
+        shutil.rmtree(album)
+        wine.wait_for(
+            "the renamed folder followed and the removed one shown as missing",
+            lambda: [items[:2] for items in self.folder_lists()]
+            == [["C:\\", SOURCE_NAME + " лето"], ["C:\\", ALBUM_NAME + " (нет на диске)"]],
+            self.process,
+        )
+        main = self.main
+        wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        box, texts, buttons = self.message_box("the message on the missing folder")
+        self.close_message_box(box)
+        self.assertEqual(texts, [f'Папки "C:\\{ALBUM_NAME}" больше нет: её переименовали или удалили. Выберите папку снова.'])
+        self.assertFalse(os.path.exists(os.path.join(drive_c, "wwws")))
+        self.assertFalse(os.path.exists(os.path.join(renamed_source, "wwws")))
 
     def progress_gone(self):
         return not [w for w in wine.shown_windows(MAIN_TITLE) if (w.width, w.height) == (340, 156)]
