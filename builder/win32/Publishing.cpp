@@ -18,18 +18,13 @@ using win32::SystemPath;
 namespace {
 
 // The full path of name in folder in the system's own form ("\??\C:\..."), which a
-// rename through a handle takes on every Windows and on Wine.
+// rename through a handle takes on every Windows and on Wine: the "\\?\" form of every
+// other call, under the prefix the system itself reads.
 std::wstring NtPath(const Folder& folder, const std::string& name) {
     std::wstring path = SystemPath(folder, name);
-    if (path.starts_with(L"\\\\?\\"))
-        return L"\\??\\" + path.substr(4);
-    const DWORD need = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    std::wstring full(need, L'\0');
-    const DWORD got = need ? ::GetFullPathNameW(path.c_str(), need, full.data(), nullptr) : 0;
-    full.resize(got < need ? got : 0);
-    if (full.starts_with(L"\\\\"))
-        return L"\\??\\UNC\\" + full.substr(2);
-    return L"\\??\\" + full;
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\"))
+        path.replace(0, 4, L"\\??\\");
+    return path;
 }
 
 // Renames the open file to name in folder; where replace is set, in place of whatever

@@ -1,6 +1,6 @@
 #include "cli/System.h"
 
-#include "utf16/Utf16.h"
+#include "utf16/SystemPath.h"
 
 #include <cerrno>
 #include <csignal>
@@ -84,7 +84,7 @@ bool ProgressCanBeShown() {
 }
 
 std::string FolderProblem(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "" : std::strerror(ENOTDIR);
     }
