@@ -28,7 +28,10 @@ std::wstring NtPath(const Folder& folder, const std::string& name) {
 }
 
 // Renames the open file to name in folder; where replace is set, in place of whatever
-// file stands there, in one step. Then flushes it, as MOVEFILE_WRITE_THROUGH does.
+// file stands there, in one step. Nothing is flushed here: the file's data was flushed
+// before, and the names of a whole batch reach the disk with one flush of their folder
+// afterwards (SyncName), where a flush per rename would cost a round trip to the disk
+// for each file.
 Status Rename(const Folder& folder, const File& file, const std::string& name, bool replace) {
     const std::wstring path = NtPath(folder, name);
     const std::size_t nameBytes = path.size() * sizeof(wchar_t);
@@ -41,11 +44,14 @@ Status Rename(const Folder& folder, const File& file, const std::string& name, b
     if (!::SetFileInformationByHandle(Handle(file), FileRenameInfo, info,
                                       static_cast<DWORD>(buffer.size())))
         return LastFailure();
-    ::FlushFileBuffers(Handle(file));
     return {};
 }
 
-// Shows the file as any other once it has its name: the hidden attribute goes.
+// Shows the file as any other once it has its name: the hidden attribute goes. Windows
+// has no call that gives a file its name and its attributes at once, and the file must
+// stay hidden until it has its name: the source list leaves out hidden files only, so
+// that a killed run's leftover in a folder that is also a source would otherwise be
+// listed as a photograph. A change of the file's record, not a flush.
 Status Unhide(const File& file) {
     FILE_BASIC_INFO basic{}; // times of 0 stay as they are
     basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
