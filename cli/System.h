@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 namespace vernisel::cli {
 
@@ -29,6 +30,15 @@ void PrepareOutput();
 
 // True when standard error is a terminal that can show a line redrawn in place.
 bool ProgressCanBeShown();
+
+// True when that terminal reads escape sequences: a POSIX terminal, a Windows console in
+// its virtual-terminal mode. A console without it (before Windows 10, some consoles of
+// other programs) gets a line redrawn with "\r" alone.
+bool TerminalTakesEscapes();
+
+// Writes UTF-8 text to standard error as it is; on a Windows console as the characters
+// they are, whatever its code page.
+void WriteError(std::string_view utf8);
 
 // "" when path is a folder, else why not, in the system's words ("No such file or
 // directory", "Not a directory").

@@ -1,6 +1,7 @@
 #include "cli/System.h"
 
 #include "utf16/SystemPath.h"
+#include "utf16/Utf16.h"
 
 #include <cerrno>
 #include <csignal>
@@ -62,8 +63,9 @@ void PrepareOutput() {
     DWORD mode = 0;
     const bool errorIsConsole = GetConsoleMode(error, &mode) != 0;
     if (errorIsConsole) {
-        // The progress line is redrawn with escape sequences, which a console reads only
-        // in its virtual-terminal mode (Windows 10 and later).
+        // The progress line is redrawn with an escape sequence that clears the rest of
+        // the line, which a console reads only in its virtual-terminal mode (Windows 10
+        // and later); where the console refuses the mode, it is redrawn without.
         SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     }
     if (errorIsConsole || GetConsoleMode(output, &mode)) {
@@ -76,11 +78,34 @@ void PrepareOutput() {
 }
 
 bool ProgressCanBeShown() {
-    // A file, a pipe or NUL is not a console: GetConsoleMode fails on them. An older
-    // console without the virtual-terminal mode would show the escape sequences.
+    // A file, a pipe or NUL is not a console: GetConsoleMode fails on them.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+bool TerminalTakesEscapes() {
+    // The mode PrepareOutput asked for, where the console took it.
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 &&
            (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+void WriteError(std::string_view utf8) {
+    // A console is given the characters: what it shows then does not hang on its output
+    // code page, which not every console lets a program set. A file or a pipe gets the
+    // UTF-8 bytes.
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(error, &mode) != 0) {
+        std::fflush(stderr);
+        const std::wstring wide = Wide(utf8);
+        DWORD written = 0;
+        if (WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+            0) {
+            return;
+        }
+    }
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
 }
 
 std::string FolderProblem(const std::string& path) {
