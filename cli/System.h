@@ -25,15 +25,15 @@ void CatchStopRequests();
 int Stopped();
 
 // Makes standard output and standard error show UTF-8 text: on Windows a console is
-// set to UTF-8 output (until the program ends) with its escape sequences on.
+// set to UTF-8 output (until the program ends).
 void PrepareOutput();
 
 // True when standard error is a terminal that can show a line redrawn in place.
 bool ProgressCanBeShown();
 
-// True when that terminal reads escape sequences: a POSIX terminal, a Windows console in
-// its virtual-terminal mode. A console without it (before Windows 10, some consoles of
-// other programs) gets a line redrawn with "\r" alone.
+// True when that terminal reads escape sequences: a POSIX terminal. A Windows console
+// gets a line redrawn with "\r" and blanks alone: not every console reads them (those
+// before Windows 10, Wine's window console), and some say they do when they do not.
 bool TerminalTakesEscapes();
 
 // Writes UTF-8 text to standard error as it is; on a Windows console as the characters

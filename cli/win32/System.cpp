@@ -62,12 +62,6 @@ void PrepareOutput() {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     const bool errorIsConsole = GetConsoleMode(error, &mode) != 0;
-    if (errorIsConsole) {
-        // The progress line is redrawn with an escape sequence that clears the rest of
-        // the line, which a console reads only in its virtual-terminal mode (Windows 10
-        // and later); where the console refuses the mode, it is redrawn without.
-        SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-    }
     if (errorIsConsole || GetConsoleMode(output, &mode)) {
         const UINT codePage = GetConsoleOutputCP();
         if (codePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
@@ -84,10 +78,11 @@ bool ProgressCanBeShown() {
 }
 
 bool TerminalTakesEscapes() {
-    // The mode PrepareOutput asked for, where the console took it.
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 &&
-           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    // The line needs no more of a console than going back to its start: blanks clear
+    // the rest of it on every console. A console may report the virtual-terminal mode
+    // without reading the sequences (Wine's window console shows them as they are), and
+    // one before Windows 10 refuses the mode.
+    return false;
 }
 
 void WriteError(std::string_view utf8) {
