@@ -1,13 +1,28 @@
 /* The bare minimum that writing the image pages needs, as the yardstick for
  * GenerateImagePages: build each page in one buffer and open(O_TRUNC)/write/close it,
  * with no temporary file, no rename and no error reporting beyond a non-zero exit.
- *   write_pages_peer DST N    writes DST/wwws/1.html .. N.html (DST/wwws/ must exist)
- * The bytes are the same as ours; bench/run compares the files. */
+ *   write_pages_peer DST N          writes DST/wwws/1.html .. N.html (DST/wwws/ must exist)
+ *   write_pages_peer DST N flush    the same, each page flushed to the disk once before
+ *                                   it is closed (fsync; FlushFileBuffers on Windows)
+ * The bytes are the same as ours; bench/run compares the files. It builds for Windows
+ * as well (MinGW-w64), as the yardstick of the Windows build's page flushes. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#define fsync _commit /* FlushFileBuffers on the file's handle */
+/* A page is a few hundred bytes: its size fits the count Windows' write takes. */
+#define write(fd, data, size) _write(fd, data, (unsigned)(size))
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
 
 static const char kHead[] = "<html><head><title>N";
 static const char kTitleEnd[] = "</title></head> <body><p align=\"center\" ><img border=\"1\" "
@@ -51,10 +66,11 @@ static char* put_link(char* out, long n) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fputs("usage: write_pages_peer DST N\n", stderr);
+    if (argc != 3 && !(argc == 4 && strcmp(argv[3], "flush") == 0)) {
+        fputs("usage: write_pages_peer DST N [flush]\n", stderr);
         return 2;
     }
+    const int flush = argc == 4;
     const long n = strtol(argv[2], NULL, 10);
     char path[4096];
     const int folder = snprintf(path, sizeof path, "%s/wwws/", argv[1]);
@@ -76,13 +92,13 @@ int main(int argc, char** argv) {
 
         char* name = put_number(path + folder, k);
         memcpy(name, ".html", 6);
-        const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_BINARY, 0666);
         if (fd < 0) {
             perror(path);
             return 1;
         }
         const size_t size = (size_t)(p - page);
-        if (write(fd, page, size) != (ssize_t)size || close(fd) != 0) {
+        if (write(fd, page, size) != (ssize_t)size || (flush && fsync(fd) != 0) || close(fd) != 0) {
             perror(path);
             return 1;
         }

@@ -2,8 +2,10 @@
 
 #include "cli/System.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <utility>
 
 namespace vernisel {
 namespace {
@@ -11,8 +13,14 @@ namespace {
 // A terminal line redrawn more often than this only flickers.
 constexpr auto kRedraw = std::chrono::milliseconds(100);
 
-void Put(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+// The characters of UTF-8 text, as a console lays them out: one column each.
+std::size_t Characters(std::string_view utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8) {
+        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80)
+            ++n;
+    }
+    return n;
 }
 
 } // namespace
@@ -45,8 +53,14 @@ ProgressWords CompanionWords() {
     return words;
 }
 
-ProgressLine::ProgressLine(bool shown, const std::atomic<int>& stopSignal)
-    : shown_(shown), stopSignal_(stopSignal), words_(CompanionWords()) {}
+ProgressLine::ProgressLine(bool shown, const std::atomic<int>& stopSignal, bool escapes,
+                           std::function<void(std::string_view)> write)
+    : shown_(shown), stopSignal_(stopSignal), escapes_(escapes), write_(std::move(write)),
+      words_(CompanionWords()) {}
+
+void ProgressLine::Put(std::string_view text) const {
+    write_(text);
+}
 
 void ProgressLine::Start(WorkStage stage, std::vector<std::uint64_t> itemSizes,
                          Clock::time_point now) {
@@ -93,7 +107,14 @@ void ProgressLine::Say(std::string_view message) {
 
 void ProgressLine::Clear() {
     if (shown_ && drawn_) {
-        Put("\r\x1b[K");
+        if (escapes_) {
+            Put("\r\x1b[K");
+        } else {
+            Put("\r");
+            Put(std::string(width_, ' '));
+            Put("\r");
+        }
+        width_ = 0;
         drawn_ = false;
     }
 }
@@ -119,9 +140,15 @@ void ProgressLine::Draw(bool force) {
             separator = ". ";
         }
     }
+    // The rest of a longer line drawn before is cleared, or covered with blanks.
+    const std::size_t width = Characters(line);
+    if (escapes_)
+        line.append("\x1b[K");
+    else if (drawn_ && width < width_)
+        line.append(width_ - width, ' ');
     Put("\r");
     Put(line);
-    Put("\x1b[K");
+    width_ = drawn_ ? std::max(width, width_) : width;
     drawn_ = true;
 }
 

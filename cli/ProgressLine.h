@@ -2,10 +2,12 @@
 
 #include "builder/ProgressTexts.h"
 #include "builder/WorkProgress.h"
+#include "cli/System.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +28,11 @@ ProgressWords CompanionWords();
 // go through Say, so that they never land in the middle of a progress line.
 class ProgressLine : public WorkProgress {
 public:
-    ProgressLine(bool shown, const std::atomic<int>& stopSignal);
+    // The line goes to write; with escapes set the rest of a redrawn line is cleared
+    // with an escape sequence, else (a console that reads none) covered with blanks.
+    ProgressLine(bool shown, const std::atomic<int>& stopSignal,
+                 bool escapes = cli::TerminalTakesEscapes(),
+                 std::function<void(std::string_view)> write = cli::WriteError);
 
     // Ends the step drawn last: its last figures stay on the screen, on a line of
     // their own.
@@ -47,8 +53,13 @@ private:
     void Draw(bool force);
     void Clear();
 
+    void Put(std::string_view text) const;
+
     bool shown_;
     const std::atomic<int>& stopSignal_;
+    bool escapes_;
+    std::function<void(std::string_view)> write_;
+    std::size_t width_ = 0; // characters of the line drawn last
     ProgressWords words_;
     bool started_ = false; // a step has started and its line is not finished
     bool drawn_ = false;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 namespace vernisel::cli {
 
@@ -24,11 +25,20 @@ void CatchStopRequests();
 int Stopped();
 
 // Makes standard output and standard error show UTF-8 text: on Windows a console is
-// set to UTF-8 output (until the program ends) with its escape sequences on.
+// set to UTF-8 output (until the program ends).
 void PrepareOutput();
 
 // True when standard error is a terminal that can show a line redrawn in place.
 bool ProgressCanBeShown();
+
+// True when that terminal reads escape sequences: a POSIX terminal. A Windows console
+// gets a line redrawn with "\r" and blanks alone: not every console reads them (those
+// before Windows 10, Wine's window console), and some say they do when they do not.
+bool TerminalTakesEscapes();
+
+// Writes UTF-8 text to standard error as it is; on a Windows console as the characters
+// they are, whatever its code page.
+void WriteError(std::string_view utf8);
 
 // "" when path is a folder, else why not, in the system's words ("No such file or
 // directory", "Not a directory").

@@ -85,32 +85,13 @@ std::string Status::Message() const {
     return wide.empty() ? "Error " + std::to_string(code_) : win32::Utf8(wide);
 }
 
-std::wstring win32::SystemPath(std::string_view utf8) {
-    std::wstring path = Wide(utf8);
-    // Short paths go as they are; the prefix only where MAX_PATH would cut them off.
-    constexpr std::size_t kShortEnough = MAX_PATH - 12;
-    if (path.size() < kShortEnough || path.starts_with(L"\\\\?\\"))
-        return path;
-    // The prefix turns off the system's own reading of "/", "." and "..": the full
-    // path is worked out first.
-    const DWORD need = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (need == 0)
-        return path;
-    std::wstring full(need, L'\0');
-    const DWORD got = ::GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
-    if (got == 0 || got >= need)
-        return path;
-    full.resize(got);
-    if (full.starts_with(L"\\\\"))
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
-}
-
 std::wstring win32::SystemPath(const Folder& folder, std::string_view name) {
+    // The folder's path as the folder list gave it, made whole once more for each name:
+    // the name is never read by the system, whatever it ends with.
     std::string path = folder.path();
-    if (!path.empty() && path.back() != '/' && path.back() != '\\')
-        path += '\\';
-    return SystemPath(path.append(name));
+    path.reserve(path.size() + 1 + name.size());
+    path.append(1, '\\').append(name);
+    return SystemPath(path);
 }
 
 File win32::Open(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,

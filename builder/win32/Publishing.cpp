@@ -18,22 +18,20 @@ using win32::SystemPath;
 namespace {
 
 // The full path of name in folder in the system's own form ("\??\C:\..."), which a
-// rename through a handle takes on every Windows and on Wine.
+// rename through a handle takes on every Windows and on Wine: the "\\?\" form of every
+// other call, under the prefix the system itself reads.
 std::wstring NtPath(const Folder& folder, const std::string& name) {
     std::wstring path = SystemPath(folder, name);
-    if (path.starts_with(L"\\\\?\\"))
-        return L"\\??\\" + path.substr(4);
-    const DWORD need = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    std::wstring full(need, L'\0');
-    const DWORD got = need ? ::GetFullPathNameW(path.c_str(), need, full.data(), nullptr) : 0;
-    full.resize(got < need ? got : 0);
-    if (full.starts_with(L"\\\\"))
-        return L"\\??\\UNC\\" + full.substr(2);
-    return L"\\??\\" + full;
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\"))
+        path.replace(0, 4, L"\\??\\");
+    return path;
 }
 
 // Renames the open file to name in folder; where replace is set, in place of whatever
-// file stands there, in one step. Then flushes it, as MOVEFILE_WRITE_THROUGH does.
+// file stands there, in one step. Nothing is flushed here: the file's data was flushed
+// before, and the names of a whole batch reach the disk with one flush of their folder
+// afterwards (SyncName), where a flush per rename would cost a round trip to the disk
+// for each file.
 Status Rename(const Folder& folder, const File& file, const std::string& name, bool replace) {
     const std::wstring path = NtPath(folder, name);
     const std::size_t nameBytes = path.size() * sizeof(wchar_t);
@@ -46,11 +44,14 @@ Status Rename(const Folder& folder, const File& file, const std::string& name, b
     if (!::SetFileInformationByHandle(Handle(file), FileRenameInfo, info,
                                       static_cast<DWORD>(buffer.size())))
         return LastFailure();
-    ::FlushFileBuffers(Handle(file));
     return {};
 }
 
-// Shows the file as any other once it has its name: the hidden attribute goes.
+// Shows the file as any other once it has its name: the hidden attribute goes. Windows
+// has no call that gives a file its name and its attributes at once, and the file must
+// stay hidden until it has its name: the source list leaves out hidden files only, so
+// that a killed run's leftover in a folder that is also a source would otherwise be
+// listed as a photograph. A change of the file's record, not a flush.
 Status Unhide(const File& file) {
     FILE_BASIC_INFO basic{}; // times of 0 stay as they are
     basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;

@@ -19,9 +19,18 @@ Status SyncFolder(const Folder& folder) {
     return {};
 }
 
-Status SyncName(const Folder&, const std::string&) {
-    // The rename went through to the disk already (see Publishing.cpp).
-    return {};
+Status SyncName(const Folder& folder, const std::string& name) {
+    // The names given in the folder since its last flush, all of them in one flush of
+    // the folder (on NTFS a folder opened as such may be flushed, which commits its
+    // entries). Where the folder may not be flushed, the file named last: a flush of a
+    // file on a journalled file system (NTFS) commits its name and the changes before it.
+    if (const Status synced = SyncFolder(folder); synced || synced.kind() != ErrorKind::Unsupported)
+        return synced;
+    const File named = win32::Open(win32::SystemPath(folder, name), GENERIC_WRITE, win32::kShareAll,
+                                   OPEN_EXISTING, 0);
+    if (!named)
+        return LastFailure();
+    return ::FlushFileBuffers(Handle(named)) ? Status() : LastFailure();
 }
 
 Status SyncFileSystem(const Folder&) {

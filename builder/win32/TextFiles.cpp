@@ -74,7 +74,8 @@ bool FollowLink(const std::string& path, std::string& target) {
     if (got == 0 || got >= need)
         return false;
     final.resize(got);
-    target = win32::Utf8(final);
+    // The system gives it in the "\\?\" form; the builder's paths are the plain one.
+    target = win32::Utf8(FullPath(final));
     return true;
 }
 

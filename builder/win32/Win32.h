@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/FileSystem.h"
+#include "utf16/SystemPath.h"
 #include "utf16/Utf16.h"
 
 #include <string>
@@ -30,10 +31,11 @@ inline Status LastFailure() {
 using vernisel::Utf8;
 using vernisel::Wide;
 
-// The UTF-16 form of a UTF-8 path for the file functions: "/" taken as "\\", and a
-// long absolute path made whole with the "\\?\" prefix, so that it may pass MAX_PATH.
-std::wstring SystemPath(std::string_view utf8);
-// The path of name in folder.
+// Every file function is given a path in the one form of utf16/SystemPath.h, whole and
+// with the "\\?\" prefix, so that names ending in a dot or a blank, device names inside
+// a folder and paths past MAX_PATH reach the file system as they are.
+using vernisel::SystemPath;
+// The path of name in folder, in that form.
 std::wstring SystemPath(const Folder& folder, std::string_view name);
 
 // Opens a file by its system path; the flags of CreateFileW.

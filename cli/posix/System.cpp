@@ -54,6 +54,14 @@ bool ProgressCanBeShown() {
     return isatty(STDERR_FILENO) == 1;
 }
 
+bool TerminalTakesEscapes() {
+    return true;
+}
+
+void WriteError(std::string_view utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+}
+
 std::string FolderProblem(const std::string& path) {
     struct stat st {};
     const bool there = stat(path.c_str(), &st) == 0;

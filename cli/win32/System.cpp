@@ -1,5 +1,6 @@
 #include "cli/System.h"
 
+#include "utf16/SystemPath.h"
 #include "utf16/Utf16.h"
 
 #include <cerrno>
@@ -61,11 +62,6 @@ void PrepareOutput() {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     const bool errorIsConsole = GetConsoleMode(error, &mode) != 0;
-    if (errorIsConsole) {
-        // The progress line is redrawn with escape sequences, which a console reads only
-        // in its virtual-terminal mode (Windows 10 and later).
-        SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-    }
     if (errorIsConsole || GetConsoleMode(output, &mode)) {
         const UINT codePage = GetConsoleOutputCP();
         if (codePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
@@ -76,15 +72,39 @@ void PrepareOutput() {
 }
 
 bool ProgressCanBeShown() {
-    // A file, a pipe or NUL is not a console: GetConsoleMode fails on them. An older
-    // console without the virtual-terminal mode would show the escape sequences.
+    // A file, a pipe or NUL is not a console: GetConsoleMode fails on them.
     DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 &&
-           (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+bool TerminalTakesEscapes() {
+    // The line needs no more of a console than going back to its start: blanks clear
+    // the rest of it on every console. A console may report the virtual-terminal mode
+    // without reading the sequences (Wine's window console shows them as they are), and
+    // one before Windows 10 refuses the mode.
+    return false;
+}
+
+void WriteError(std::string_view utf8) {
+    // A console is given the characters: what it shows then does not hang on its output
+    // code page, which not every console lets a program set. A file or a pipe gets the
+    // UTF-8 bytes.
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(error, &mode) != 0) {
+        std::fflush(stderr);
+        const std::wstring wide = Wide(utf8);
+        DWORD written = 0;
+        if (WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+            0) {
+            return;
+        }
+    }
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
 }
 
 std::string FolderProblem(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "" : std::strerror(ENOTDIR);
     }

@@ -4,6 +4,7 @@
 #include "listing/FileListing.h"
 
 #include "listing/Entries.h"
+#include "utf16/SystemPath.h"
 #include "utf16/Utf16.h"
 
 #include <algorithm>
@@ -17,31 +18,6 @@ bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-// A path the file functions take at any length: an absolute drive or network path
-// gets the "\\?\" form, which also keeps names ending in a dot or a blank as they are.
-std::wstring ForFileFunctions(std::wstring path) {
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    if (path.rfind(L"\\\\?\\", 0) == 0) {
-        return path;
-    }
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
-        return L"\\\\?\\" + path;
-    }
-    if (path.rfind(L"\\\\", 0) == 0) {
-        return L"\\\\?\\UNC\\" + path.substr(2);
-    }
-    return path;
-}
-
-// The working folder, or "" when the system does not give it.
-std::wstring WorkingFolder() {
-    const DWORD size = GetCurrentDirectoryW(0, nullptr);
-    std::wstring folder(size, L'\0');
-    const DWORD length = GetCurrentDirectoryW(size, folder.data());
-    folder.resize(length < size ? length : 0);
-    return folder;
-}
-
 } // namespace
 
 std::vector<std::string> listing::Entries(const std::string& folder, Want want) {
@@ -49,7 +25,9 @@ std::vector<std::string> listing::Entries(const std::string& folder, Want want) 
     if (folder.empty()) {
         return names;
     }
-    std::wstring pattern = ForFileFunctions(Wide(NormalFolderPath(folder)));
+    // The one form of every file call (utf16/SystemPath.h): names ending in a dot or a
+    // blank, and device names, are listed as they are, and the path may pass MAX_PATH.
+    std::wstring pattern = SystemPath(folder);
     if (!IsSeparator(pattern.back())) {
         pattern += L'\\';
     }
@@ -80,45 +58,11 @@ std::vector<std::string> listing::Entries(const std::string& folder, Want want) 
 }
 
 std::string NormalFolderPath(const std::string& path) {
-    std::wstring given = Wide(path);
-    std::replace(given.begin(), given.end(), L'/', L'\\');
-    if (given.empty()) {
-        given = WorkingFolder();
-    }
-    // The system's own reading of a path: relative to the working folder (or to the
-    // working folder of its drive for "D:photos"), "." and ".." as names, and nothing
-    // looked up on disk.
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0) {
-            full = given;
-            break;
-        }
-        if (length < full.size()) {
-            full.resize(length);
-            break;
-        }
-        full.resize(length);
-    }
-    // Repeated separators merged, but for the two that begin a network path.
-    std::wstring normal;
-    normal.reserve(full.size());
-    for (std::size_t i = 0; i < full.size(); ++i) {
-        if (full[i] == L'\\' && i >= 2 && !normal.empty() && normal.back() == L'\\') {
-            continue;
-        }
-        normal += full[i];
-    }
-    // No final separator, but for a drive root ("C:\") and a network share's root.
-    const bool driveRoot = normal.size() == 3 && normal[1] == L':';
-    const bool shareRoot =
-        normal.rfind(L"\\\\", 0) == 0 && std::count(normal.begin() + 2, normal.end(), L'\\') <= 2;
-    while (normal.size() > 1 && normal.back() == L'\\' && !driveRoot && !shareRoot) {
-        normal.pop_back();
-    }
-    return Utf8(normal);
+    // Read as the file functions are given it (utf16/SystemPath.h): relative to the
+    // working folder (or to the working folder of its drive for "D:photos"), "." and
+    // ".." as names, nothing looked up on disk, and every other name kept as it is: a
+    // folder whose name ends in a dot or a blank stays that folder.
+    return Utf8(FullPath(Wide(path)));
 }
 
 void SortNames(std::vector<std::string>& names) {

@@ -43,6 +43,15 @@ LIST_ORDER = [
 ]
 HIDDEN_NAME = ".скрытый.jpg"
 
+# Names that Windows reads in a path of its usual form but keeps in its "\\?\" form:
+# ending in a dot or a blank, and device names inside a folder; ordinary names around
+# them. Their first letters differ, so that both systems' collations put them in one
+# order.
+HARD_NAMES = [
+    "a.", "b ", "CON.jpg", "dots...", "e. .jpg", "LPT1.png", "nul", "ordinary.jpg",
+    "PRN", "x  ", "zebra.jpg",
+]
+
 
 def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -119,6 +128,34 @@ class SameAsLinux(Folders):
                 self.assertEqual(f.read(), name.encode() * (40 + 17 * SOURCE_NAMES.index(name)),
                                  f"{number}.jpg")
 
+
+    def test_names_windows_finds_hard_and_long_paths_are_copied_as_on_linux(self):
+        # Folders whose paths pass the 260 characters of MAX_PATH, with their files and
+        # the album's pages and images deeper still.
+        deep = os.path.join(*(f"{level} " + "долгий путь " * 8 for level in range(3)))
+        source = os.path.join(self.root, "photos", deep)
+        linux = os.path.join(self.root, "linux", deep)
+        windows = os.path.join(self.root, "windows", deep)
+        self.assertGreater(len(windows_path(source)), 300)
+        for folder in (source, linux, windows):
+            os.makedirs(folder)
+        for i, name in enumerate(HARD_NAMES):
+            with open(os.path.join(source, name), "wb") as f:
+                f.write(name.encode() * (30 + 11 * i))
+        self.assertEqual(outcome(run_linux([source, linux])), (0, "", ""))
+        self.assertEqual(outcome(run_windows([windows_path(source), windows_path(windows)])),
+                         (0, "", ""))
+        expected = tree(linux)
+        got = tree(windows)
+        self.assertEqual(sorted(got), sorted(expected))
+        for path, data in expected.items():
+            self.assertTrue(got[path] == data, f"{path} differs")
+        images = os.listdir(os.path.join(windows, "wwws", "images"))
+        self.assertEqual(len(images), len(HARD_NAMES))
+        # A second run finds every image there and adds nothing.
+        self.assertEqual(outcome(run_windows([windows_path(source), windows_path(windows)])),
+                         (0, "", ""))
+        self.assertEqual(tree(windows), expected)
 
     def test_statuses_and_messages_are_those_of_linux(self):
         os.makedirs(os.path.join(self.root, "photos"))

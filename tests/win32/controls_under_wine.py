@@ -418,7 +418,7 @@ def main():
     prefix = os.path.join(work.name, "prefix")
     xvfb_log = open(os.path.join(work.name, "xvfb.log"), "w")
     xvfb, display = start_x_server(xvfb_log)
-    env = dict(os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env = dict(os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     try:
         started = time.monotonic()
         subprocess.run([args.wine, "wineboot", "--init"], env=env, check=True, capture_output=True)

@@ -171,7 +171,7 @@ def main():
         print("SKIP: wine (Debian package wine64) or makensis (nsis) not found")
         sys.exit(77)
 
-    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY="")
+    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", DISPLAY="")
     own_prefix = None
     record = os.environ.get("VERNISEL_WINE_PREFIX_RECORD")
     if record and os.path.exists(record):

@@ -3,6 +3,8 @@
 #include "listing/FileListing.h"
 
 #include "support/TestSupport.h"
+#include "utf16/SystemPath.h"
+#include "utf16/Utf16.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -105,6 +107,15 @@ TEST(NormalFolderPath, TakesTheFormOfTheFolderLists) {
         {"c:\\Photos", "c:\\Photos"},
         {"C:\\\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe\\", "C:\\\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe"}, // Фото
         {"\\\\server\\share\\photos\\", "\\\\server\\share\\photos"},
+        {"\\\\server\\share", "\\\\server\\share\\"},
+        // Names the system would read in a path of its usual form stay as they are.
+        {"C:\\Photos\\trip.", "C:\\Photos\\trip."},
+        {"C:\\Photos\\trip \\", "C:\\Photos\\trip "},
+        {"C:\\Photos\\...\\con", "C:\\Photos\\...\\con"},
+        {"C:\\Photos\\nul\\..\\CON.jpg", "C:\\Photos\\CON.jpg"},
+        // The system's own form, read back into the plain one.
+        {"\\\\?\\C:\\Photos\\a. ", "C:\\Photos\\a. "},
+        {"\\\\?\\UNC\\server\\share\\photos", "\\\\server\\share\\photos"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NormalFolderPath(c.given), c.expected) << c.given;
@@ -119,6 +130,44 @@ TEST(NormalFolderPath, TakesARelativePathFromTheWorkingFolder) {
     EXPECT_EQ(NormalFolderPath(".\\photos\\2026\\.."), base + "photos");
     EXPECT_EQ(NormalFolderPath("."), working);
     EXPECT_EQ(NormalFolderPath(""), working);
+}
+
+TEST(NormalFolderPath, TakesARootedPathOnTheWorkingFoldersDrive) {
+    const std::string working = WorkingFolder();
+    ASSERT_GE(working.size(), 3u);
+    EXPECT_EQ(NormalFolderPath("\\photos\\2026."), working.substr(0, 2) + "\\photos\\2026.");
+}
+
+// The form every file function is given: the whole path behind "\\?\", in which the
+// system reads no name.
+TEST(SystemPath, IsTheWholePathWithThePrefix) {
+    struct Case {
+        std::string given;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"C:\\", L"\\\\?\\C:\\"},
+        {"C:\\Photos/wwws/1.html", L"\\\\?\\C:\\Photos\\wwws\\1.html"},
+        {"C:\\\\wwws\\images\\1.jpg", L"\\\\?\\C:\\wwws\\images\\1.jpg"},
+        {"C:\\Photos\\a.", L"\\\\?\\C:\\Photos\\a."},
+        {"C:\\Photos\\b ", L"\\\\?\\C:\\Photos\\b "},
+        {"C:\\Photos\\CON.jpg", L"\\\\?\\C:\\Photos\\CON.jpg"},
+        {"C:\\Photos\\.\\x\\..\\nul", L"\\\\?\\C:\\Photos\\nul"},
+        {"\\\\server\\share\\photos\\1.jpg", L"\\\\?\\UNC\\server\\share\\photos\\1.jpg"},
+        {"\\\\?\\C:\\Photos\\a.", L"\\\\?\\C:\\Photos\\a."},
+        {"\\\\?\\UNC\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"},
+        {"C:\\\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe\\", L"\\\\?\\C:\\\u0424\u043e\u0442\u043e"}, // Фото
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SystemPath(c.given), c.expected) << c.given;
+    }
+    // A path past MAX_PATH is whole all the same.
+    const std::string deep = "C:\\" + std::string(200, 'a') + "\\" + std::string(200, 'b') + ".";
+    EXPECT_EQ(SystemPath(deep), L"\\\\?\\" + Wide(deep));
+    // A relative path is taken from the working folder.
+    EXPECT_EQ(SystemPath("photos\\a."), L"\\\\?\\" + Wide(WorkingFolder()) +
+                                            (WorkingFolder().back() == '\\' ? L"" : L"\\") +
+                                            L"photos\\a.");
 }
 
 } // namespace
