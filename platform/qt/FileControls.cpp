@@ -1,6 +1,7 @@
 #include "platform/qt/FileControls.h"
 
 #include "listing/FileListing.h"
+#include "platform/ControlRules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -414,23 +415,16 @@ void TDirectoryListBox::Refill() {
     const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
 
-    // The path from the root down to the current folder, one item per level.
-    auto* root = new QListWidgetItem(open, QStringLiteral("/"), this);
-    root->setData(PathRole, QByteArray("/"));
-    root->setData(LevelRole, 0);
-    QListWidgetItem* current = root;
-    int level = 0;
-    std::size_t start = 1;
-    while (start < directory_.size()) {
-        std::size_t end = directory_.find('/', start);
-        if (end == std::string::npos) {
-            end = directory_.size();
-        }
-        const std::string name = directory_.substr(start, end - start);
+    // The path from the root down to the current folder, one item per level: the root
+    // ("/", the first of the chain, as the current folder is always absolute) under its
+    // own name, every folder below it under its last one.
+    QListWidgetItem* current = nullptr;
+    int level = -1;
+    for (const std::string& folder : FolderChain(directory_, PathStyle::Posix)) {
+        const std::string name = current == nullptr ? folder : folder.substr(folder.rfind('/') + 1);
         current = new QListWidgetItem(open, QFile::decodeName(name.c_str()), this);
-        current->setData(PathRole, QByteArray::fromStdString(directory_.substr(0, end)));
+        current->setData(PathRole, QByteArray::fromStdString(folder));
         current->setData(LevelRole, ++level);
-        start = end + 1;
     }
 
     // The chosen folder keeps its mark wherever the highlight goes: bold, and a

@@ -1,6 +1,7 @@
 #include "platform/win32/FileControls.h"
 
 #include "listing/FileListing.h"
+#include "platform/win32/DriveStrings.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -49,7 +50,7 @@ std::string DriveText(const std::string& root) {
 }
 
 std::string RootOf(const std::string& folder) {
-    const std::vector<std::string> chain = FolderChain(folder);
+    const std::vector<std::string> chain = FolderChain(folder, PathStyle::Windows);
     return chain.empty() ? std::string() : chain.front();
 }
 
@@ -116,7 +117,7 @@ void DriveComboBox::SetDrive(const std::string& root) {
     if (length > 0 && length < current.size()) {
         current.resize(length);
         folder = Utf8(current);
-        const std::vector<std::string> chain = FolderChain(folder);
+        const std::vector<std::string> chain = FolderChain(folder, PathStyle::Windows);
         folder = chain.empty() ? root : chain.back();
     }
     folderList_->SetDirectory(folder);
@@ -196,7 +197,7 @@ void FolderList::SetItemHeight(int height) {
 }
 
 void FolderList::SetDirectory(const std::string& folder) {
-    const std::vector<std::string> chain = FolderChain(folder);
+    const std::vector<std::string> chain = FolderChain(folder, PathStyle::Windows);
     directory_ = chain.empty() ? folder : chain.back();
     Refill();
     if (driveComboBox_ != nullptr) {
@@ -212,7 +213,7 @@ void FolderList::SetDirectory(const std::string& folder) {
 
 void FolderList::Refill() {
     items_.clear();
-    const std::vector<std::string> chain = FolderChain(directory_);
+    const std::vector<std::string> chain = FolderChain(directory_, PathStyle::Windows);
     for (std::size_t i = 0; i < chain.size(); ++i) {
         std::string name = chain[i];
         if (i > 0) {
@@ -222,7 +223,7 @@ void FolderList::Refill() {
     }
     const int level = static_cast<int>(chain.size());
     for (const std::string& name : subfolders_(directory_)) {
-        items_.push_back({JoinFolder(directory_, name), name, level});
+        items_.push_back({JoinFolder(directory_, name, PathStyle::Windows), name, level});
     }
     SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
