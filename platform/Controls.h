@@ -95,9 +95,6 @@ public:
     bool HasPicture() const;
 };
 
-// Reads the count field's text as a number, or fails (returns false).
-using CountReader = std::function<bool(const std::string& text, std::int32_t& value)>;
-
 // A numeric field with up and down arrows. Digits, "+", "-", the decimal separator and
 // control keys other than Enter pass; any other typed key is dropped with a beep. The
 // arrows and the Up and Down keys step by one from the text as `read` reads it (0 when

@@ -3,6 +3,8 @@
 // The plain values the platform layer's interface is made of, the same on every system.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace vernisel {
 
@@ -27,5 +29,8 @@ inline constexpr ColorValue kLinkColor = 0xFF0000;
 
 // The keys the windows tell apart; every other key is Other.
 enum class Key { Other, Escape, Enter, F1, Up, Down };
+
+// Reads the count field's text as a number, or fails (returns false).
+using CountReader = std::function<bool(const std::string& text, std::int32_t& value)>;
 
 } // namespace vernisel

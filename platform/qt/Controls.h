@@ -12,9 +12,9 @@ class QWidget;
 
 namespace vernisel {
 
-// Colour 48896 of the drive selectors and folder lists: green 191.
+// The colour of the drive selectors and folder lists, kSelectorColor.
 inline QColor SelectorColor() {
-    return TForm::FromColorValue(48896);
+    return TForm::FromColorValue(kSelectorColor);
 }
 
 // A read-only heading memo: flat, a thin raised edge, the parent's colour, no scroll bars.

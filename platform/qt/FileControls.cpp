@@ -1,6 +1,7 @@
 #include "platform/qt/FileControls.h"
 
 #include "listing/FileListing.h"
+#include "platform/ControlRules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -308,23 +309,6 @@ void TDriveComboBox::FollowDirList() {
 
 namespace {
 
-// The paths from the root down to a folder: "/", "/a", "/a/b".
-std::vector<std::string> PathChain(const std::string& folder) {
-    std::vector<std::string> chain{"/"};
-    for (std::size_t end = folder.find('/', 1); end != std::string::npos;
-         end = folder.find('/', end + 1)) {
-        chain.push_back(folder.substr(0, end));
-    }
-    if (folder != "/") {
-        chain.push_back(folder);
-    }
-    return chain;
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 std::string NameOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
@@ -363,7 +347,7 @@ void TDirectoryListBox::Watch() {
     // with it, and the chosen folder itself hears nothing of it. A folder that has
     // gone cannot be watched; the folders above it tell when it is back.
     QStringList folders;
-    for (const std::string& folder : PathChain(directory_)) {
+    for (const std::string& folder : FolderChain(directory_, PathStyle::Posix)) {
         if (IdentityOf(folder)) {
             folders.append(QFile::decodeName(folder.c_str()));
         }
@@ -381,7 +365,7 @@ TDirectoryListBox::IdentityOf(const std::string& folder) {
 }
 
 std::string TDirectoryListBox::Relocate() const {
-    const std::vector<std::string> chain = PathChain(directory_);
+    const std::vector<std::string> chain = FolderChain(directory_, PathStyle::Posix);
     if (identities_.size() != chain.size()) {
         return IdentityOf(directory_) ? directory_ : std::string();
     }
@@ -390,7 +374,7 @@ std::string TDirectoryListBox::Relocate() const {
     // folder of that name is there (a file system whose inodes do not last).
     std::string path = "/";
     for (std::size_t level = 1; level < chain.size(); ++level) {
-        const std::string byName = Join(path, NameOf(chain[level]));
+        const std::string byName = JoinFolder(path, NameOf(chain[level]), PathStyle::Posix);
         const std::optional<Identity> there = IdentityOf(byName);
         if (there && *there == identities_[level]) {
             path = byName;
@@ -398,7 +382,7 @@ std::string TDirectoryListBox::Relocate() const {
         }
         std::string found;
         for (const std::string& name : ListSubfolders(path)) {
-            const std::string candidate = Join(path, name);
+            const std::string candidate = JoinFolder(path, name, PathStyle::Posix);
             if (IdentityOf(candidate) == identities_[level]) {
                 found = candidate;
                 break;
@@ -498,7 +482,7 @@ void TDirectoryListBox::SetDirectoryBytes(const std::string& path) {
         directory_ = target;
         missing_ = false;
         identities_.clear();
-        for (const std::string& folder : PathChain(directory_)) {
+        for (const std::string& folder : FolderChain(directory_, PathStyle::Posix)) {
             identities_.push_back(IdentityOf(folder).value_or(Identity{}));
         }
     }
@@ -517,23 +501,16 @@ void TDirectoryListBox::Refill() {
     const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
 
-    // The path from the root down to the current folder, one item per level.
-    auto* root = new QListWidgetItem(open, QStringLiteral("/"), this);
-    root->setData(PathRole, QByteArray("/"));
-    root->setData(LevelRole, 0);
-    QListWidgetItem* current = root;
-    int level = 0;
-    std::size_t start = 1;
-    while (start < directory_.size()) {
-        std::size_t end = directory_.find('/', start);
-        if (end == std::string::npos) {
-            end = directory_.size();
-        }
-        const std::string name = directory_.substr(start, end - start);
+    // The path from the root down to the current folder, one item per level: the root
+    // ("/", the first of the chain, as the current folder is always absolute) under its
+    // own name, every folder below it under its last one.
+    QListWidgetItem* current = nullptr;
+    int level = -1;
+    for (const std::string& folder : FolderChain(directory_, PathStyle::Posix)) {
+        const std::string name = current == nullptr ? folder : folder.substr(folder.rfind('/') + 1);
         current = new QListWidgetItem(open, QFile::decodeName(name.c_str()), this);
-        current->setData(PathRole, QByteArray::fromStdString(directory_.substr(0, end)));
+        current->setData(PathRole, QByteArray::fromStdString(folder));
         current->setData(LevelRole, ++level);
-        start = end + 1;
     }
 
     // The chosen folder keeps its mark wherever the highlight goes: bold, and a

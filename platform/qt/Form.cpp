@@ -30,7 +30,7 @@ QColor TForm::FromColorValue(unsigned int value) {
 }
 
 QColor TForm::DefaultColor() {
-    return FromColorValue(16433360);
+    return FromColorValue(kFormColor);
 }
 
 QFont TForm::DefaultFont() {

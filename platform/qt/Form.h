@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Form.h"
+#include "platform/Types.h"
 
 #include <QColor>
 #include <QFont>
@@ -18,7 +19,7 @@ class TForm : public QWidget {
 public:
     enum class Border { Dialog, ToolWindow };
 
-    // 16433360: red 208, green 192, blue 250.
+    // The windows' colour, kFormColor.
     static QColor DefaultColor();
     // A colour value as the layouts give it: red in the low byte, then green, then blue.
     static QColor FromColorValue(unsigned int value);

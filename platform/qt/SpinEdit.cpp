@@ -1,5 +1,7 @@
 #include "platform/qt/SpinEdit.h"
 
+#include "platform/ControlRules.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -66,26 +68,8 @@ QToolButton* TSpinEdit::DownButton() const {
 void TSpinEdit::StepBy(int delta) {
     // The arrows read the text as the count is read everywhere else ("$10" is 16), so
     // what they step from is the number the pages will be made for.
-    std::int32_t value = 0;
-    if (!read_ || !read_(edit_->text().toUtf8().toStdString(), value)) {
-        value = 0;
-    }
-    // In 64 bits: a 32-bit value and one step cannot overflow it.
-    edit_->setText(QString::number(static_cast<qint64>(value) + delta));
-}
-
-bool TSpinEdit::IsValidChar(QChar c) {
-    const char16_t code = c.unicode();
-    if (code == u'\r' || code == u'\n') {
-        return false;
-    }
-    if (code < 32 || code == 127) {
-        return true; // Backspace, Tab, Ctrl+C, Ctrl+V, Delete ...
-    }
-    if ((code >= u'0' && code <= u'9') || code == u'+' || code == u'-') {
-        return true;
-    }
-    return QLocale().decimalPoint().contains(c);
+    edit_->setText(
+        QString::fromStdString(StepCountText(edit_->text().toUtf8().toStdString(), delta, read_)));
 }
 
 bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
@@ -114,9 +98,12 @@ bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         return false;
     }
-    const QString text = key->text();
-    for (const QChar c : text) {
-        if (!IsValidChar(c)) {
+    // The decimal separator of the user's locale (a locale without one has NUL here,
+    // which passes as a control character anyway).
+    const QList<uint> separator = QLocale().decimalPoint().toUcs4();
+    const char32_t decimalSeparator = separator.isEmpty() ? U'\0' : separator.front();
+    for (const uint c : key->text().toUcs4()) {
+        if (!IsCountFieldChar(c, decimalSeparator)) {
             QApplication::beep();
             emit KeyRejected();
             return true;

@@ -31,10 +31,6 @@ public:
     // conversion refuses, as typing it would.
     void StepBy(int delta);
 
-    // Whether a typed character may enter the field: digits, "+", "-", the decimal
-    // separator of the user's locale, and control characters other than Enter.
-    static bool IsValidChar(QChar c);
-
 signals:
     void Changed();     // any change of the text: typing, arrows, pasting, SetText
     void KeyRejected(); // a typed key was dropped (and the beep sounded)

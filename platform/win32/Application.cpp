@@ -1,7 +1,7 @@
 #include "platform/win32/Application.h"
 
+#include "platform/ControlRules.h"
 #include "platform/MessageTexts.h"
-#include "platform/win32/ControlRules.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -365,7 +365,7 @@ std::vector<std::string> Application::HelpFileCandidates() const {
     candidates.push_back(helpFile_);
     const auto slash = helpFile_.find_last_of("\\/");
     const std::string name = slash == std::string::npos ? helpFile_ : helpFile_.substr(slash + 1);
-    const std::string beside = JoinFolder(ProgramFolder(), name);
+    const std::string beside = JoinFolder(ProgramFolder(), name, PathStyle::Windows);
     if (beside != helpFile_) {
         candidates.push_back(beside);
     }

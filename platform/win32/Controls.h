@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/ControlRules.h"
+#include "platform/ControlRules.h"
 #include "platform/win32/Form.h"
 
 #include <memory>

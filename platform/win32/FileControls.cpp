@@ -2,6 +2,7 @@
 
 #include "listing/FileListing.h"
 #include "platform/win32/Application.h"
+#include "platform/win32/DriveStrings.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -50,7 +51,7 @@ std::string DriveText(const std::string& root) {
 }
 
 std::string RootOf(const std::string& folder) {
-    const std::vector<std::string> chain = FolderChain(folder);
+    const std::vector<std::string> chain = FolderChain(folder, PathStyle::Windows);
     return chain.empty() ? std::string() : chain.front();
 }
 
@@ -117,7 +118,7 @@ void DriveComboBox::SetDrive(const std::string& root) {
     if (length > 0 && length < current.size()) {
         current.resize(length);
         folder = Utf8(current);
-        const std::vector<std::string> chain = FolderChain(folder);
+        const std::vector<std::string> chain = FolderChain(folder, PathStyle::Windows);
         folder = chain.empty() ? root : chain.back();
     }
     folderList_->SetDirectory(folder);
@@ -247,7 +248,7 @@ void FolderList::Watch() {
     }
     // The folder's own subfolders, and the folder above it, where the chosen folder
     // itself is renamed or removed.
-    const std::vector<std::string> chain = FolderChain(directory_);
+    const std::vector<std::string> chain = FolderChain(directory_, PathStyle::Windows);
     const std::string folders[2] = {directory_,
                                     chain.size() > 1 ? chain[chain.size() - 2] : std::string()};
     for (int i = 0; i < 2; ++i) {
@@ -286,11 +287,11 @@ void FolderList::FollowDisk() {
         return;
     }
     // Renamed: the subfolder of the folder above that is the same folder.
-    const std::vector<std::string> chain = FolderChain(directory_);
+    const std::vector<std::string> chain = FolderChain(directory_, PathStyle::Windows);
     if (identity_ && chain.size() > 1) {
         const std::string& above = chain[chain.size() - 2];
         for (const std::string& name : subfolders_(above)) {
-            const std::string candidate = JoinFolder(above, name);
+            const std::string candidate = JoinFolder(above, name, PathStyle::Windows);
             if (IdentityOf(candidate) == identity_) {
                 SetDirectory(candidate);
                 return;
@@ -314,7 +315,7 @@ void FolderList::FollowDisk() {
 }
 
 void FolderList::SetDirectory(const std::string& folder) {
-    const std::vector<std::string> chain = FolderChain(folder);
+    const std::vector<std::string> chain = FolderChain(folder, PathStyle::Windows);
     directory_ = chain.empty() ? folder : chain.back();
     identity_ = IdentityOf(directory_);
     missing_ = false;
@@ -332,7 +333,7 @@ void FolderList::SetDirectory(const std::string& folder) {
 
 void FolderList::Refill() {
     items_.clear();
-    const std::vector<std::string> chain = FolderChain(directory_);
+    const std::vector<std::string> chain = FolderChain(directory_, PathStyle::Windows);
     for (std::size_t i = 0; i < chain.size(); ++i) {
         std::string name = chain[i];
         if (i > 0) {
@@ -345,7 +346,7 @@ void FolderList::Refill() {
     }
     const int level = static_cast<int>(chain.size());
     for (const std::string& name : subfolders_(directory_)) {
-        items_.push_back({JoinFolder(directory_, name), name, level});
+        items_.push_back({JoinFolder(directory_, name, PathStyle::Windows), name, level});
     }
     SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);

@@ -12,8 +12,6 @@ class PopupMenu;
 
 // The font the windows were laid out for: "MS Sans Serif", 8 point (height -11).
 inline constexpr int kFormFontHeight = -11;
-// 16433360: red 208, green 192, blue 250.
-inline constexpr ColorValue kFormColor = 16433360;
 
 // A top-level window of the program: a fixed client size, centred on the desktop, the
 // window colour and font, a context menu, and the closing rules (closing the main form

@@ -14,10 +14,6 @@ namespace vernisel {
 
 namespace {
 
-win32::Bounds B(const Bounds& bounds) {
-    return {bounds.left, bounds.top, bounds.width, bounds.height};
-}
-
 win32::Form& FormOf(Form& form) {
     return *form.GetNative().form;
 }
@@ -305,7 +301,7 @@ void Control::FitText(int margin) {
 }
 
 Button::Button(Form& parent, const Bounds& bounds, std::string_view caption)
-    : Control(parent, Made(FormOf(parent).Add<win32::Button>(B(bounds), caption))) {
+    : Control(parent, Made(FormOf(parent).Add<win32::Button>(bounds, caption))) {
     As<win32::Button>(this)->OnClick = [this] {
         if (OnClick) {
             OnClick();
@@ -314,10 +310,10 @@ Button::Button(Form& parent, const Bounds& bounds, std::string_view caption)
 }
 
 Memo::Memo(Form& parent, const Bounds& bounds, const std::vector<std::string>& lines)
-    : Control(parent, Made(FormOf(parent).Add<win32::Memo>(B(bounds), lines))) {}
+    : Control(parent, Made(FormOf(parent).Add<win32::Memo>(bounds, lines))) {}
 
 Label::Label(Form& parent, const Bounds& bounds, std::string_view caption)
-    : Control(parent, Made(FormOf(parent).Add<win32::Label>(B(bounds), caption))) {
+    : Control(parent, Made(FormOf(parent).Add<win32::Label>(bounds, caption))) {
     As<win32::Label>(this)->OnClick = [this] {
         if (OnClick) {
             OnClick();
@@ -340,13 +336,12 @@ void Label::SetHandCursor(bool hand) {
 
 Bevel::Bevel(Form& parent, const Bounds& bounds, Shape shape)
     : Control(parent, Made(FormOf(parent).Add<win32::Bevel>(
-                          B(bounds), shape == Shape::LoweredBox ? win32::Bevel::Shape::LoweredBox
-                                                                : win32::Bevel::Shape::Frame))) {}
+                          bounds, shape == Shape::LoweredBox ? win32::Bevel::Shape::LoweredBox
+                                                             : win32::Bevel::Shape::Frame))) {}
 
 RadioButton::RadioButton(Form& parent, const Bounds& bounds, std::string_view caption,
                          bool startsGroup)
-    : Control(parent,
-              Made(FormOf(parent).Add<win32::RadioButton>(B(bounds), caption, startsGroup))) {
+    : Control(parent, Made(FormOf(parent).Add<win32::RadioButton>(bounds, caption, startsGroup))) {
     As<win32::RadioButton>(this)->OnClick = [this] {
         if (OnClick) {
             OnClick();
@@ -363,7 +358,7 @@ void RadioButton::SetChecked(bool checked) {
 }
 
 Picture::Picture(Form& parent, const Bounds& bounds)
-    : Control(parent, Made(FormOf(parent).Add<win32::Picture>(B(bounds)))) {}
+    : Control(parent, Made(FormOf(parent).Add<win32::Picture>(bounds))) {}
 
 bool Picture::LoadJpeg(const std::string& data) {
     return As<win32::Picture>(this)->LoadJpeg(data);
@@ -374,7 +369,7 @@ bool Picture::HasPicture() const {
 }
 
 SpinEdit::SpinEdit(Form& parent, const Bounds& bounds, CountReader read)
-    : Control(parent, Made(FormOf(parent).Add<win32::SpinEdit>(B(bounds), std::move(read)))) {
+    : Control(parent, Made(FormOf(parent).Add<win32::SpinEdit>(bounds, std::move(read)))) {
     auto* edit = As<win32::SpinEdit>(this);
     edit->OnChange = [this] {
         if (OnChange) {
@@ -410,7 +405,7 @@ PopupMenu::Item* PopupMenu::AddItem(std::string caption) {
 // File controls
 
 DriveComboBox::DriveComboBox(Form& parent, const Bounds& bounds)
-    : Control(parent, Made(FormOf(parent).Add<win32::DriveComboBox>(B(bounds)))) {}
+    : Control(parent, Made(FormOf(parent).Add<win32::DriveComboBox>(bounds))) {}
 
 void DriveComboBox::SetFolderList(FolderList* list) {
     auto* folders = As<win32::FolderList>(list);
@@ -431,7 +426,7 @@ void DriveComboBox::SetDrive(const std::string& root) {
 }
 
 FolderList::FolderList(Form& parent, const Bounds& bounds)
-    : Control(parent, Made(FormOf(parent).Add<win32::FolderList>(B(bounds)))) {
+    : Control(parent, Made(FormOf(parent).Add<win32::FolderList>(bounds))) {
     As<win32::FolderList>(this)->OnChange = [this] {
         if (OnChange) {
             OnChange();
@@ -468,7 +463,7 @@ bool FolderList::DirectoryExists() const {
 }
 
 FileList::FileList(Form& parent, const Bounds& bounds)
-    : Control(parent, Made(FormOf(parent).Add<win32::FileList>(B(bounds)))) {}
+    : Control(parent, Made(FormOf(parent).Add<win32::FileList>(bounds))) {}
 
 void FileList::SetItemHeight(int height) {
     As<win32::FileList>(this)->SetItemHeight(height);

@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                               Qt::NoModifier, "12", true},
                       KeyCase{"return", Qt::Key_Return, "\r", Qt::NoModifier, "12", true},
                       KeyCase{"enter", Qt::Key_Enter, "\r", Qt::KeypadModifier, "12", true},
+                      // A control character other than Enter: passes, and the field
+                      // takes no line break.
+                      KeyCase{"line feed", Qt::Key_unknown, "\n", Qt::NoModifier, "12", false},
                       KeyCase{"select all", Qt::Key_A, "\x01", Qt::ControlModifier, "12", false}));
 
 TEST(SpinEdit, DecimalSeparatorIsTheUsersOne) {

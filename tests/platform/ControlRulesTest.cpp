@@ -1,10 +1,10 @@
-#include "platform/win32/ControlRules.h"
+#include "platform/ControlRules.h"
 
 #include "platform/MessageTexts.h"
 
 #include <gtest/gtest.h>
 
-namespace vernisel::win32 {
+namespace vernisel {
 namespace {
 
 TEST(ControlRulesTest, ErrorDisplayAddsAFullStopAfterCodesAbove46) {
@@ -36,37 +36,38 @@ TEST(ControlRulesTest, ErrorDisplayAddsAFullStopAfterCodesAbove46) {
 TEST(ControlRulesTest, FolderChainGoesFromTheRootDown) {
     using Chain = std::vector<std::string>;
     const struct {
+        PathStyle style;
         const char* folder;
         Chain chain;
     } cases[] = {
-        {"C:\\", {"C:\\"}},
-        {"C:", {"C:\\"}},
-        {"C:\\Фото\\Дача", {"C:\\", "C:\\Фото", "C:\\Фото\\Дача"}},
-        {"d:/photos//2026/", {"d:\\", "d:\\photos", "d:\\photos\\2026"}},
-        {"\\\\server\\share", {"\\\\server\\share"}},
-        {"\\\\server\\share\\a\\b",
+        {PathStyle::Windows, "C:\\", {"C:\\"}},
+        {PathStyle::Windows, "C:", {"C:\\"}},
+        {PathStyle::Windows, "C:\\Фото\\Дача", {"C:\\", "C:\\Фото", "C:\\Фото\\Дача"}},
+        {PathStyle::Windows, "d:/photos//2026/", {"d:\\", "d:\\photos", "d:\\photos\\2026"}},
+        {PathStyle::Windows, "\\\\server\\share", {"\\\\server\\share"}},
+        {PathStyle::Windows,
+         "\\\\server\\share\\a\\b",
          {"\\\\server\\share", "\\\\server\\share\\a", "\\\\server\\share\\a\\b"}},
-        {"", {}},
+        {PathStyle::Windows, "", {}},
+        {PathStyle::Posix, "/", {"/"}},
+        {PathStyle::Posix, "/home/Фото/Дача", {"/", "/home", "/home/Фото", "/home/Фото/Дача"}},
+        {PathStyle::Posix, "//home///photos/", {"/", "/home", "/home/photos"}},
+        // On Linux "\\" and ":" are letters of a name, and "C:" is a folder like any other.
+        {PathStyle::Posix, "/a\\b/C:", {"/", "/a\\b", "/a\\b/C:"}},
+        {PathStyle::Posix, "", {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FolderChain(c.folder), c.chain) << c.folder;
+        EXPECT_EQ(FolderChain(c.folder, c.style), c.chain) << c.folder;
     }
 }
 
 TEST(ControlRulesTest, JoinFolderKeepsTheRootsOneSeparator) {
-    EXPECT_EQ(JoinFolder("C:\\", "Фото"), "C:\\Фото");
-    EXPECT_EQ(JoinFolder("C:\\Фото", "Дача"), "C:\\Фото\\Дача");
-    EXPECT_EQ(JoinFolder("\\\\server\\share", "a"), "\\\\server\\share\\a");
-}
-
-TEST(ControlRulesTest, DriveStringsSplitAtEachNul) {
-    using namespace std::string_literals;
-    EXPECT_EQ(SplitDriveStrings(L"A:\\\0C:\\\0Z:\\\0\0"s),
-              (std::vector<std::wstring>{L"A:\\", L"C:\\", L"Z:\\"}));
-    // Cut short by a buffer too small: what is whole is kept.
-    EXPECT_EQ(SplitDriveStrings(L"C:\\\0D:"s), (std::vector<std::wstring>{L"C:\\", L"D:"}));
-    EXPECT_TRUE(SplitDriveStrings(L"\0\0"s).empty());
-    EXPECT_TRUE(SplitDriveStrings(L""s).empty());
+    EXPECT_EQ(JoinFolder("C:\\", "Фото", PathStyle::Windows), "C:\\Фото");
+    EXPECT_EQ(JoinFolder("C:\\Фото", "Дача", PathStyle::Windows), "C:\\Фото\\Дача");
+    EXPECT_EQ(JoinFolder("\\\\server\\share", "a", PathStyle::Windows), "\\\\server\\share\\a");
+    EXPECT_EQ(JoinFolder("/", "home", PathStyle::Posix), "/home");
+    EXPECT_EQ(JoinFolder("/home", "Фото", PathStyle::Posix), "/home/Фото");
+    EXPECT_EQ(JoinFolder("/a\\", "b", PathStyle::Posix), "/a\\/b");
 }
 
 TEST(ControlRulesTest, CountFieldTakesDigitsSignsTheSeparatorAndControlKeys) {
@@ -78,6 +79,7 @@ TEST(ControlRulesTest, CountFieldTakesDigitsSignsTheSeparatorAndControlKeys) {
         {U'-', true},    {U',', true},    {U'.', false},  // not the separator here
         {U'\b', true},   {U'\x16', true},                 // Backspace, Ctrl+V
         {U'\x1b', true}, {U'\x7f', true}, {U'\r', false}, // Enter
+        {U'\n', true}, // Ctrl+Enter, Ctrl+J: a control key, no Enter
         {U'a', false},   {U'x', false},   {U'$', false},
         {U' ', false},   {U'я', false},   {U'٣', false}, // a digit of another script
     };
@@ -126,4 +128,4 @@ TEST(ControlRulesTest, ArrowsStepFromTheTextAsReadWithoutLimit) {
 }
 
 } // namespace
-} // namespace vernisel::win32
+} // namespace vernisel
