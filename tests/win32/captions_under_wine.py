@@ -196,7 +196,7 @@ def main():
     xvfb, display = wine.start_x_server(xvfb_log, SCREEN)
     prefix = os.path.join(work.name, "prefix")
     wine.env = dict(
-        os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml="
+        os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES=wine.DLL_OVERRIDES
     )
     try:
         subprocess.run([args.wine, "wineboot", "--init"], env=wine.env, check=True, capture_output=True)

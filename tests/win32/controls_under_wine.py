@@ -351,6 +351,11 @@ class ControlsUnderWine(unittest.TestCase):
         self.wait_logged("click 1")
 
 
+# Wine's own browser and HTML engines are not wanted, and its menu builder would write
+# desktop entries for the test prefixes into the home folder.
+DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
+
+
 def start_x_server(log, screen="1024x768"):
     """An X server on a display of its own. Not the first free one (-displayfd): other
     programs on this machine start and clean up X servers on the low displays, so a
@@ -418,7 +423,7 @@ def main():
     prefix = os.path.join(work.name, "prefix")
     xvfb_log = open(os.path.join(work.name, "xvfb.log"), "w")
     xvfb, display = start_x_server(xvfb_log)
-    env = dict(os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    env = dict(os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES)
     try:
         started = time.monotonic()
         subprocess.run([args.wine, "wineboot", "--init"], env=env, check=True, capture_output=True)

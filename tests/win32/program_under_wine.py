@@ -588,7 +588,7 @@ def main():
     xvfb, display = wine.start_x_server(xvfb_log)
     prefix = os.path.join(work.name, "prefix")
     wine.env = dict(
-        os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+        os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES=wine.DLL_OVERRIDES
     )
     try:
         subprocess.run([args.wine, "wineboot", "--init"], env=wine.env, check=True, capture_output=True)
