@@ -35,13 +35,13 @@ double Median(std::vector<double> values) {
 
 struct Window {
     QWidget frame;
-    vernisel::TDirectoryListBox* folders;
-    vernisel::TFileListBox* files;
+    vernisel::qt::FolderList* folders;
+    vernisel::qt::FileList* files;
 
     explicit Window(bool filesVisible) {
         auto* layout = new QHBoxLayout(&frame);
-        folders = new vernisel::TDirectoryListBox(&frame);
-        files = new vernisel::TFileListBox(&frame);
+        folders = new vernisel::qt::FolderList(&frame);
+        files = new vernisel::qt::FileList(&frame);
         layout->addWidget(folders);
         layout->addWidget(files);
         frame.resize(365, 244);

@@ -23,7 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vernisel {
+namespace vernisel::qt {
 namespace {
 
 // Draws each item indented by its depth in the folder tree, at a fixed height when
@@ -66,7 +66,7 @@ public:
 
 private:
     static int Indent(const QModelIndex& index) {
-        return 8 * index.data(TDirectoryListBox::LevelRole).toInt();
+        return 8 * index.data(FolderList::LevelRole).toInt();
     }
     int height_ = 0;
 };
@@ -140,9 +140,9 @@ bool IsUnder(const QString& path, const QString& area) {
 
 } // namespace
 
-// ---- TDriveComboBox ------------------------------------------------------------------
+// ---- DriveComboBox ------------------------------------------------------------------
 
-TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
+DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
     addItems(Entries());
     // activated, not currentIndexChanged: only the user's choice (or SetDrive) moves
     // the folder list; following the folder list must not move it back.
@@ -150,13 +150,13 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
     WatchMounts();
 }
 
-TDriveComboBox::~TDriveComboBox() {
+DriveComboBox::~DriveComboBox() {
     if (mounts_ >= 0) {
         ::close(mounts_);
     }
 }
 
-void TDriveComboBox::WatchMounts() {
+void DriveComboBox::WatchMounts() {
     // The kernel marks the mount table "exceptional" (POLLPRI) after every mount and
     // unmount; it cannot be watched as a file. Where it cannot be opened, the entries
     // are still read afresh each time the list opens.
@@ -166,13 +166,13 @@ void TDriveComboBox::WatchMounts() {
     }
     settle_ = new QTimer(this);
     settle_->setSingleShot(true);
-    settle_->setInterval(TDirectoryListBox::kSettleMs);
-    connect(settle_, &QTimer::timeout, this, &TDriveComboBox::RefreshEntries);
+    settle_->setInterval(FolderList::kSettleMs);
+    connect(settle_, &QTimer::timeout, this, &DriveComboBox::RefreshEntries);
     auto* notifier = new QSocketNotifier(mounts_, QSocketNotifier::Exception, this);
     connect(notifier, &QSocketNotifier::activated, settle_, qOverload<>(&QTimer::start));
 }
 
-void TDriveComboBox::RefreshEntries() {
+void DriveComboBox::RefreshEntries() {
     const QStringList entries = Entries();
     QStringList shown;
     for (int i = 0; i < count(); ++i) {
@@ -189,12 +189,12 @@ void TDriveComboBox::RefreshEntries() {
     }
 }
 
-void TDriveComboBox::showPopup() {
+void DriveComboBox::showPopup() {
     RefreshEntries();
     QComboBox::showPopup();
 }
 
-bool TDriveComboBox::IsUserVolume(const QString& root, const QByteArray& fileSystemType) {
+bool DriveComboBox::IsUserVolume(const QString& root, const QByteArray& fileSystemType) {
     static const std::set<QByteArray> pseudo = {
         "autofs",          "binfmt_misc", "bpf",        "cgroup",   "cgroup2", "configfs",
         "debugfs",         "devpts",      "devtmpfs",   "efivarfs", "fusectl", "hugetlbfs",
@@ -220,7 +220,7 @@ bool TDriveComboBox::IsUserVolume(const QString& root, const QByteArray& fileSys
     return true;
 }
 
-QStringList TDriveComboBox::UserVolumes() {
+QStringList DriveComboBox::UserVolumes() {
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         const QString root = volume.rootPath();
@@ -236,7 +236,7 @@ QStringList TDriveComboBox::UserVolumes() {
     return roots;
 }
 
-QStringList TDriveComboBox::Entries() {
+QStringList DriveComboBox::Entries() {
     // The photographs are most likely in the home or the Pictures folder, so both are a
     // click away, while the folder lists themselves start at the root.
     QStringList entries{QStringLiteral("/")};
@@ -246,7 +246,7 @@ QStringList TDriveComboBox::Entries() {
             continue;
         }
         const QString folder = QFile::decodeName(
-            TDirectoryListBox::NormalPath(QFile::encodeName(place).toStdString()).c_str());
+            FolderList::NormalPath(QFile::encodeName(place).toStdString()).c_str());
         if (QFileInfo(folder).isDir() && !entries.contains(folder)) {
             entries.append(folder);
         }
@@ -259,22 +259,22 @@ QStringList TDriveComboBox::Entries() {
     return entries;
 }
 
-void TDriveComboBox::SetDirList(TDirectoryListBox* list) {
+void DriveComboBox::SetDirList(FolderList* list) {
     if (dirList_ != nullptr) {
         disconnect(dirList_, nullptr, this, nullptr);
     }
     dirList_ = list;
     if (dirList_ != nullptr) {
-        connect(dirList_, &TDirectoryListBox::Changed, this, &TDriveComboBox::FollowDirList);
+        connect(dirList_, &FolderList::Changed, this, &DriveComboBox::FollowDirList);
         FollowDirList();
     }
 }
 
-QString TDriveComboBox::Drive() const {
+QString DriveComboBox::Drive() const {
     return currentText();
 }
 
-void TDriveComboBox::SetDrive(const QString& root) {
+void DriveComboBox::SetDrive(const QString& root) {
     int index = findText(root);
     if (index < 0) {
         addItem(root);
@@ -286,7 +286,7 @@ void TDriveComboBox::SetDrive(const QString& root) {
     }
 }
 
-void TDriveComboBox::FollowDirList() {
+void DriveComboBox::FollowDirList() {
     // Show the volume the folder list's folder lies on: the longest root above it.
     const QString folder = dirList_->Directory();
     int best = -1;
@@ -305,7 +305,7 @@ void TDriveComboBox::FollowDirList() {
     setToolTip(folder);
 }
 
-// ---- TDirectoryListBox -------------------------------------------------------------
+// ---- FolderList -------------------------------------------------------------
 
 namespace {
 
@@ -315,7 +315,7 @@ std::string NameOf(const std::string& path) {
 
 } // namespace
 
-TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), directory_("/") {
+FolderList::FolderList(QWidget* parent) : QListWidget(parent), directory_("/") {
     setItemDelegate(new TreeItemDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     // A name too long for the list ends in "…" (the tooltip holds the chosen folder's
@@ -328,17 +328,17 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), dir
     settle_ = new QTimer(this);
     settle_->setSingleShot(true);
     settle_->setInterval(kSettleMs);
-    connect(settle_, &QTimer::timeout, this, &TDirectoryListBox::FollowDisk);
+    connect(settle_, &QTimer::timeout, this, &FolderList::FollowDisk);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, settle_, qOverload<>(&QTimer::start));
     Refill();
 }
 
-void TDirectoryListBox::showEvent(QShowEvent* event) {
+void FolderList::showEvent(QShowEvent* event) {
     QListWidget::showEvent(event);
     settle_->start(); // what changed while hidden
 }
 
-void TDirectoryListBox::Watch() {
+void FolderList::Watch() {
     const QStringList watched = watcher_->directories();
     if (!watched.isEmpty()) {
         watcher_->removePaths(watched);
@@ -355,8 +355,8 @@ void TDirectoryListBox::Watch() {
     watcher_->addPaths(folders);
 }
 
-std::optional<TDirectoryListBox::Identity>
-TDirectoryListBox::IdentityOf(const std::string& folder) {
+std::optional<FolderList::Identity>
+FolderList::IdentityOf(const std::string& folder) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return std::nullopt;
@@ -364,7 +364,7 @@ TDirectoryListBox::IdentityOf(const std::string& folder) {
     return Identity{st.st_dev, st.st_ino};
 }
 
-std::string TDirectoryListBox::Relocate() const {
+std::string FolderList::Relocate() const {
     const std::vector<std::string> chain = FolderChain(directory_, PathStyle::Posix);
     if (identities_.size() != chain.size()) {
         return IdentityOf(directory_) ? directory_ : std::string();
@@ -399,11 +399,11 @@ std::string TDirectoryListBox::Relocate() const {
     return path;
 }
 
-bool TDirectoryListBox::Exists() const {
+bool FolderList::Exists() const {
     return IdentityOf(directory_).has_value();
 }
 
-void TDirectoryListBox::FollowDisk() {
+void FolderList::FollowDisk() {
     if (!isVisible()) {
         return;
     }
@@ -438,40 +438,40 @@ void TDirectoryListBox::FollowDisk() {
     verticalScrollBar()->setValue(scrolled);
 }
 
-void TDirectoryListBox::SetItemHeight(int height) {
+void FolderList::SetItemHeight(int height) {
     SetRowHeight(*this, height);
 }
 
-std::string TDirectoryListBox::NormalPath(const std::string& path) {
+std::string FolderList::NormalPath(const std::string& path) {
     return NormalFolderPath(path);
 }
 
-void TDirectoryListBox::SetFileList(TFileListBox* list) {
+void FolderList::SetFileList(FileList* list) {
     fileList_ = list;
     if (fileList_ != nullptr) {
         fileList_->SetDirectoryBytes(directory_);
     }
 }
 
-QString TDirectoryListBox::Directory() const {
+QString FolderList::Directory() const {
     return QFile::decodeName(directory_.c_str());
 }
 
-std::string TDirectoryListBox::DirectoryBytes() const {
+std::string FolderList::DirectoryBytes() const {
     return directory_;
 }
 
-std::string TDirectoryListBox::HighlightedBytes() const {
+std::string FolderList::HighlightedBytes() const {
     const QListWidgetItem* highlighted = currentItem();
     return highlighted != nullptr ? highlighted->data(PathRole).toByteArray().toStdString()
                                   : directory_;
 }
 
-void TDirectoryListBox::SetDirectory(const QString& path) {
+void FolderList::SetDirectory(const QString& path) {
     SetDirectoryBytes(QFile::encodeName(path).toStdString());
 }
 
-void TDirectoryListBox::SetDirectoryBytes(const std::string& path) {
+void FolderList::SetDirectoryBytes(const std::string& path) {
     const std::string target = NormalPath(path);
     struct stat st;
     const bool isFolder = stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -495,7 +495,7 @@ void TDirectoryListBox::SetDirectoryBytes(const std::string& path) {
     }
 }
 
-void TDirectoryListBox::Refill() {
+void FolderList::Refill() {
     clear();
     const QStyle* style = this->style();
     const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
@@ -543,14 +543,14 @@ void TDirectoryListBox::Refill() {
     Watch();
 }
 
-void TDirectoryListBox::OpenItem(QListWidgetItem* item) {
+void FolderList::OpenItem(QListWidgetItem* item) {
     if (item == nullptr) {
         return;
     }
     SetDirectoryBytes(item->data(PathRole).toByteArray().toStdString());
 }
 
-void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
+void FolderList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         OpenItem(currentItem());
         event->accept();
@@ -559,9 +559,9 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
     QListWidget::keyPressEvent(event);
 }
 
-// ---- TFileListBox -------------------------------------------------------------------
+// ---- FileList -------------------------------------------------------------------
 
-TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
+FileList::FileList(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new TreeItemDelegate(this));
     // The names come sorted by the file list's own rule; the widget must not re-sort.
     setSortingEnabled(false);
@@ -571,24 +571,24 @@ TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
 }
 
-void TFileListBox::SetItemHeight(int height) {
+void FileList::SetItemHeight(int height) {
     SetRowHeight(*this, height);
 }
 
-void TFileListBox::SetDirectoryBytes(const std::string& path) {
+void FileList::SetDirectoryBytes(const std::string& path) {
     directory_ = path;
     Update();
 }
 
-std::string TFileListBox::DirectoryBytes() const {
+std::string FileList::DirectoryBytes() const {
     return directory_;
 }
 
-QString TFileListBox::Directory() const {
+QString FileList::Directory() const {
     return QFile::decodeName(directory_.c_str());
 }
 
-void TFileListBox::Update() {
+void FileList::Update() {
     names_ = directory_.empty() ? std::vector<std::string>() : ListSourceFiles(directory_);
     QStringList items;
     items.reserve(static_cast<qsizetype>(names_.size()));
@@ -600,8 +600,8 @@ void TFileListBox::Update() {
     addItems(items);
 }
 
-const std::vector<std::string>& TFileListBox::Names() const {
+const std::vector<std::string>& FileList::Names() const {
     return names_;
 }
 
-} // namespace vernisel
+} // namespace vernisel::qt

@@ -11,28 +11,28 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace vernisel {
+namespace vernisel::qt {
 
-class TDirectoryListBox;
-class TFileListBox;
+class FolderList;
+class FileList;
 
 // Drive selector: "/", the user's home and Pictures folders, and the mounted file
 // systems a user would pick. Choosing one moves its folder list there. Its tooltip is
 // the full path of its folder list's folder. The entries follow the system: a volume
 // mounted or unmounted while the program runs is added or dropped within a moment, and
 // they are looked at afresh whenever the list is opened.
-class TDriveComboBox : public QComboBox {
+class DriveComboBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit TDriveComboBox(QWidget* parent = nullptr);
-    ~TDriveComboBox() override;
-    TDriveComboBox(const TDriveComboBox&) = delete;
-    TDriveComboBox& operator=(const TDriveComboBox&) = delete;
+    explicit DriveComboBox(QWidget* parent = nullptr);
+    ~DriveComboBox() override;
+    DriveComboBox(const DriveComboBox&) = delete;
+    DriveComboBox& operator=(const DriveComboBox&) = delete;
 
     // Reads the entries afresh; the folder list's volume stays shown.
     void RefreshEntries();
     void showPopup() override;
-    void SetDirList(TDirectoryListBox* list);
+    void SetDirList(FolderList* list);
     QString Drive() const;              // the root shown
     void SetDrive(const QString& root); // also moves the folder list to that root
 
@@ -50,7 +50,7 @@ private:
     void FollowDirList();
     void WatchMounts();
 
-    TDirectoryListBox* dirList_ = nullptr;
+    FolderList* dirList_ = nullptr;
     int mounts_ = -1; // the system's mount table, which signals each change
     QTimer* settle_ = nullptr;
 };
@@ -68,7 +68,7 @@ private:
 // keeps its last path, shows it as missing, and Exists() says so, so that nothing is
 // taken silently from the folder above it. A hidden list keeps its folder, so that a
 // window gone from the screen never changes what it chose; it catches up once shown.
-class TDirectoryListBox : public QListWidget {
+class FolderList : public QListWidget {
     Q_OBJECT
 public:
     // Each item holds its folder's path, as bytes, under this role.
@@ -82,8 +82,8 @@ public:
     // burst of changes costs one look.
     static constexpr int kSettleMs = 300;
 
-    explicit TDirectoryListBox(QWidget* parent = nullptr);
-    void SetFileList(TFileListBox* list);
+    explicit FolderList(QWidget* parent = nullptr);
+    void SetFileList(FileList* list);
     QString Directory() const;
     std::string DirectoryBytes() const; // the same, as the file system's bytes
     void SetDirectory(const QString& path);
@@ -134,17 +134,17 @@ private:
     // The identities of the folders from the root down to the chosen one.
     std::vector<Identity> identities_;
     bool missing_ = false;
-    TFileListBox* fileList_ = nullptr;
+    FileList* fileList_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* settle_ = nullptr;
 };
 
 // File list: the folder's plain files as ListSourceFiles gives them (mask "*.*", no
 // folders, no hidden or system files, sorted by name). Update() re-reads the folder.
-class TFileListBox : public QListWidget {
+class FileList : public QListWidget {
     Q_OBJECT
 public:
-    explicit TFileListBox(QWidget* parent = nullptr);
+    explicit FileList(QWidget* parent = nullptr);
     void SetDirectoryBytes(const std::string& path);
     std::string DirectoryBytes() const;
     QString Directory() const;
@@ -157,4 +157,4 @@ private:
     std::vector<std::string> names_;
 };
 
-} // namespace vernisel
+} // namespace vernisel::qt

@@ -6,7 +6,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-namespace vernisel {
+namespace vernisel::qt {
 namespace {
 
 // Pictures beyond this many pixels are refused rather than allocated: a few corrupt
@@ -107,11 +107,11 @@ QImage DecodeJpeg(const QByteArray& data) {
     return image;
 }
 
-TImage::TImage(QWidget* parent) : QLabel(parent) {
+Picture::Picture(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TImage::LoadJpeg(const QByteArray& jpeg) {
+void Picture::LoadJpeg(const QByteArray& jpeg) {
     const QImage picture = DecodeJpeg(jpeg);
     if (picture.isNull()) {
         clear();
@@ -122,8 +122,8 @@ void TImage::LoadJpeg(const QByteArray& jpeg) {
     resize(picture.size());
 }
 
-bool TImage::HasPicture() const {
+bool Picture::HasPicture() const {
     return !pixmap().isNull();
 }
 
-} // namespace vernisel
+} // namespace vernisel::qt

@@ -72,11 +72,11 @@ QPlainTextEdit* Widget(const Memo* memo);
 QLabel* Widget(const Label* label);
 QFrame* Widget(const Bevel* bevel);
 QRadioButton* Widget(const RadioButton* button);
-TImage* Widget(const Picture* picture);
-TSpinEdit* Widget(const SpinEdit* edit);
-TDriveComboBox* Widget(const DriveComboBox* box);
-TDirectoryListBox* Widget(const FolderList* list);
-TFileListBox* Widget(const FileList* list);
+Picture* Widget(const vernisel::Picture* picture);
+SpinEdit* Widget(const vernisel::SpinEdit* edit);
+DriveComboBox* Widget(const vernisel::DriveComboBox* box);
+FolderList* Widget(const vernisel::FolderList* list);
+FileList* Widget(const vernisel::FileList* list);
 QMenu* Widget(const PopupMenu* menu);
 QAction* Action(const PopupMenu* menu, const PopupMenu::Item* item);
 

@@ -239,7 +239,7 @@ void Control::SetText(std::string_view text) {
         label->setText(Q(text));
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
         memo->setPlainText(Q(text));
-    } else if (auto* edit = qobject_cast<TSpinEdit*>(widget)) {
+    } else if (auto* edit = qobject_cast<qt::SpinEdit*>(widget)) {
         edit->SetText(Q(text));
     }
 }
@@ -255,7 +255,7 @@ std::string Control::Text() const {
     if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
         return S(memo->toPlainText());
     }
-    if (auto* edit = qobject_cast<TSpinEdit*>(widget)) {
+    if (auto* edit = qobject_cast<qt::SpinEdit*>(widget)) {
         return S(edit->Text());
     }
     return {};
@@ -335,29 +335,29 @@ void RadioButton::SetChecked(bool checked) {
 }
 
 Picture::Picture(Form& parent, const Bounds& bounds)
-    : Control(parent, Made(new TImage(FormWidgetOf(parent)), bounds)) {
-    new ClickFilter(As<TImage>(this), {});
+    : Control(parent, Made(new qt::Picture(FormWidgetOf(parent)), bounds)) {
+    new ClickFilter(As<qt::Picture>(this), {});
 }
 
 bool Picture::LoadJpeg(const std::string& data) {
-    TImage* image = As<TImage>(this);
+    qt::Picture* image = As<qt::Picture>(this);
     image->LoadJpeg(QByteArray::fromStdString(data));
     return image->HasPicture();
 }
 
 bool Picture::HasPicture() const {
-    return As<TImage>(this)->HasPicture();
+    return As<qt::Picture>(this)->HasPicture();
 }
 
 SpinEdit::SpinEdit(Form& parent, const Bounds& bounds, CountReader read)
-    : Control(parent, Made(new TSpinEdit(std::move(read), FormWidgetOf(parent)), bounds)) {
-    TSpinEdit* edit = As<TSpinEdit>(this);
-    QObject::connect(edit, &TSpinEdit::Changed, [this] { RunHandler(OnChange); });
-    QObject::connect(edit, &TSpinEdit::KeyRejected, [this] { RunHandler(OnKeyRejected); });
+    : Control(parent, Made(new qt::SpinEdit(std::move(read), FormWidgetOf(parent)), bounds)) {
+    qt::SpinEdit* edit = As<qt::SpinEdit>(this);
+    QObject::connect(edit, &qt::SpinEdit::Changed, [this] { RunHandler(OnChange); });
+    QObject::connect(edit, &qt::SpinEdit::KeyRejected, [this] { RunHandler(OnKeyRejected); });
 }
 
 void SpinEdit::StepBy(int delta) {
-    As<TSpinEdit>(this)->StepBy(delta);
+    As<qt::SpinEdit>(this)->StepBy(delta);
 }
 
 // The context menu
@@ -379,79 +379,79 @@ PopupMenu::Item* PopupMenu::AddItem(std::string caption) {
 // File controls
 
 DriveComboBox::DriveComboBox(Form& parent, const Bounds& bounds)
-    : Control(parent, Made(new TDriveComboBox(FormWidgetOf(parent)), bounds)) {}
+    : Control(parent, Made(new qt::DriveComboBox(FormWidgetOf(parent)), bounds)) {}
 
 void DriveComboBox::SetFolderList(FolderList* list) {
-    As<TDriveComboBox>(this)->SetDirList(qt::Widget(list));
+    As<qt::DriveComboBox>(this)->SetDirList(qt::Widget(list));
 }
 
 void DriveComboBox::SetColor(ColorValue color) {
-    SetBackground(As<TDriveComboBox>(this), Color(color));
+    SetBackground(As<qt::DriveComboBox>(this), Color(color));
 }
 
 std::string DriveComboBox::Drive() const {
-    return S(As<TDriveComboBox>(this)->Drive());
+    return S(As<qt::DriveComboBox>(this)->Drive());
 }
 
 void DriveComboBox::SetDrive(const std::string& root) {
-    As<TDriveComboBox>(this)->SetDrive(Q(root));
+    As<qt::DriveComboBox>(this)->SetDrive(Q(root));
 }
 
 FolderList::FolderList(Form& parent, const Bounds& bounds)
-    : Control(parent, Made(new TDirectoryListBox(FormWidgetOf(parent)), bounds)) {
-    QObject::connect(As<TDirectoryListBox>(this), &TDirectoryListBox::Changed,
+    : Control(parent, Made(new qt::FolderList(FormWidgetOf(parent)), bounds)) {
+    QObject::connect(As<qt::FolderList>(this), &qt::FolderList::Changed,
                      [this] { RunHandler(OnChange); });
 }
 
 void FolderList::SetFileList(FileList* list) {
-    As<TDirectoryListBox>(this)->SetFileList(qt::Widget(list));
+    As<qt::FolderList>(this)->SetFileList(qt::Widget(list));
 }
 
 void FolderList::SetColor(ColorValue color) {
-    SetBackground(As<TDirectoryListBox>(this), Color(color));
+    SetBackground(As<qt::FolderList>(this), Color(color));
 }
 
 void FolderList::SetItemHeight(int height) {
-    As<TDirectoryListBox>(this)->SetItemHeight(height);
+    As<qt::FolderList>(this)->SetItemHeight(height);
 }
 
 std::string FolderList::Directory() const {
-    return As<TDirectoryListBox>(this)->DirectoryBytes();
+    return As<qt::FolderList>(this)->DirectoryBytes();
 }
 
 void FolderList::SetDirectory(const std::string& folder) {
-    As<TDirectoryListBox>(this)->SetDirectoryBytes(folder);
+    As<qt::FolderList>(this)->SetDirectoryBytes(folder);
 }
 
 std::string FolderList::HighlightedDirectory() const {
-    return As<TDirectoryListBox>(this)->HighlightedBytes();
+    return As<qt::FolderList>(this)->HighlightedBytes();
 }
 
 bool FolderList::DirectoryExists() const {
-    return As<TDirectoryListBox>(this)->Exists();
+    return As<qt::FolderList>(this)->Exists();
 }
 
 FileList::FileList(Form& parent, const Bounds& bounds)
-    : Control(parent, Made(new TFileListBox(FormWidgetOf(parent)), bounds)) {}
+    : Control(parent, Made(new qt::FileList(FormWidgetOf(parent)), bounds)) {}
 
 void FileList::SetItemHeight(int height) {
-    As<TFileListBox>(this)->SetItemHeight(height);
+    As<qt::FileList>(this)->SetItemHeight(height);
 }
 
 std::string FileList::Directory() const {
-    return As<TFileListBox>(this)->DirectoryBytes();
+    return As<qt::FileList>(this)->DirectoryBytes();
 }
 
 void FileList::SetDirectory(const std::string& folder) {
-    As<TFileListBox>(this)->SetDirectoryBytes(folder);
+    As<qt::FileList>(this)->SetDirectoryBytes(folder);
 }
 
 void FileList::Update() {
-    As<TFileListBox>(this)->Update();
+    As<qt::FileList>(this)->Update();
 }
 
 const std::vector<std::string>& FileList::Names() const {
-    return As<TFileListBox>(this)->Names();
+    return As<qt::FileList>(this)->Names();
 }
 
 std::string FileSystemRoot() {
@@ -581,24 +581,24 @@ QRadioButton* Widget(const RadioButton* button) {
     return As<QRadioButton>(button);
 }
 
-TImage* Widget(const Picture* picture) {
-    return As<TImage>(picture);
+Picture* Widget(const vernisel::Picture* picture) {
+    return As<Picture>(picture);
 }
 
-TSpinEdit* Widget(const SpinEdit* edit) {
-    return As<TSpinEdit>(edit);
+SpinEdit* Widget(const vernisel::SpinEdit* edit) {
+    return As<SpinEdit>(edit);
 }
 
-TDriveComboBox* Widget(const DriveComboBox* box) {
-    return As<TDriveComboBox>(box);
+DriveComboBox* Widget(const vernisel::DriveComboBox* box) {
+    return As<DriveComboBox>(box);
 }
 
-TDirectoryListBox* Widget(const FolderList* list) {
-    return As<TDirectoryListBox>(list);
+FolderList* Widget(const vernisel::FolderList* list) {
+    return As<FolderList>(list);
 }
 
-TFileListBox* Widget(const FileList* list) {
-    return As<TFileListBox>(list);
+FileList* Widget(const vernisel::FileList* list) {
+    return As<FileList>(list);
 }
 
 QMenu* Widget(const PopupMenu* menu) {

@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <QToolButton>
 
-namespace vernisel {
+namespace vernisel::qt {
 namespace {
 
 QToolButton* MakeArrow(Qt::ArrowType arrow, QWidget* parent) {
@@ -24,7 +24,7 @@ QToolButton* MakeArrow(Qt::ArrowType arrow, QWidget* parent) {
 
 } // namespace
 
-TSpinEdit::TSpinEdit(CountReader read, QWidget* parent)
+SpinEdit::SpinEdit(CountReader read, QWidget* parent)
     : QWidget(parent), read_(std::move(read)), edit_(new QLineEdit(this)),
       up_(MakeArrow(Qt::UpArrow, this)), down_(MakeArrow(Qt::DownArrow, this)) {
     auto* layout = new QGridLayout(this);
@@ -40,39 +40,39 @@ TSpinEdit::TSpinEdit(CountReader read, QWidget* parent)
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
 
-    connect(edit_, &QLineEdit::textChanged, this, &TSpinEdit::Changed);
+    connect(edit_, &QLineEdit::textChanged, this, &SpinEdit::Changed);
     connect(up_, &QToolButton::clicked, this, [this] { StepBy(1); });
     connect(down_, &QToolButton::clicked, this, [this] { StepBy(-1); });
 }
 
-QString TSpinEdit::Text() const {
+QString SpinEdit::Text() const {
     return edit_->text();
 }
 
-void TSpinEdit::SetText(const QString& text) {
+void SpinEdit::SetText(const QString& text) {
     edit_->setText(text);
 }
 
-QLineEdit* TSpinEdit::Editor() const {
+QLineEdit* SpinEdit::Editor() const {
     return edit_;
 }
 
-QToolButton* TSpinEdit::UpButton() const {
+QToolButton* SpinEdit::UpButton() const {
     return up_;
 }
 
-QToolButton* TSpinEdit::DownButton() const {
+QToolButton* SpinEdit::DownButton() const {
     return down_;
 }
 
-void TSpinEdit::StepBy(int delta) {
+void SpinEdit::StepBy(int delta) {
     // The arrows read the text as the count is read everywhere else ("$10" is 16), so
     // what they step from is the number the pages will be made for.
     edit_->setText(
         QString::fromStdString(StepCountText(edit_->text().toUtf8().toStdString(), delta, read_)));
 }
 
-bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
+bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edit_ || event->type() != QEvent::KeyPress) {
         return QWidget::eventFilter(watched, event);
     }
@@ -112,4 +112,4 @@ bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-} // namespace vernisel
+} // namespace vernisel::qt

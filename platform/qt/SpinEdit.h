@@ -7,17 +7,17 @@
 class QLineEdit;
 class QToolButton;
 
-namespace vernisel {
+namespace vernisel::qt {
 
 // A numeric edit with up and down arrows. Digits, "+", "-", the decimal separator and
 // control keys other than Enter pass; any other typed key is dropped with a beep.
 // The arrows and the Up/Down keys add or subtract 1 with no limit. Pasted text is
 // not filtered. Text() is exactly what the field shows.
-class TSpinEdit : public QWidget {
+class SpinEdit : public QWidget {
     Q_OBJECT
 public:
     // read: how the arrows read the text (see StepBy).
-    explicit TSpinEdit(CountReader read, QWidget* parent = nullptr);
+    explicit SpinEdit(CountReader read, QWidget* parent = nullptr);
 
     QString Text() const;
     void SetText(const QString& text);
@@ -45,4 +45,4 @@ private:
     QToolButton* down_;
 };
 
-} // namespace vernisel
+} // namespace vernisel::qt

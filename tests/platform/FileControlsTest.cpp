@@ -34,7 +34,7 @@ QStringList Texts(const QListWidget& list) {
 
 QListWidgetItem* ItemWithPath(const QListWidget& list, const std::string& path) {
     for (int i = 0; i < list.count(); ++i) {
-        if (list.item(i)->data(TDirectoryListBox::PathRole).toByteArray().toStdString() == path) {
+        if (list.item(i)->data(qt::FolderList::PathRole).toByteArray().toStdString() == path) {
             return list.item(i);
         }
     }
@@ -58,8 +58,8 @@ protected:
 
     TempFolder folder;
     std::string photos;
-    TDirectoryListBox dirs;
-    TFileListBox files;
+    qt::FolderList dirs;
+    qt::FileList files;
 };
 
 TEST_F(FolderControls, RootIsReportedAsSlash) {
@@ -89,7 +89,7 @@ TEST_F(FolderControls, ShowsThePathDownToTheFolderThenItsSubfolders) {
 
 TEST_F(FolderControls, EnterOpensASubfolderAndTheFileListFollows) {
     dirs.SetDirectoryBytes(photos);
-    QSignalSpy changed(&dirs, &TDirectoryListBox::Changed);
+    QSignalSpy changed(&dirs, &qt::FolderList::Changed);
     dirs.setCurrentItem(ItemWithPath(dirs, photos + "/2021"));
     QTest::keyClick(&dirs, Qt::Key_Return);
     EXPECT_EQ(dirs.DirectoryBytes(), photos + "/2021");
@@ -146,7 +146,7 @@ TEST_F(FolderControls, TheChosenFolderStaysMarkedWhereverTheHighlightGoes) {
         const QListWidgetItem* item = dirs.item(i);
         const bool isChosen = item == chosen;
         EXPECT_EQ(item->font().bold(), isChosen) << item->text().toStdString();
-        EXPECT_EQ(item->data(TDirectoryListBox::ChosenRole).toBool(), isChosen)
+        EXPECT_EQ(item->data(qt::FolderList::ChosenRole).toBool(), isChosen)
             << item->text().toStdString();
     }
     EXPECT_NE(IconImage(chosen), IconImage(sub2021));
@@ -169,7 +169,7 @@ TEST_F(FolderControls, TheChosenFolderStaysMarkedWhereverTheHighlightGoes) {
 TEST_F(FolderControls, TheFullPathOfTheChosenFolderIsTheTooltip) {
     const std::string named = photos + "/Отпуск 2024";
     test::MakeFolder(named);
-    TDriveComboBox drives;
+    qt::DriveComboBox drives;
     drives.SetDirList(&dirs);
     dirs.SetDirectoryBytes(named);
     const QString full = QFile::decodeName(named.c_str());
@@ -193,7 +193,7 @@ TEST_F(FolderControls, FileListIsReadAgainOnDemand) {
 
 TEST_F(FolderControls, FolderThatIsGoneLeavesTheListWhereItWas) {
     dirs.SetDirectoryBytes(photos);
-    QSignalSpy changed(&dirs, &TDirectoryListBox::Changed);
+    QSignalSpy changed(&dirs, &qt::FolderList::Changed);
     dirs.SetDirectoryBytes(photos + "/missing");
     dirs.SetDirectoryBytes(photos + "/2021/A.jpg");
     EXPECT_EQ(dirs.DirectoryBytes(), photos);
@@ -224,7 +224,7 @@ void PrintTo(const PathCase& c, std::ostream* os) {
 class NormalPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(NormalPath, HasOneFormPerFolder) {
-    EXPECT_EQ(TDirectoryListBox::NormalPath(GetParam().given), GetParam().normal);
+    EXPECT_EQ(qt::FolderList::NormalPath(GetParam().given), GetParam().normal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, NormalPath,
@@ -247,7 +247,7 @@ void PrintTo(const VolumeCase& c, std::ostream* os) {
 class UserVolume : public ::testing::TestWithParam<VolumeCase> {};
 
 TEST_P(UserVolume, OffersOnlyWhatAUserWouldPick) {
-    EXPECT_EQ(TDriveComboBox::IsUserVolume(GetParam().root, GetParam().type), GetParam().offered)
+    EXPECT_EQ(qt::DriveComboBox::IsUserVolume(GetParam().root, GetParam().type), GetParam().offered)
         << GetParam().root.toStdString() << " " << GetParam().type.toStdString();
 }
 
@@ -266,8 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DriveComboBox, OffersTheRootFirstAndMovesItsFolderListThere) {
     TempFolder folder;
-    TDriveComboBox drives;
-    TDirectoryListBox dirs;
+    qt::DriveComboBox drives;
+    qt::FolderList dirs;
     drives.SetDirList(&dirs);
     ASSERT_GE(drives.count(), 1);
     EXPECT_EQ(drives.itemText(0), "/");
@@ -320,12 +320,12 @@ TEST_F(FolderControls, AChosenFolderFollowsItsRename) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TDirectoryListBox list;
-        TFileListBox listed;
+        qt::FolderList list;
+        qt::FileList listed;
         list.SetFileList(&listed);
         list.show();
         list.SetDirectoryBytes(photos + "/2021");
-        QSignalSpy changed(&list, &TDirectoryListBox::Changed);
+        QSignalSpy changed(&list, &qt::FolderList::Changed);
         std::filesystem::rename(c.from, c.to);
         ASSERT_TRUE(test::WaitFor([&] { return list.DirectoryBytes() == c.chosenAfter; }))
             << list.DirectoryBytes();
@@ -334,7 +334,7 @@ TEST_F(FolderControls, AChosenFolderFollowsItsRename) {
         EXPECT_EQ(listed.DirectoryBytes(), c.chosenAfter);
         EXPECT_EQ(listed.Names(), (std::vector<std::string>{"A.jpg", "b.png"}));
         ASSERT_NE(list.currentItem(), nullptr);
-        EXPECT_EQ(list.currentItem()->data(TDirectoryListBox::ChosenRole), true);
+        EXPECT_EQ(list.currentItem()->data(qt::FolderList::ChosenRole), true);
         std::filesystem::rename(c.to, c.from);
     }
 }
@@ -345,7 +345,7 @@ TEST_F(FolderControls, TheKeyboardFocusIsVisibleOnTheHighlightedItem) {
     // The focus goes to a line edit beside the list: the window stays active, so the
     // highlight keeps its colours and only the focus differs.
     QWidget window;
-    TDirectoryListBox list(&window);
+    qt::FolderList list(&window);
     QLineEdit other(&window);
     window.resize(200, 240);
     list.setGeometry(0, 0, 200, 200);
@@ -377,7 +377,7 @@ TEST_F(FolderControls, AChosenFolderThatGoesIsShownAsMissing) {
     const std::string day = photos + "/2021/summer/day1";
     dirs.show();
     dirs.SetDirectoryBytes(day);
-    QSignalSpy changed(&dirs, &TDirectoryListBox::Changed);
+    QSignalSpy changed(&dirs, &qt::FolderList::Changed);
     std::filesystem::remove_all(photos + "/2021");
     ASSERT_TRUE(test::WaitFor([&] { return !dirs.Exists(); }));
     ASSERT_TRUE(test::WaitFor([&] { return changed.count() == 1; }));
@@ -385,7 +385,7 @@ TEST_F(FolderControls, AChosenFolderThatGoesIsShownAsMissing) {
     EXPECT_TRUE(files.Names().empty());
     ASSERT_NE(dirs.currentItem(), nullptr);
     EXPECT_EQ(dirs.currentItem()->text(), QString::fromUtf8("day1 (нет на диске)"));
-    EXPECT_EQ(dirs.currentItem()->data(TDirectoryListBox::MissingRole), true);
+    EXPECT_EQ(dirs.currentItem()->data(qt::FolderList::MissingRole), true);
     // Made again at the same place, it is the chosen folder again.
     std::filesystem::create_directories(day);
     ASSERT_TRUE(test::WaitFor([&] { return dirs.Exists() && changed.count() == 2; }));
@@ -400,7 +400,7 @@ TEST_F(FolderControls, AHiddenListKeepsItsFolderUntilItIsShown) {
     dirs.SetDirectoryBytes(photos + "/2021");
     dirs.hide();
     std::filesystem::remove_all(photos + "/2021");
-    QTest::qWait(3 * TDirectoryListBox::kSettleMs);
+    QTest::qWait(3 * qt::FolderList::kSettleMs);
     EXPECT_EQ(dirs.DirectoryBytes(), photos + "/2021");
     dirs.show();
     EXPECT_TRUE(test::WaitFor([&] { return !dirs.Exists(); }));
@@ -431,8 +431,8 @@ TEST_F(DriveEntries, OfferTheHomeAndPicturesFoldersAfterTheRoot) {
     test::MakeFolder(pictures);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    TDriveComboBox drives;
-    TDirectoryListBox dirs;
+    qt::DriveComboBox drives;
+    qt::FolderList dirs;
     drives.SetDirList(&dirs);
     ASSERT_GE(drives.count(), 3);
     EXPECT_EQ(drives.itemText(0), "/");
@@ -454,7 +454,7 @@ TEST_F(DriveEntries, OfferTheHomeAndPicturesFoldersAfterTheRoot) {
 TEST_F(DriveEntries, LeaveOutAPicturesFolderThatDoesNotExist) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    const QStringList entries = TDriveComboBox::Entries();
+    const QStringList entries = qt::DriveComboBox::Entries();
     EXPECT_EQ(entries.mid(0, 2), (QStringList{"/", QFile::decodeName(home.c_str())}));
     EXPECT_FALSE(entries.contains(QFile::decodeName(pictures.c_str())));
     EXPECT_EQ(entries.count(QFile::decodeName(home.c_str())), 1);
@@ -463,8 +463,8 @@ TEST_F(DriveEntries, LeaveOutAPicturesFolderThatDoesNotExist) {
 TEST_F(DriveEntries, APicturesFolderMadeLaterIsOfferedWhenTheListOpens) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    TDriveComboBox drives;
-    TDirectoryListBox dirs;
+    qt::DriveComboBox drives;
+    qt::FolderList dirs;
     drives.SetDirList(&dirs);
     const QString entry = QFile::decodeName(pictures.c_str());
     EXPECT_EQ(drives.findText(entry), -1);
@@ -486,7 +486,7 @@ TEST(DriveComboBox, AVolumeMountedOrUnmountedMeanwhileIsOfferedOrDropped) {
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         GTEST_SKIP() << "no mount namespace of its own: " << std::strerror(errno);
     }
-    TDriveComboBox drives;
+    qt::DriveComboBox drives;
     const QString volume = QFile::decodeName(stick.c_str());
     ASSERT_EQ(drives.findText(volume), -1);
     ASSERT_EQ(::mount("vernisel-test", stick.c_str(), "tmpfs", 0, "size=64k"), 0)
@@ -498,9 +498,9 @@ TEST(DriveComboBox, AVolumeMountedOrUnmountedMeanwhileIsOfferedOrDropped) {
 
 TEST(DriveComboBox, ChoosingADriveByKeyboardMovesTheFolderList) {
     TempFolder folder;
-    TDriveComboBox drives;
+    qt::DriveComboBox drives;
     drives.addItem(QFile::decodeName(folder.Path().c_str())); // a second volume to pick
-    TDirectoryListBox dirs;
+    qt::FolderList dirs;
     drives.SetDirList(&dirs);
     drives.setCurrentIndex(0);
     QTest::keyClick(&drives, Qt::Key_End);
@@ -510,10 +510,10 @@ TEST(DriveComboBox, ChoosingADriveByKeyboardMovesTheFolderList) {
 TEST(DriveComboBox, FollowsTheVolumeOfItsFolderList) {
     TempFolder folder;
     test::MakeFolder(folder / "inner");
-    TDriveComboBox drives;
+    qt::DriveComboBox drives;
     const QString volume = QFile::decodeName(folder.Path().c_str());
     drives.addItem(volume);
-    TDirectoryListBox dirs;
+    qt::FolderList dirs;
     drives.SetDirList(&dirs);
     dirs.SetDirectoryBytes(folder / "inner");
     EXPECT_EQ(drives.Drive(), volume);

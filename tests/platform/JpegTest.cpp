@@ -133,7 +133,7 @@ TEST(Jpeg, StrayBytesBetweenMarkersStillDecode) {
 }
 
 TEST(Image, IsSizedToItsPictureAndEmptyWhenItDoesNotDecode) {
-    TImage image;
+    qt::Picture image;
     image.LoadJpeg(EncodeJpeg(100, 129, 3, false));
     EXPECT_TRUE(image.HasPicture());
     EXPECT_EQ(image.size(), QSize(100, 129));

@@ -35,9 +35,9 @@ class SpinEditKeys : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(SpinEditKeys, FiltersTypedKeys) {
     const KeyCase& c = GetParam();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    TSpinEdit edit(ReadCount);
+    qt::SpinEdit edit(ReadCount);
     edit.SetText("12");
-    QSignalSpy rejected(&edit, &TSpinEdit::KeyRejected);
+    QSignalSpy rejected(&edit, &qt::SpinEdit::KeyRejected);
     QTest::sendKeyEvent(QTest::Click, edit.Editor(), c.key, c.text, c.modifiers);
     EXPECT_EQ(edit.Text(), c.after) << c.what;
     EXPECT_EQ(rejected.count(), c.rejected ? 1 : 0) << c.what;
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SpinEdit, DecimalSeparatorIsTheUsersOne) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    TSpinEdit edit(ReadCount);
+    qt::SpinEdit edit(ReadCount);
     edit.SetText("2");
     QTest::sendKeyEvent(QTest::Click, edit.Editor(), Qt::Key_Comma, QStringLiteral(","),
                         Qt::NoModifier);
@@ -81,11 +81,11 @@ TEST(SpinEdit, DecimalSeparatorIsTheUsersOne) {
 }
 
 TEST(SpinEdit, StartsAtZero) {
-    EXPECT_EQ(TSpinEdit(ReadCount).Text(), "0");
+    EXPECT_EQ(qt::SpinEdit(ReadCount).Text(), "0");
 }
 
 TEST(SpinEdit, ArrowsStepByOneWithNoLimit) {
-    TSpinEdit edit(ReadCount);
+    qt::SpinEdit edit(ReadCount);
     QTest::keyClick(edit.Editor(), Qt::Key_Down);
     EXPECT_EQ(edit.Text(), "-1");
     edit.DownButton()->click();
@@ -101,12 +101,12 @@ TEST(SpinEdit, ArrowsStepByOneWithNoLimit) {
 
 TEST(SpinEdit, ArrowsStartFromZeroWhenTheTextIsNoInteger) {
     for (const char* text : {"abc", "", "2,5", "1e3"}) {
-        TSpinEdit edit(ReadCount);
+        qt::SpinEdit edit(ReadCount);
         edit.SetText(text);
         QTest::keyClick(edit.Editor(), Qt::Key_Up);
         EXPECT_EQ(edit.Text(), "1") << text;
     }
-    TSpinEdit edit(ReadCount);
+    qt::SpinEdit edit(ReadCount);
     edit.SetText("+7");
     edit.DownButton()->click();
     EXPECT_EQ(edit.Text(), "6");
@@ -127,11 +127,11 @@ class SpinEditSteps : public ::testing::TestWithParam<StepCase> {};
 // The arrows read the text as the count conversion does, so the field never steps
 // from a number other than the one the pages would be made for.
 TEST_P(SpinEditSteps, StepFromTheCountTheTextConvertsTo) {
-    TSpinEdit up(ReadCount);
+    qt::SpinEdit up(ReadCount);
     up.SetText(QString::fromUtf8(GetParam().text));
     QTest::keyClick(up.Editor(), Qt::Key_Up);
     EXPECT_EQ(up.Text(), QString::fromUtf8(GetParam().up));
-    TSpinEdit down(ReadCount);
+    qt::SpinEdit down(ReadCount);
     down.SetText(QString::fromUtf8(GetParam().text));
     down.DownButton()->click();
     EXPECT_EQ(down.Text(), QString::fromUtf8(GetParam().down));
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"$-1", "1", "-1"}, StepCase{"0x", "1", "-1"}, StepCase{"１２", "1", "-1"}));
 
 TEST(SpinEdit, PastedTextIsNotFiltered) {
-    TSpinEdit edit(ReadCount);
+    qt::SpinEdit edit(ReadCount);
     QGuiApplication::clipboard()->setText(QString::fromUtf8("abc ж!"));
     edit.Editor()->selectAll();
     QTest::keyClick(edit.Editor(), Qt::Key_V, Qt::ControlModifier);
@@ -157,8 +157,8 @@ TEST(SpinEdit, PastedTextIsNotFiltered) {
 }
 
 TEST(SpinEdit, ChangedFiresOnEveryKindOfChange) {
-    TSpinEdit edit(ReadCount);
-    QSignalSpy changed(&edit, &TSpinEdit::Changed);
+    qt::SpinEdit edit(ReadCount);
+    QSignalSpy changed(&edit, &qt::SpinEdit::Changed);
     QTest::keyClick(edit.Editor(), Qt::Key_5);
     EXPECT_EQ(changed.count(), 1);
     edit.UpButton()->click();

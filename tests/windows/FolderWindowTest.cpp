@@ -24,9 +24,9 @@ using FolderWindowTest = WindowsTest;
 TEST_F(FolderWindowTest, EachSideLinksDriveFolderAndFileList) {
     struct Side {
         const char* name;
-        TDriveComboBox* drive;
-        TDirectoryListBox* folders;
-        TFileListBox* files;
+        qt::DriveComboBox* drive;
+        qt::FolderList* folders;
+        qt::FileList* files;
     };
     const std::string folder = MakeFolder("side");
     WriteFile(folder + "/picture.jpg", "x");

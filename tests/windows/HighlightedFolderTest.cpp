@@ -74,10 +74,10 @@ void ClickButton(QMessageBox& box, const QString& caption) {
 
 // A single click on a folder's item in a folder list: it highlights the folder.
 void Highlight(FolderList* list, const std::string& folder) {
-    TDirectoryListBox* widget = qt::Widget(list);
+    qt::FolderList* widget = qt::Widget(list);
     for (int i = 0; i < widget->count(); ++i) {
         QListWidgetItem* item = widget->item(i);
-        if (item->data(TDirectoryListBox::PathRole).toByteArray().toStdString() == folder) {
+        if (item->data(qt::FolderList::PathRole).toByteArray().toStdString() == folder) {
             widget->scrollToItem(item);
             QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
                               widget->visualItemRect(item).center());
