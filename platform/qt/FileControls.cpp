@@ -355,8 +355,7 @@ void FolderList::Watch() {
     watcher_->addPaths(folders);
 }
 
-std::optional<FolderList::Identity>
-FolderList::IdentityOf(const std::string& folder) {
+std::optional<FolderList::Identity> FolderList::IdentityOf(const std::string& folder) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return std::nullopt;

@@ -41,7 +41,7 @@ std::vector<int> HeaderWarnings(const QByteArray& data) {
 class GoodJpeg : public ::testing::TestWithParam<bool> {};
 
 TEST_P(GoodJpeg, DecodesToItsSizeAndColours) {
-    const QImage image = DecodeJpeg(EncodeJpeg(100, 129, 3, GetParam()));
+    const QImage image = qt::DecodeJpeg(EncodeJpeg(100, 129, 3, GetParam()));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(100, 129));
     EXPECT_EQ(image.format(), QImage::Format_RGB888);
@@ -52,8 +52,8 @@ TEST_P(GoodJpeg, DecodesToItsSizeAndColours) {
 }
 
 TEST_P(GoodJpeg, GreyPictureComesOutAsRgb) {
-    const QImage image =
-        DecodeJpeg(EncodeJpeg(33, 17, 1, GetParam(), QColor(40, 40, 40), QColor(200, 200, 200)));
+    const QImage image = qt::DecodeJpeg(
+        EncodeJpeg(33, 17, 1, GetParam(), QColor(40, 40, 40), QColor(200, 200, 200)));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(33, 17));
     const QColor dark = image.pixelColor(2, 8);
@@ -71,7 +71,7 @@ TEST_P(TruncatedJpeg, GivesNoPicture) {
     const QByteArray whole = EncodeJpeg(64, 64, 3, progressive);
     const QByteArray cut =
         whole.left(static_cast<qsizetype>(static_cast<double>(whole.size()) * kept));
-    EXPECT_TRUE(DecodeJpeg(cut).isNull()) << cut.size() << " of " << whole.size() << " bytes";
+    EXPECT_TRUE(qt::DecodeJpeg(cut).isNull()) << cut.size() << " of " << whole.size() << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(BaselineAndProgressive, GoodJpeg, ::testing::Bool());
@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Cuts, TruncatedJpeg,
 TEST(Jpeg, TruncatedJustBeforeTheEndMarkerGivesNoPicture) {
     const QByteArray whole = EncodeJpeg(64, 64, 3, false);
     ASSERT_TRUE(whole.endsWith("\xff\xd9"));
-    EXPECT_FALSE(DecodeJpeg(whole).isNull());
-    EXPECT_TRUE(DecodeJpeg(whole.left(whole.size() - 40)).isNull());
+    EXPECT_FALSE(qt::DecodeJpeg(whole).isNull());
+    EXPECT_TRUE(qt::DecodeJpeg(whole.left(whole.size() - 40)).isNull());
 }
 
 TEST(Jpeg, NonJpegDataGivesNoPicture) {
@@ -92,9 +92,9 @@ TEST(Jpeg, NonJpegDataGivesNoPicture) {
     for (char& byte : noise) {
         byte = static_cast<char>(random() & 0xFF);
     }
-    EXPECT_TRUE(DecodeJpeg(noise).isNull());
-    EXPECT_TRUE(DecodeJpeg(QByteArray()).isNull());
-    EXPECT_TRUE(DecodeJpeg(QByteArray("\xff\xd8", 2)).isNull());
+    EXPECT_TRUE(qt::DecodeJpeg(noise).isNull());
+    EXPECT_TRUE(qt::DecodeJpeg(QByteArray()).isNull());
+    EXPECT_TRUE(qt::DecodeJpeg(QByteArray("\xff\xd8", 2)).isNull());
     // A real header followed by noise in place of the compressed data.
     QByteArray spoiled = EncodeJpeg(64, 64, 3, false);
     const qsizetype start = spoiled.indexOf("\xff\xda"); // start of scan
@@ -102,7 +102,7 @@ TEST(Jpeg, NonJpegDataGivesNoPicture) {
     for (qsizetype i = start + 20; i < spoiled.size(); ++i) {
         spoiled[i] = static_cast<char>(0xFF);
     }
-    EXPECT_TRUE(DecodeJpeg(spoiled).isNull());
+    EXPECT_TRUE(qt::DecodeJpeg(spoiled).isNull());
 }
 
 TEST(Jpeg, HugeDimensionsInTheHeaderAreRefused) {
@@ -115,7 +115,7 @@ TEST(Jpeg, HugeDimensionsInTheHeaderAreRefused) {
     data[frame + 6] = static_cast<char>(0xE8);
     data[frame + 7] = static_cast<char>(0xFD);
     data[frame + 8] = static_cast<char>(0xE8);
-    EXPECT_TRUE(DecodeJpeg(data).isNull());
+    EXPECT_TRUE(qt::DecodeJpeg(data).isNull());
 }
 
 TEST(Jpeg, StrayBytesBetweenMarkersStillDecode) {
@@ -123,7 +123,7 @@ TEST(Jpeg, StrayBytesBetweenMarkersStillDecode) {
     const QByteArray data = QByteArray::fromStdString(
         test::ReadFile(test::TestDataPath("stray-bytes-between-markers.jpg")));
     ASSERT_EQ(HeaderWarnings(data), std::vector<int>{JWRN_EXTRANEOUS_DATA});
-    const QImage image = DecodeJpeg(data);
+    const QImage image = qt::DecodeJpeg(data);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(48, 32));
     EXPECT_TRUE(Near(image.pixelColor(4, 16), Qt::red))
