@@ -305,7 +305,7 @@ void DriveComboBox::FollowDirList() {
     setToolTip(folder);
 }
 
-// ---- FolderList -------------------------------------------------------------
+// ---- FolderList ---------------------------------------------------------------------
 
 namespace {
 
@@ -558,7 +558,7 @@ void FolderList::keyPressEvent(QKeyEvent* event) {
     QListWidget::keyPressEvent(event);
 }
 
-// ---- FileList -------------------------------------------------------------------
+// ---- FileList -----------------------------------------------------------------------
 
 FileList::FileList(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new TreeItemDelegate(this));
