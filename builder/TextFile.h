@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/Windows1251.h" // EncodeWindows1251, for the callers of SaveLines
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,11 +10,6 @@ namespace vernisel {
 
 // An ordered list of lines in UTF-8; written in Windows-1251, each line followed by CR LF.
 using LineList = std::vector<std::string>;
-
-// UTF-8 to Windows-1251. A character Windows-1251 cannot hold becomes "?", and so
-// does each ill-formed piece of UTF-8 (one "?" for the longest start of a sequence
-// that could have been valid, so a stray byte is one "?").
-std::string EncodeWindows1251(std::string_view utf8);
 
 // Creates or replaces the file at path with the lines, each followed by CR LF, in
 // Windows-1251, and makes it durable. A file that already holds exactly those bytes is

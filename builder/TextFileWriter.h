@@ -27,9 +27,6 @@
 //   as a plain program would: then a crash can leave it part written.
 namespace vernisel::detail {
 
-// Appends the Windows-1251 bytes of utf8 to out (see EncodeWindows1251).
-void AppendWindows1251(std::string& out, std::string_view utf8);
-
 // Writes many whole files in a row: the image pages of a collection, a hundred thousand
 // of them. A sync of the disk per file would cost a disk round trip each, so finished
 // files wait, unnamed, until a batch of them has been made durable with one sync of the
