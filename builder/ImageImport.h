@@ -37,9 +37,6 @@ struct ImportReport {
     bool cancelled = false; // stopped on request before the end of the list
 };
 
-// The reason in the program's Russian, for a person: "файл менялся во время копирования".
-std::string_view DescribeFailure(CopyFailure reason);
-
 // What an import of files from source into dest would copy, against the room on the
 // collection's disk, for a check before the copying starts.
 struct ImportRoom {

@@ -2,6 +2,7 @@
 
 #include "builder/ProgressTexts.h"
 #include "platform/Application.h"
+#include "windows/Words.h"
 
 namespace vernisel {
 namespace {
@@ -128,7 +129,8 @@ std::string ImportRefusalText(const ImportCheck& check, const std::string& sourc
 
 std::string NoRoomQuestion(const ImportRoom& room) {
     return "На диске коллекции не хватит места для всех изображений.\nНужно скопировать: " +
-           ByteAmountText(room.toCopy) + "\nСвободно на диске: " + ByteAmountText(room.free) +
+           ByteAmountText(room.toCopy, kRussianWords) +
+           "\nСвободно на диске: " + ByteAmountText(room.free, kRussianWords) +
            "\n\nНачать копирование всё равно? Файлы, которые не поместятся, будут названы в "
            "конце.";
 }

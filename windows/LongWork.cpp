@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/BusyCursor.h"
 #include "platform/ProgressWindow.h"
+#include "windows/Words.h"
 
 #include <atomic>
 #include <exception>
@@ -16,19 +17,19 @@ namespace {
 // terminal line uses too.
 void ShowFigures(ProgressWindow& window, const ProgressSnapshot& s) {
     if (s.stopping) {
-        window.SetOperation(OperationText(s));
+        window.SetOperation(OperationText(s, kRussianWords));
         window.SetCancelEnabled(false);
     }
     window.SetFraction(s.Permille());
     if (!s.begun) {
         return;
     }
-    window.SetCount(CountText(s));
+    window.SetCount(CountText(s, kRussianWords));
     if (s.stage == WorkStage::Import) {
         window.SetItem(s.name);
-        window.SetAmount(AmountText(s));
+        window.SetAmount(AmountText(s, kRussianWords));
     }
-    window.SetTimeLeft(TimeLeftText(s));
+    window.SetTimeLeft(TimeLeftText(s, kRussianWords));
 }
 
 } // namespace
@@ -57,7 +58,7 @@ bool RunLongWork(WorkProgress& progress, WorkStage stage, const std::function<vo
     ProgressWindow window;
     bool shown = false;
     window.SetCaption("Vernisel");
-    window.SetOperation(OperationText(progress.Take()));
+    window.SetOperation(OperationText(progress.Take(), kRussianWords));
     window.SetCancelText("Отмена");
     window.ShowItemLines(stage == WorkStage::Import);
     window.OnStopRequested = [&progress] { progress.RequestStop(); };

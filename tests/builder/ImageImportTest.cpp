@@ -721,7 +721,6 @@ TEST_F(ImageImportTest, ImagesFolderThatCannotBeOpenedIsEveryNumbersReason) {
         EXPECT_EQ(report.failed[i].number, static_cast<std::int32_t>(i + 1));
         EXPECT_EQ(report.failed[i].reason, CopyFailure::NoImagesFolder);
     }
-    EXPECT_EQ(DescribeFailure(report.failed[0].reason), "не удалось открыть папку изображений");
     EXPECT_EQ(ReadFile(Dst() + "/wwws/images"), "not a folder");
 }
 

@@ -94,22 +94,6 @@ TEST_F(ProgressTest, ImportReportsEveryFileItsBytesAndWhatBecameOfIt) {
     EXPECT_EQ(ReadFile(Image(4)), "c");
 }
 
-TEST_F(ProgressTest, EveryFailureHasItsOwnRussianReason) {
-    const std::vector<CopyFailure> all = {
-        CopyFailure::Unreadable,       CopyFailure::Vanished,      CopyFailure::Changed,
-        CopyFailure::DiskFull,         CopyFailure::NoRoomForName, CopyFailure::WriteFailed,
-        CopyFailure::TooManyOpenFiles, CopyFailure::NoImagesFolder};
-    std::set<std::string_view> texts;
-    for (const CopyFailure reason : all) {
-        const std::string_view text = DescribeFailure(reason);
-        EXPECT_FALSE(text.empty());
-        // Cyrillic letters start with 0xD0 or 0xD1 in UTF-8.
-        EXPECT_NE(text.find('\xD0'), std::string_view::npos) << text;
-        texts.insert(text);
-    }
-    EXPECT_EQ(texts.size(), all.size());
-}
-
 TEST_F(ProgressTest, StoppedImportKeepsWhatItCopiedAndLeavesTheRestForTheNextRun) {
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) {

@@ -15,6 +15,26 @@ using namespace std::chrono_literals;
 
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 
+// The words the texts are made of here; the windows and the companion bring their own.
+constexpr ProgressWords kWords{
+    .decimalMark = ".",
+    .groupMark = ",",
+    .units = {"B", "KB", "MB", "GB", "TB", "PB"},
+    .importOperation = "Copying images…",
+    .startPageOperation = "Writing the start page…",
+    .pagesOperation = "Writing pages…",
+    .stopping = "Stopping…",
+    .importCount = "Files done: %1 of %2",
+    .startPageCount = "Lines written: %1 of %2",
+    .pagesCount = "Pages written: %1 of %2",
+    .copied = "Copied: %1",
+    .copiedOf = "Copied: %1 of %2",
+    .secondsLeft = "About %1 s left",
+    .minutesLeft = "About %1 min left",
+    .hoursLeft = "About %1 h left",
+    .hoursMinutesLeft = "About %1 h %2 min left",
+};
+
 // A file skipped because its image is there: begun and ended, nothing copied.
 void Skip(WorkObserver& o, std::uint64_t i) {
     o.BeginItem(i, "skipped.jpg");
@@ -59,8 +79,8 @@ TEST(WorkProgressTest, FiguresRateAndTimeLeft) {
          0,
          std::nullopt,
          250,
-         "Обработано файлов: 1 из 2",
-         "Скопировано: 100 МБ из 400 МБ",
+         "Files done: 1 of 2",
+         "Copied: 100 MB of 400 MB",
          ""},
         {"settled: the time left by the bytes copied",
          WorkStage::Import,
@@ -76,9 +96,9 @@ TEST(WorkProgressTest, FiguresRateAndTimeLeft) {
          10.0 * MiB,
          30s,
          250,
-         "Обработано файлов: 1 из 2",
-         "Скопировано: 100 МБ из 400 МБ",
-         "Осталось около 30 с"},
+         "Files done: 1 of 2",
+         "Copied: 100 MB of 400 MB",
+         "About 30 s left"},
         {"a file under way counts its part",
          WorkStage::Import,
          {4 * MiB, 12 * MiB},
@@ -95,9 +115,9 @@ TEST(WorkProgressTest, FiguresRateAndTimeLeft) {
          2.0 * MiB,
          4s,
          500,
-         "Обработано файлов: 1 из 2",
-         "Скопировано: 8,0 МБ из 16,0 МБ",
-         "Осталось около 5 с"},
+         "Files done: 1 of 2",
+         "Copied: 8.0 MB of 16.0 MB",
+         "About 5 s left"},
         // Files 1 and 2 have their images; 3 is half copied. The skipped bytes are
         // done but take no time: 2 MiB in 4 s, 6 MiB left, 12 s.
         {"re-import, under way",
@@ -117,9 +137,9 @@ TEST(WorkProgressTest, FiguresRateAndTimeLeft) {
          0.5 * MiB,
          12s,
          625,
-         "Обработано файлов: 2 из 4",
-         "Скопировано: 10,0 МБ из 16,0 МБ",
-         "Осталось около 15 с"},
+         "Files done: 2 of 4",
+         "Copied: 10.0 MB of 16.0 MB",
+         "About 15 s left"},
         {"re-import, ended: the totals are reached and no time is left",
          WorkStage::Import,
          {4 * MiB, 4 * MiB, 4 * MiB, 4 * MiB},
@@ -137,8 +157,8 @@ TEST(WorkProgressTest, FiguresRateAndTimeLeft) {
          0.8 * MiB,
          std::nullopt,
          1000,
-         "Обработано файлов: 4 из 4",
-         "Скопировано: 16,0 МБ из 16,0 МБ",
+         "Files done: 4 of 4",
+         "Copied: 16.0 MB of 16.0 MB",
          ""},
         {"re-import of an album that is complete: nothing copied, no pace",
          WorkStage::Import,
@@ -155,8 +175,8 @@ TEST(WorkProgressTest, FiguresRateAndTimeLeft) {
          0,
          std::nullopt,
          1000,
-         "Обработано файлов: 2 из 2",
-         "Скопировано: 8,0 МБ из 8,0 МБ",
+         "Files done: 2 of 2",
+         "Copied: 8.0 MB of 8.0 MB",
          ""},
         {"an import without sizes: the bytes copied alone, the pace of the files",
          WorkStage::Import,
@@ -174,9 +194,9 @@ TEST(WorkProgressTest, FiguresRateAndTimeLeft) {
          1.0 / 3,
          9s,
          250,
-         "Обработано файлов: 1 из 4",
-         "Скопировано: 4,5 МБ",
-         "Осталось около 10 с"},
+         "Files done: 1 of 4",
+         "Copied: 4.5 MB",
+         "About 10 s left"},
         {"sizes of another list are not taken",
          WorkStage::Import,
          {1, 2, 3},
@@ -191,9 +211,9 @@ TEST(WorkProgressTest, FiguresRateAndTimeLeft) {
          0.1,
          10s,
          500,
-         "Обработано файлов: 1 из 2",
-         "Скопировано: 1 Б",
-         "Осталось около 10 с"},
+         "Files done: 1 of 2",
+         "Copied: 1 B",
+         "About 10 s left"},
         {"pages: the pace of the items, counts in groups",
          WorkStage::ImagePages,
          {},
@@ -211,9 +231,9 @@ TEST(WorkProgressTest, FiguresRateAndTimeLeft) {
          250000.0 / 60,
          180s,
          250,
-         "Создано страниц: 250\u00A0000 из 1\u00A0000\u00A0000",
+         "Pages written: 250,000 of 1,000,000",
          "",
-         "Осталось около 3 мин"},
+         "About 3 min left"},
         {"start page, not begun",
          WorkStage::StartPage,
          {},
@@ -246,9 +266,9 @@ TEST(WorkProgressTest, FiguresRateAndTimeLeft) {
             EXPECT_NEAR(*s.rate, c.rate, c.rate * 1e-9);
         }
         EXPECT_EQ(s.Permille(), c.permille);
-        EXPECT_EQ(CountText(s), c.count);
-        EXPECT_EQ(AmountText(s), c.amount);
-        EXPECT_EQ(TimeLeftText(s), c.timeLeftText);
+        EXPECT_EQ(CountText(s, kWords), c.count);
+        EXPECT_EQ(AmountText(s, kWords), c.amount);
+        EXPECT_EQ(TimeLeftText(s, kWords), c.timeLeftText);
     }
 }
 
@@ -258,7 +278,7 @@ TEST(WorkProgressTest, ANewStepStartsFromNothingAndTheStopStaysAsked) {
     progress.Begin(2, 0);
     Copy(progress, 0, 10);
     progress.RequestStop();
-    EXPECT_EQ(OperationText(progress.Take()), "Остановка…");
+    EXPECT_EQ(OperationText(progress.Take(), kWords), "Stopping…");
 
     progress.Start(WorkStage::StartPage);
     const ProgressSnapshot s = progress.Take();
@@ -268,45 +288,45 @@ TEST(WorkProgressTest, ANewStepStartsFromNothingAndTheStopStaysAsked) {
     EXPECT_EQ(s.name, "");
     EXPECT_TRUE(progress.StopRequested());
     progress.ClearStop();
-    EXPECT_EQ(OperationText(progress.Take()), "Создание стартовой страницы…");
+    EXPECT_EQ(OperationText(progress.Take(), kWords), "Writing the start page…");
 }
 
 TEST(ProgressTextsTest, AmountsAtTheBoundariesOfTheUnits) {
     const std::pair<std::uint64_t, const char*> amounts[] = {
-        {0, "0 Б"},
-        {999, "999 Б"},
-        {1000, "1,0 КБ"},
-        {1536, "1,5 КБ"},
-        {102348, "99,9 КБ"}, // 99.949 KiB
-        {102349, "100 КБ"},  // 99.950 KiB
-        {1023487, "999 КБ"}, // 999.499 KiB
-        {1023488, "1,0 МБ"}, // 999.5 KiB
+        {0, "0 B"},
+        {999, "999 B"},
+        {1000, "1.0 KB"},
+        {1536, "1.5 KB"},
+        {102348, "99.9 KB"}, // 99.949 KiB
+        {102349, "100 KB"},  // 99.950 KiB
+        {1023487, "999 KB"}, // 999.499 KiB
+        {1023488, "1.0 MB"}, // 999.5 KiB
         // A half of the last digit shown is rounded up: 12.25 KiB and 100.5 KiB.
-        {12544, "12,3 КБ"},
-        {102912, "101 КБ"},
-        {std::uint64_t{100} << 20, "100 МБ"},
-        {(std::uint64_t{999} << 20) + (std::uint64_t{400} << 10), "999 МБ"},
-        {(std::uint64_t{1} << 30) - 1, "1,0 ГБ"},
-        {std::uint64_t{3} << 40, "3,0 ТБ"},
-        {std::uint64_t{1} << 50, "1,0 ПБ"},
-        {UINT64_MAX, "16\u00A0384 ПБ"},
+        {12544, "12.3 KB"},
+        {102912, "101 KB"},
+        {std::uint64_t{100} << 20, "100 MB"},
+        {(std::uint64_t{999} << 20) + (std::uint64_t{400} << 10), "999 MB"},
+        {(std::uint64_t{1} << 30) - 1, "1.0 GB"},
+        {std::uint64_t{3} << 40, "3.0 TB"},
+        {std::uint64_t{1} << 50, "1.0 PB"},
+        {UINT64_MAX, "16,384 PB"},
     };
     for (const auto& [bytes, text] : amounts) {
-        EXPECT_EQ(ByteAmountText(bytes), text) << bytes;
+        EXPECT_EQ(ByteAmountText(bytes, kWords), text) << bytes;
     }
 }
 
 TEST(ProgressTextsTest, TimesLeftRoundToStepsThatDoNotFlicker) {
     const std::pair<std::chrono::seconds, const char*> times[] = {
-        {0s, "Осталось около 5 с"},           {5s, "Осталось около 5 с"},
-        {6s, "Осталось около 10 с"},          {12s, "Осталось около 15 с"},
-        {54s, "Осталось около 55 с"},         {55s, "Осталось около 1 мин"},
-        {60s, "Осталось около 1 мин"},        {61s, "Осталось около 2 мин"},
-        {3599s, "Осталось около 1 ч"},        {3601s, "Осталось около 1 ч 1 мин"},
-        {9000s, "Осталось около 2 ч 30 мин"},
+        {0s, "About 5 s left"},           {5s, "About 5 s left"},
+        {6s, "About 10 s left"},          {12s, "About 15 s left"},
+        {54s, "About 55 s left"},         {55s, "About 1 min left"},
+        {60s, "About 1 min left"},        {61s, "About 2 min left"},
+        {3599s, "About 1 h left"},        {3601s, "About 1 h 1 min left"},
+        {9000s, "About 2 h 30 min left"},
     };
     for (const auto& [left, text] : times) {
-        EXPECT_EQ(TimeLeftText(left), text) << left.count();
+        EXPECT_EQ(TimeLeftText(left, kWords), text) << left.count();
     }
 }
 

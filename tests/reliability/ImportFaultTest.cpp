@@ -5,6 +5,7 @@
 #include "builder/ImageImport.h"
 #include "builder/Paths.h"
 #include "listing/FileListing.h"
+#include "windows/Words.h"
 
 #include <cstdio>
 #include <set>

@@ -12,6 +12,7 @@
 #include "platform/qt/ProgressWidget.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
+#include "windows/Words.h"
 
 #include <QTest>
 #include <QTimer>
@@ -535,7 +536,7 @@ TEST(LongWorkTexts, AmountsAndTimesLeft) {
         {std::uint64_t{3} << 40, "3,0 ТБ"},
     };
     for (const auto& [bytes, text] : amounts) {
-        EXPECT_EQ(QString::fromStdString(ByteAmountText(bytes)), text) << bytes;
+        EXPECT_EQ(QString::fromStdString(ByteAmountText(bytes, kRussianWords)), text) << bytes;
     }
     const std::pair<std::chrono::seconds, QString> times[] = {
         {0s, "Осталось около 5 с"},           {12s, "Осталось около 15 с"},
@@ -544,7 +545,7 @@ TEST(LongWorkTexts, AmountsAndTimesLeft) {
         {9000s, "Осталось около 2 ч 30 мин"},
     };
     for (const auto& [left, text] : times) {
-        EXPECT_EQ(QString::fromStdString(TimeLeftText(left)), text) << left.count();
+        EXPECT_EQ(QString::fromStdString(TimeLeftText(left, kRussianWords)), text) << left.count();
     }
 }
 

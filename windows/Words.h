@@ -1,0 +1,34 @@
+#pragma once
+
+#include "builder/ImageImport.h"
+#include "builder/ProgressTexts.h"
+
+#include <string_view>
+
+namespace vernisel {
+
+// The words of the progress window, for the builder's progress texts: "1,5 КБ",
+// "Обработано файлов: 1 из 4", "Осталось около 15 с".
+inline constexpr ProgressWords kRussianWords{
+    .decimalMark = ",",
+    .groupMark = "\u00A0",
+    .units = {"Б", "КБ", "МБ", "ГБ", "ТБ", "ПБ"},
+    .importOperation = "Копирование изображений…",
+    .startPageOperation = "Создание стартовой страницы…",
+    .pagesOperation = "Создание страниц…",
+    .stopping = "Остановка…",
+    .importCount = "Обработано файлов: %1 из %2",
+    .startPageCount = "Записано строк: %1 из %2",
+    .pagesCount = "Создано страниц: %1 из %2",
+    .copied = "Скопировано: %1",
+    .copiedOf = "Скопировано: %1 из %2",
+    .secondsLeft = "Осталось около %1 с",
+    .minutesLeft = "Осталось около %1 мин",
+    .hoursLeft = "Осталось около %1 ч",
+    .hoursMinutesLeft = "Осталось около %1 ч %2 мин",
+};
+
+// Why a listed file got no image, for a person: "файл менялся во время копирования".
+std::string_view DescribeFailure(CopyFailure reason);
+
+} // namespace vernisel
