@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <thread>
 #include <utility>
 
 namespace vernisel {
@@ -313,7 +314,8 @@ private:
                 return fs::CopyResult::End::Failed;
             }
             if (same && fs::StateOf(in, after) && fs::Unchanged(before, after) &&
-                fs::OpenForWriting(in) != fs::Writers::Some && !(watched && copier_.Written())) {
+                fs::OpenForWriting(in) != fs::Writers::Some && !(watched && copier_.Written()) &&
+                !(watched && WriteMayBeUnderWay(in, before, began))) {
                 fs::KeepTimes(out, before);
                 bytes = copied.bytes;
                 return fs::CopyResult::End::Done;
@@ -323,6 +325,29 @@ private:
                 return fs::CopyResult::End::Failed;
             }
         }
+    }
+
+    // A writer that no lease tells of may be midway through one long write that began
+    // before the copy: its times were set as it began, the copy and the second look may
+    // both have read the half it had written, and the watch hears of it only when it
+    // ends. A file changed within the second before the copy began is therefore looked at
+    // again once that second is over: a write that ended meanwhile, or a new one, means
+    // copy again. Only a write stalled for longer than that goes unseen.
+    bool WriteMayBeUnderWay(const fs::File& in, const fs::FileState& before,
+                            std::chrono::system_clock::time_point began) {
+        fs::FileState state;
+        if (!fs::StateOf(in, state) || !ChangedSince(state, began))
+            return false;
+        const auto changed = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(state.changed.seconds) +
+                std::chrono::nanoseconds(state.changed.nanoseconds)));
+        const auto settled = changed + std::chrono::seconds(1);
+        const auto now = std::chrono::system_clock::now();
+        if (settled > now)
+            std::this_thread::sleep_for(std::min<std::chrono::system_clock::duration>(
+                settled - now, std::chrono::seconds(1)));
+        return copier_.Written() || !fs::StateOf(in, state) || !fs::Unchanged(before, state);
     }
 
     // Makes the finished copies durable, then gives each its name: after a power cut,
