@@ -424,27 +424,6 @@ private:
 
 } // namespace
 
-std::vector<std::uint64_t> SourceSizes(const std::string& source,
-                                       const std::vector<std::string>& files,
-                                       const std::function<bool()>& stop) {
-    std::vector<std::uint64_t> sizes(files.size(), 0);
-    // By name in the source folder, as the import opens them: a path made into a
-    // std::filesystem::path from UTF-8 would be read in the ANSI code page on Windows.
-    const fs::Folder sourceDir = fs::OpenFolder(SourcePath(source, ""));
-    for (std::size_t i = 0; sourceDir && i < files.size(); ++i) {
-        if (stop && i % 256 == 0 && stop())
-            return {};
-        if (!fs::SizeOf(sourceDir, files[i], sizes[i]))
-            sizes[i] = 0;
-    }
-    return sizes;
-}
-
-ImportRoom MeasureImportRoom(const std::string& source, const std::string& dest,
-                             const std::vector<std::string>& files) {
-    return MeasureImportRoom(dest, SourceSizes(source, files));
-}
-
 ImportRoom MeasureImportRoom(const std::string& dest, const std::vector<std::uint64_t>& sizes) {
     ImportRoom room;
     const std::string imagesFolder = ImagesFolderPath(dest);

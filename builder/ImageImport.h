@@ -3,7 +3,6 @@
 #include "builder/Progress.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,22 +46,11 @@ struct ImportRoom {
     bool Fits() const { return !known || toCopy <= free; }
 };
 
-// The size of each listed file of source, in list order, looked at by name in the
-// source folder as the import opens them (UTF-8 names on Windows too); a file that
-// cannot be looked at, or is not a plain file, counts 0. Gives up and returns nothing
-// once stop, when given, answers true (asked every few hundred files).
-std::vector<std::uint64_t> SourceSizes(const std::string& source,
-                                       const std::vector<std::string>& files,
-                                       const std::function<bool()>& stop = {});
-
-// Measures ImportRoom without writing anything: the sizes of the sources (as
-// SourceSizes finds them) and the free space of the images folder, or of the nearest
-// folder above it that exists. The file system's blocks are not counted, so a disk
-// that is all but full can still run out a little early.
-ImportRoom MeasureImportRoom(const std::string& source, const std::string& dest,
-                             const std::vector<std::string>& files);
-// The same with the sizes of the listed files already found (SourceSizes), in list
-// order.
+// Measures ImportRoom without writing anything, from the sizes of the listed files in
+// list order (a file that cannot be looked at counts 0) and the free space of the
+// images folder, or of the nearest folder above it that exists. The file system's
+// blocks are not counted, so a disk that is all but full can still run out a little
+// early.
 ImportRoom MeasureImportRoom(const std::string& dest, const std::vector<std::uint64_t>& sizes);
 
 // The collection number an entry of the images folder is the image of, or 0 when its

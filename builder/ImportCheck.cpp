@@ -139,7 +139,7 @@ ImportCheck CheckImportFolders(const std::string& source, const std::string& des
 AlbumMismatch FindAlbumMismatch(const std::string& dest, const std::vector<std::string>& files,
                                 const std::vector<SourceLook>& looks) {
     AlbumMismatch mismatch;
-    const std::string imagesFolder = JoinPath(JoinPath(dest, "wwws"), "images");
+    const std::string imagesFolder = ImagesFolderPath(dest);
     const fs::Folder imagesDir = fs::OpenFolder(imagesFolder);
     if (!imagesDir)
         return mismatch;
