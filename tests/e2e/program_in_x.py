@@ -17,7 +17,6 @@ is an override-redirect window of its own.
 
 import argparse
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -25,136 +24,30 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import e2e_support  # noqa: E402
+import x_session as xs  # noqa: E402
 
 SCREEN = "-screen 0 1024x768x24"
 INSTALLED = "/usr/bin/vernisel"
-# Only a guard against a program or X server that hangs; nothing is timed.
-WAIT_SECONDS = 20
-
 MAIN_TITLE = "Vernisel"
 ABOUT_TITLE = "Автор программы "
 WINDOW_COLOUR = (208, 192, 250)  # colour value 16433360
 
-# xwininfo -tree: '     0x200006 "Vernisel": ("vernisel" "vernisel")  365x244+329+262  +329+262'
-TREE_LINE = re.compile(
-    r'^\s+(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \(.*\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)$'
-)
-
 program = None
-screenshots = None
 preload = None  # LD_PRELOAD that puts the fault shim in, as a slow disk
 running = None  # the program's process while a test runs
 
 PROGRESS_SIZE = (340, 156)
 
 
-class Window:
-    def __init__(self, wid, name, width, height, x, y):
-        self.id, self.name = wid, name
-        self.width, self.height, self.x, self.y = width, height, x, y
-
-    def __repr__(self):
-        return f"{self.id} {self.name!r} {self.width}x{self.height}+{self.x}+{self.y}"
-
-
-def top_level_windows():
-    """The root window's children (the first level of the tree), mapped or not."""
-    out = subprocess.run(["xwininfo", "-root", "-children"], check=True, capture_output=True, text=True).stdout
-    windows = []
-    for line in out.splitlines():
-        m = TREE_LINE.match(line)
-        if m:
-            wid, name, w, h, x, y = m.groups()
-            windows.append(Window(wid, name, int(w), int(h), int(x), int(y)))
-    return windows
-
-
-def attributes(window):
-    """xwininfo's facts about the window; none when it no longer exists."""
-    run = subprocess.run(["xwininfo", "-id", window.id], capture_output=True, text=True)
-    if run.returncode != 0:
-        return {}
-    out = run.stdout
-    return {k.strip(): v.strip() for k, v in (line.split(":", 1) for line in out.splitlines() if ":" in line)}
-
-
-def is_viewable(window):
-    return attributes(window).get("Map State") == "IsViewable"
-
-
 def wait_for(what, find):
-    """Polls find() until it gives something; the wait only stops a hang."""
-    deadline = time.monotonic() + WAIT_SECONDS
-    while time.monotonic() < deadline:
-        if running is not None and running.poll() is not None:
-            raise AssertionError(f"the program ended with status {running.returncode} while waiting for {what}")
-        found = find()
-        if found:
-            return found
-        time.sleep(0.1)
-    raise AssertionError(f"gave up waiting for {what}; windows now: {top_level_windows()}")
+    """x_session's wait, which also stops when the program ends meanwhile."""
+    return xs.wait_for(what, find, running)
 
 
 def wait_for_window(title):
-    def find():
-        shown = [w for w in top_level_windows() if w.name == title and is_viewable(w)]
-        return shown[0] if shown else None
-
-    return wait_for(f"a window titled {title!r} to map", find)
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True)
-
-
-def click(x, y, button=1):
-    xdotool("mousemove", "--sync", x, y, "click", button)
-
-
-class Screenshot:
-    """The whole screen, taken with ImageMagick's import and kept as a PNG."""
-
-    def __init__(self, name):
-        self.path = os.path.join(screenshots, f"{name}.png")
-        subprocess.run(["import", "-silent", "-window", "root", self.path], check=True)
-        ppm = subprocess.run(["convert", self.path, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
-        # Binary PPM: "P6", width, height, maximum value, one blank, then RGB bytes.
-        fields = ppm.split(maxsplit=4)
-        assert fields[0] == b"P6" and fields[3] == b"255", fields[:4]
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = fields[4]
-        assert len(self.pixels) == self.width * self.height * 3, self.path
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i : i + 3])
-
-    def colours(self, left, top, right, bottom):
-        """The distinct colours of the rectangle, right and bottom excluded."""
-        return {self.pixel(x, y) for y in range(top, bottom) for x in range(left, right)}
-
-
-def settled_screenshot(name, window):
-    """A screenshot taken once the window has been painted: mapping comes before
-    the first paint, so wait until two screenshots in a row agree on the window's
-    area and that area is more than one flat colour."""
-    area = (window.x, window.y, window.x + window.width, window.y + window.height)
-    previous = None
-
-    def find():
-        nonlocal previous
-        shot = Screenshot(name)
-        rows = [
-            shot.pixels[(y * shot.width + area[0]) * 3 : (y * shot.width + area[2]) * 3]
-            for y in range(area[1], area[3])
-        ]
-        painted = previous == rows and len(shot.colours(*area)) > 1
-        previous = rows
-        return shot if painted else None
-
-    return wait_for(f"{window} to be painted", find)
+    return wait_for(f"a window titled {title!r} to map", lambda: (xs.shown_windows(title) or [None])[0])
 
 
 class ProgramInX(unittest.TestCase):
@@ -191,24 +84,24 @@ class ProgramInX(unittest.TestCase):
 
     def open_context_menu(self, window, x, y):
         """Right-clicks the client point (x, y) of window; gives the menu's window."""
-        before = {w.id for w in top_level_windows()}
-        click(window.x + x, window.y + y, button=3)
+        before = {w.id for w in xs.top_level_windows()}
+        xs.click(window.x + x, window.y + y, button=3)
 
         def find():
-            new = [w for w in top_level_windows() if w.id not in before and w.width > 20 and w.height > 20]
-            new = [w for w in new if is_viewable(w) and attributes(w).get("Override Redirect State") == "yes"]
+            new = [w for w in xs.top_level_windows() if w.id not in before and w.width > 20 and w.height > 20]
+            new = [w for w in new if xs.is_viewable(w) and xs.attributes(w).get("Override Redirect State") == "yes"]
             return new[0] if new else None
 
         return wait_for("the context menu", find)
 
     def choose(self, menu, item, items=2):
         """Clicks the middle of item (0-based) of a menu of `items` equal items."""
-        click(menu.x + menu.width // 2, menu.y + menu.height * (2 * item + 1) // (2 * items))
+        xs.click(menu.x + menu.width // 2, menu.y + menu.height * (2 * item + 1) // (2 * items))
 
     def exit_by_menu(self, main):
         menu = self.open_context_menu(main, 180, 120)
         self.choose(menu, 1)  # "Выход"
-        status = self.process.wait(timeout=WAIT_SECONDS)
+        status = self.process.wait(timeout=xs.WAIT_SECONDS)
         self.assertEqual(status, 0, "the program's exit status after Выход")
 
     def choose_pictures_and_home(self, main):
@@ -217,9 +110,9 @@ class ProgramInX(unittest.TestCase):
         the photographs on the left, the collection on the right (one folder on both
         sides is refused)."""
         for left, downs in ((16, 2), (200, 1)):
-            click(main.x + left + 72, main.y + 48 + 9)
+            xs.click(main.x + left + 72, main.y + 48 + 9)
             time.sleep(0.5)  # the selector's list opens
-            xdotool("key", *(["Down"] * downs), "Return")
+            xs.xdotool("key", *(["Down"] * downs), "Return")
             time.sleep(0.5)
 
     def test_main_window_about_window_and_exit(self):
@@ -228,7 +121,7 @@ class ProgramInX(unittest.TestCase):
         main = wait_for_window(MAIN_TITLE)
         self.assertEqual((main.width, main.height), (365, 244), main)
 
-        shot = settled_screenshot("main-window", main)
+        shot = xs.settled_screenshot("main-window", main)
         print(f"screenshot of the main window: {shot.path}")
         # Points of the client area that no control covers: the gap between the two
         # folder lists, below the buttons, and the left margin.
@@ -241,7 +134,7 @@ class ProgramInX(unittest.TestCase):
         about = wait_for_window(ABOUT_TITLE)
         self.assertEqual((about.width, about.height), (396, 206), about)
 
-        shot = settled_screenshot("about-window", about)
+        shot = xs.settled_screenshot("about-window", about)
         print(f"screenshot of the About window: {shot.path}")
         picture = shot.colours(about.x + 10, about.y + 24, about.x + 110, about.y + 153)
         print(f"the About photograph shows {len(picture)} distinct colours")
@@ -250,9 +143,9 @@ class ProgramInX(unittest.TestCase):
         self.assertEqual(shot.pixel(about.x + 370, about.y + 195), WINDOW_COLOUR)
 
         # A click on its own client area closes the About window; the main window stays.
-        click(about.x + 370, about.y + 195)
-        wait_for("the About window to close", lambda: not is_viewable(about))
-        self.assertTrue(is_viewable(main))
+        xs.click(about.x + 370, about.y + 195)
+        wait_for("the About window to close", lambda: not xs.is_viewable(about))
+        self.assertTrue(xs.is_viewable(main))
 
         self.exit_by_menu(main)
 
@@ -284,46 +177,46 @@ class ProgramInX(unittest.TestCase):
                    FAULTSHIM_SLOW_READ_SUBSTR=big, FAULTSHIM_SLOW_USEC="100000",
                    FAULTSHIM_SLOW_CHUNK=str(1 << 20))
         main = wait_for_window(MAIN_TITLE)
-        settled_screenshot("before-import", main)
+        xs.settled_screenshot("before-import", main)
         self.choose_pictures_and_home(main)
-        click(main.x + 88, main.y + 196)  # "Преобразовать картинки"
+        xs.click(main.x + 88, main.y + 196)  # "Преобразовать картинки"
         pressed = time.monotonic()
 
         def progress_window():
             shown = [
                 w
-                for w in top_level_windows()
-                if w.name == MAIN_TITLE and (w.width, w.height) == PROGRESS_SIZE and is_viewable(w)
+                for w in xs.top_level_windows()
+                if w.name == MAIN_TITLE and (w.width, w.height) == PROGRESS_SIZE and xs.is_viewable(w)
             ]
             return shown[0] if shown else None
 
         progress = wait_for("the progress window", progress_window)
         print(f"the progress window mapped {time.monotonic() - pressed:.2f} s after the press")
         area = (progress.x, progress.y, progress.x + progress.width, progress.y + progress.height)
-        first = Screenshot("progress-1")
+        first = xs.Screenshot("progress-1")
         self.assertGreater(len(first.colours(*area)), 2, "the progress window is not painted")
 
         def moved():
-            shot = Screenshot("progress-2")
-            return shot if shot.colours(*area) and region(shot, area) != region(first, area) else None
+            shot = xs.Screenshot("progress-2")
+            return shot if shot.colours(*area) and shot.region(*area) != first.region(*area) else None
 
         wait_for("the progress window to show the copy moving on", moved)
 
         # The folder window, unmapped and mapped again, must paint itself anew while
         # the copy goes on: the parts outside the progress window show its colour.
-        xdotool("windowunmap", "--sync", int(main.id, 16))
-        xdotool("windowmap", "--sync", int(main.id, 16))
+        xs.xdotool("windowunmap", "--sync", int(main.id, 16))
+        xs.xdotool("windowmap", "--sync", int(main.id, 16))
         points = [(4, 120), (180, 230), (300, 236)]
 
         def repainted():
-            shot = Screenshot("folder-window-during-the-copy")
+            shot = xs.Screenshot("folder-window-during-the-copy")
             return all(shot.pixel(main.x + x, main.y + y) == WINDOW_COLOUR for x, y in points)
 
         wait_for("the folder window to repaint during the copy", repainted)
         self.assertIsNone(self.process.poll(), "the program ended during the copy")
 
-        click(progress.x + 290, progress.y + 136)  # "Отмена"
-        wait_for("the progress window to close", lambda: not is_viewable(progress))
+        xs.click(progress.x + 290, progress.y + 136)  # "Отмена"
+        wait_for("the progress window to close", lambda: not xs.is_viewable(progress))
         # Never a part of a file: b.jpg and what follows it have no image yet.
         self.assertEqual(sorted(os.listdir(images)), ["1.jpg"])
         with open(os.path.join(images, "1.jpg"), "rb") as f:
@@ -334,28 +227,28 @@ class ProgramInX(unittest.TestCase):
         def stop_message():
             shown = [
                 w
-                for w in top_level_windows()
+                for w in xs.top_level_windows()
                 if w.name == MAIN_TITLE
                 and (w.width, w.height) not in ((main.width, main.height), PROGRESS_SIZE)
                 and w.width > 20
                 and w.height > 20
-                and is_viewable(w)
+                and xs.is_viewable(w)
             ]
             return shown[0] if shown else None
 
         message = wait_for("the message that the import was stopped", stop_message)
-        settled_screenshot("import-stopped", message)
-        xdotool("windowfocus", "--sync", int(message.id, 16))
-        xdotool("key", "Return")
-        wait_for("the stop message to close", lambda: not is_viewable(message))
+        xs.settled_screenshot("import-stopped", message)
+        xs.xdotool("windowfocus", "--sync", int(message.id, 16))
+        xs.xdotool("key", "Return")
+        wait_for("the stop message to close", lambda: not xs.is_viewable(message))
         self.exit_by_menu(main)
 
         # A second run, from a disk at full speed, fills in the rest.
         self.start(HOME=home, XDG_CONFIG_HOME=config)
         main = wait_for_window(MAIN_TITLE)
-        settled_screenshot("second-run", main)
+        xs.settled_screenshot("second-run", main)
         self.choose_pictures_and_home(main)
-        click(main.x + 88, main.y + 196)
+        xs.click(main.x + 88, main.y + 196)
 
         def completed():
             return (
@@ -373,12 +266,6 @@ class ProgramInX(unittest.TestCase):
         with open(os.path.join(images, "3.jpg"), "rb") as f:
             self.assertEqual(f.read(), b"photo c")
         self.exit_by_menu(main)
-
-
-def region(shot, area):
-    """The pixels of the rectangle, row by row."""
-    left, top, right, bottom = area
-    return [shot.pixels[(y * shot.width + left) * 3 : (y * shot.width + right) * 3] for y in range(top, bottom)]
 
 
 def choose_program(args):
@@ -425,9 +312,10 @@ def main():
         ]  # fmt: skip
         return subprocess.run(command).returncode
 
-    global program, screenshots, preload
-    program, screenshots, preload = args.program, args.screenshots, args.preload
-    os.makedirs(screenshots, exist_ok=True)
+    global program, preload
+    program, preload = args.program, args.preload
+    xs.screenshots = args.screenshots
+    os.makedirs(xs.screenshots, exist_ok=True)
     result = unittest.main(argv=[sys.argv[0], "-v"] + rest, exit=False).result
     return 0 if result.wasSuccessful() else 1
 

@@ -303,7 +303,50 @@ private:
     std::string type_ = "ext4";
 };
 
-class PowerCut : public OnAnExt4Disk {};
+// The work's starting point on a disk of its own: the sources written in "src", the
+// disk mounted (through a FUSE view where the fixture asks for one), dest put in its
+// state before the work, and the whole disk synced, so that a power cut loses only
+// what the work itself wrote. Skipped when the system allows no such disk.
+class WorkOnADisk : public OnAnExt4Disk {
+protected:
+    void SetUp() override {
+        src_ = Folder("src");
+        WriteSources(src_);
+        const SkipReason noDisk = MountDisk(DiskType());
+        if (!noDisk.empty() && !DiskRequired()) {
+            std::printf("no disk of its own (%s): the work runs in the test's folder\n",
+                        noDisk.c_str());
+            dest_ = Folder("dest");
+            GetParam().prepare(dest_);
+            return;
+        }
+        VERNISEL_REQUIRE_FAULT(noDisk);
+        std::string root = At("disk");
+        if (ThroughAFuseView()) {
+            const std::string view = Folder("view");
+            VERNISEL_REQUIRE_FAULT(MountFuseView(root, view));
+            root = view;
+        }
+        dest_ = root + "/dest";
+        GetParam().prepare(dest_);
+        SyncFileSystem(At("disk"));
+    }
+
+    // A test that needs no power cut runs in the test's folder when no disk can be had.
+    virtual bool DiskRequired() const { return true; }
+    virtual std::string DiskType() const { return "ext4"; }
+    virtual bool ThroughAFuseView() const { return false; }
+
+    const Work& work() const { return GetParam(); }
+    const std::string& src() const { return src_; }
+    const std::string& dest() const { return dest_; }
+
+private:
+    std::string src_;
+    std::string dest_;
+};
+
+class PowerCut : public WorkOnADisk {};
 
 // --- Kills -------------------------------------------------------------------------
 
@@ -312,24 +355,22 @@ class PowerCut : public OnAnExt4Disk {};
 // kill dest is checked, then a run to the end must complete the work. On the ext4
 // disk where the system allows one (a file system users have, and one kept apart from
 // other work on the machine), in the test's folder otherwise.
-class KilledWork : public OnAnExt4Disk {};
+class KilledWork : public WorkOnADisk {
+protected:
+    bool DiskRequired() const override { return false; }
+};
 
 constexpr int kKills = 30;
 
 TEST_P(KilledWork, WhatStandsUnderAFinalNameIsWholeAndTheNextRunCompletesTheWork) {
-    const Work& w = GetParam();
-    const std::string src = Folder("src");
-    WriteSources(src);
-    const SkipReason noDisk = MountDisk();
-    if (!noDisk.empty())
-        std::printf("no ext4 disk of its own (%s): killed in the test's folder\n", noDisk.c_str());
-    const std::string dest = Folder(noDisk.empty() ? "disk/dest" : "dest");
+    const Work& w = work();
+    const std::string& src = this->src();
+    const std::string& dest = this->dest();
     const unsigned seed = Seed();
     SCOPED_TRACE("VERNISEL_CRASH_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
 
     // A whole run first, for how long one takes here: the kills are spread over it.
-    w.prepare(dest);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
     const auto wholeRun = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -366,13 +407,8 @@ INSTANTIATE_TEST_SUITE_P(Crash, KilledWork, ::testing::ValuesIn(kWorks), WorkNam
 // --- Power cuts --------------------------------------------------------------------
 
 TEST_P(PowerCut, AfterAKillWhatStandsUnderAFinalNameIsWholeAndARunCompletesTheWork) {
-    const Work& w = GetParam();
-    const std::string src = Folder("src");
-    WriteSources(src);
-    VERNISEL_REQUIRE_FAULT(MountDisk());
-    const std::string dest = At("disk/dest");
-    w.prepare(dest);
-    SyncFileSystem(dest);
+    const Work& w = work();
+    const std::string& src = this->src();
     const unsigned seed = Seed();
     SCOPED_TRACE("VERNISEL_CRASH_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
@@ -382,7 +418,7 @@ TEST_P(PowerCut, AfterAKillWhatStandsUnderAFinalNameIsWholeAndARunCompletesTheWo
         "item " + std::to_string(std::uniform_int_distribution<std::uint64_t>(
                       w.items / 4, w.items * 3 / 4)(random));
     {
-        std::vector<std::string> args = w.command(src, dest);
+        std::vector<std::string> args = w.command(src, dest());
         args.insert(args.begin(), "--progress");
         DriverProcess driver(args, w.shimEnv, !w.shimEnv.empty());
         ASSERT_EQ(driver.StartError(), "");
@@ -404,15 +440,8 @@ TEST_P(PowerCut, AfterAKillWhatStandsUnderAFinalNameIsWholeAndARunCompletesTheWo
 }
 
 TEST_P(PowerCut, AfterANormalEndTheWholeWorkIsOnTheDisk) {
-    const Work& w = GetParam();
-    const std::string src = Folder("src");
-    WriteSources(src);
-    VERNISEL_REQUIRE_FAULT(MountDisk());
-    const std::string dest = At("disk/dest");
-    w.prepare(dest);
-    SyncFileSystem(dest);
-
-    ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+    const Work& w = work();
+    ASSERT_EQ(RunDriver(w.command(src(), dest()), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
     const std::string after = CutPower() + "/dest";
     ASSERT_FALSE(HasFailure());
     const Findings done = w.checkDone(after);
@@ -425,17 +454,12 @@ INSTANTIATE_TEST_SUITE_P(Crash, PowerCut, ::testing::ValuesIn(kWorks), WorkName)
 // whole on the disk and have their names, but the names are not yet on the disk. The
 // next run finds every file right and writes nothing; when it ends, the names must be
 // on the disk all the same.
-class KilledBeforeItsFolderSync : public OnAnExt4Disk {};
+class KilledBeforeItsFolderSync : public WorkOnADisk {};
 
 TEST_P(KilledBeforeItsFolderSync, TheNextRunThatFindsEverythingRightMakesItDurable) {
-    const Work& w = GetParam();
-    const std::string src = Folder("src");
-    WriteSources(src);
-    VERNISEL_REQUIRE_FAULT(MountDisk());
-    const std::string dest = At("disk/dest");
-    w.prepare(dest);
-    SyncFileSystem(dest);
-
+    const Work& w = work();
+    const std::string& src = this->src();
+    const std::string& dest = this->dest();
     std::vector<std::string> killedEnv = w.shimEnv;
     killedEnv.push_back("FAULTSHIM_EXIT_AT=foldersync");
     ASSERT_EQ(RunDriver(w.command(src, dest), killedEnv, true).exitCode, 137)
@@ -455,20 +479,13 @@ INSTANTIATE_TEST_SUITE_P(Crash, KilledBeforeItsFolderSync, ::testing::ValuesIn(k
 // The work ended as by a kill right before its first sync, and then the journal's
 // timer commits what was done (another program's sync does the same): nothing may
 // have its name yet whose data is not on the disk.
-class KilledAtItsFirstSync : public OnAnExt4Disk {};
+class KilledAtItsFirstSync : public WorkOnADisk {};
 
 TEST_P(KilledAtItsFirstSync, ThenAJournalCommitLeavesNoNameWithoutItsData) {
-    const Work& w = GetParam();
-    const std::string src = Folder("src");
-    WriteSources(src);
-    VERNISEL_REQUIRE_FAULT(MountDisk());
-    const std::string dest = At("disk/dest");
-    w.prepare(dest);
-    SyncFileSystem(dest);
-
+    const Work& w = work();
     std::vector<std::string> killedEnv = w.shimEnv;
     killedEnv.push_back("FAULTSHIM_EXIT_AT=sync");
-    ASSERT_EQ(RunDriver(w.command(src, dest), killedEnv, true).exitCode, 137)
+    ASSERT_EQ(RunDriver(w.command(src(), dest()), killedEnv, true).exitCode, 137)
         << "the run did not come to a sync";
     const std::string other = At("disk/other-program");
     WriteFile(other, "synced");
@@ -487,20 +504,26 @@ INSTANTIATE_TEST_SUITE_P(Crash, KilledAtItsFirstSync, ::testing::ValuesIn(kWorks
 // with Windows is through ntfs-3g: a sync of the whole file system does not reach the
 // FUSE daemon, nor need a folder's sync. When the work has ended, all of it must be on
 // the disk beneath.
-class ThroughFuse : public OnAnExt4Disk {
+class ThroughFuse : public WorkOnADisk {
 protected:
-    void RunsToItsEndThenThePowerGoes(const std::string& type);
-    void KilledBeforeItsNameSyncThenRunAgain(const std::string& type);
+    bool ThroughAFuseView() const override { return true; }
+    void RunsToItsEndThenThePowerGoes();
+    void KilledBeforeItsNameSyncThenRunAgain();
 };
-
-TEST_P(ThroughFuse, AfterANormalEndTheWholeWorkIsOnTheDiskBeneath) {
-    RunsToItsEndThenThePowerGoes("ext4");
-}
 
 // The same over btrfs, where a sync of one file commits that file and its names alone,
 // not the names of the others, so that each name must be made durable through its file.
-TEST_P(ThroughFuse, AfterANormalEndTheWholeWorkIsOnTheBtrfsDiskBeneath) {
-    RunsToItsEndThenThePowerGoes("btrfs");
+class ThroughFuseOnBtrfs : public ThroughFuse {
+protected:
+    std::string DiskType() const override { return "btrfs"; }
+};
+
+TEST_P(ThroughFuse, AfterANormalEndTheWholeWorkIsOnTheDiskBeneath) {
+    RunsToItsEndThenThePowerGoes();
+}
+
+TEST_P(ThroughFuseOnBtrfs, AfterANormalEndTheWholeWorkIsOnTheDiskBeneath) {
+    RunsToItsEndThenThePowerGoes();
 }
 
 // A run through FUSE killed right before it makes its first name durable (the first
@@ -508,50 +531,32 @@ TEST_P(ThroughFuse, AfterANormalEndTheWholeWorkIsOnTheBtrfsDiskBeneath) {
 // run again, which finds everything right and writes nothing: when it ends, the names
 // must be on the disk beneath all the same, since bindfs ignores a folder's sync.
 TEST_P(ThroughFuse, KilledBeforeItsNameSyncTheNextRunThatFindsEverythingRightMakesItDurable) {
-    KilledBeforeItsNameSyncThenRunAgain("ext4");
+    KilledBeforeItsNameSyncThenRunAgain();
 }
 
-TEST_P(ThroughFuse, KilledBeforeItsNameSyncTheNextRunMakesItDurableOnBtrfs) {
-    KilledBeforeItsNameSyncThenRunAgain("btrfs");
+TEST_P(ThroughFuseOnBtrfs, KilledBeforeItsNameSyncTheNextRunThatFindsEverythingRightMakesItDurable) {
+    KilledBeforeItsNameSyncThenRunAgain();
 }
 
-void ThroughFuse::KilledBeforeItsNameSyncThenRunAgain(const std::string& type) {
-    const Work& w = GetParam();
-    const std::string src = Folder("src");
-    WriteSources(src);
-    VERNISEL_REQUIRE_FAULT(MountDisk(type));
-    const std::string view = Folder("view");
-    VERNISEL_REQUIRE_FAULT(MountFuseView(At("disk"), view));
-    const std::string dest = view + "/dest";
-    w.prepare(dest);
-    SyncFileSystem(At("disk"));
-
+void ThroughFuse::KilledBeforeItsNameSyncThenRunAgain() {
+    const Work& w = work();
     std::vector<std::string> killedEnv = w.shimEnv;
     killedEnv.push_back("FAULTSHIM_EXIT_AT=fsync");
-    ASSERT_EQ(RunDriver(w.command(src, dest), killedEnv, true).exitCode, 137)
+    ASSERT_EQ(RunDriver(w.command(src(), dest()), killedEnv, true).exitCode, 137)
         << "the first run did not come to a name's sync";
-    const Findings named = w.checkDone(dest);
+    const Findings named = w.checkDone(dest());
     ASSERT_TRUE(named.empty()) << "the killed run did not name all of its work:" << Listed(named);
 
-    ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+    ASSERT_EQ(RunDriver(w.command(src(), dest()), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
     const std::string after = CutPower() + "/dest";
     ASSERT_FALSE(HasFailure());
     const Findings done = w.checkDone(after);
     EXPECT_TRUE(done.empty()) << "after the power cut:" << Listed(done);
 }
 
-void ThroughFuse::RunsToItsEndThenThePowerGoes(const std::string& type) {
-    const Work& w = GetParam();
-    const std::string src = Folder("src");
-    WriteSources(src);
-    VERNISEL_REQUIRE_FAULT(MountDisk(type));
-    const std::string view = Folder("view");
-    VERNISEL_REQUIRE_FAULT(MountFuseView(At("disk"), view));
-    const std::string dest = view + "/dest";
-    w.prepare(dest);
-    SyncFileSystem(At("disk"));
-
-    ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+void ThroughFuse::RunsToItsEndThenThePowerGoes() {
+    const Work& w = work();
+    ASSERT_EQ(RunDriver(w.command(src(), dest()), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
     const std::string after = CutPower() + "/dest";
     ASSERT_FALSE(HasFailure());
     const Findings done = w.checkDone(after);
@@ -559,6 +564,7 @@ void ThroughFuse::RunsToItsEndThenThePowerGoes(const std::string& type) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crash, ThroughFuse, ::testing::ValuesIn(kWorks), WorkName);
+INSTANTIATE_TEST_SUITE_P(Crash, ThroughFuseOnBtrfs, ::testing::ValuesIn(kWorks), WorkName);
 
 // Two hundred small images through FUSE over btrfs: with a handful of files btrfs
 // commits its whole transaction at a file's sync, with more it logs the file synced and

@@ -12,8 +12,8 @@ each window's picture is kept (docs/screenshots/windows-form<N>-<DPI>.png come f
 here).
 
 Skipped, with the reason, when wine, Xvfb, xwininfo or ImageMagick is missing (exit
-status 77); CI, which installs them, fails instead. The X server and the helpers are
-those of controls_under_wine.py.
+status 77); CI, which installs them, fails instead. The Wine prefix, the X server and
+the helpers are those of tests/support (wine_session.py, x_session.py).
 """
 
 import argparse
@@ -27,8 +27,9 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import controls_under_wine as wine  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_session as xs  # noqa: E402
+from wine_session import WineSession  # noqa: E402
 
 DPIS = (96, 120, 144, 192)
 # Room for the three windows side by side at 192 DPI.
@@ -57,6 +58,9 @@ PHOTO_SIZE = (100, 129)
 FOLDER_FILL = (240, 208, 96)
 FOLDER_FILL_WIDTH = 11
 
+args = None
+session = None
+
 
 def scaled(pixels, dpi):
     """As the program scales its layout: MulDiv, rounding halves away from zero."""
@@ -65,7 +69,7 @@ def scaled(pixels, dpi):
 
 def set_dpi(dpi):
     """LogPixels where Wine reads it, for the programs started from now on."""
-    settings = os.path.join(os.path.dirname(wine.log_path), "dpi.reg")
+    settings = session.path("dpi.reg")
     with open(settings, "w", encoding="utf-16") as f:
         f.write(
             "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -74,10 +78,9 @@ def set_dpi(dpi):
             "[HKEY_CURRENT_CONFIG\\Software\\Fonts]\r\n"
             f'"LogPixels"=dword:{dpi:08x}\r\n'
         )
-    subprocess.run([wine.args.wine, "regedit", "/S", settings], env=wine.env, check=True, capture_output=True)
+    session.run("regedit", "/S", settings, check=True)
     # The next program then starts a fresh server, with the settings written out.
-    subprocess.run([wine.args.wineserver, "-k"], env=wine.env, capture_output=True)
-    subprocess.run([wine.args.wineserver, "-w"], env=wine.env, capture_output=True)
+    session.end_programs()
 
 
 class Run:
@@ -85,8 +88,8 @@ class Run:
 
     def __init__(self):
         self.process = subprocess.Popen(
-            [wine.args.wine, wine.args.caption_room, "--show"],
-            env=wine.env,
+            [session.wine, args.caption_room, "--show"],
+            env=session.env,
             stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL,
         )
@@ -99,14 +102,13 @@ class Run:
             self.lines.append(raw.decode("utf-8").rstrip("\r\n"))
 
     def wait_shown(self):
-        return wine.wait_for("the windows to be measured and shown", lambda: "shown" in self.lines, self.process)
+        return xs.wait_for("the windows to be measured and shown", lambda: "shown" in self.lines, self.process)
 
     def end(self):
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait()
-        subprocess.run([wine.args.wineserver, "-k"], env=wine.env, capture_output=True)
-        subprocess.run([wine.args.wineserver, "-w"], env=wine.env, capture_output=True)
+        session.end_programs()
 
 
 def longest_run(shot, left, top, right, bottom, colour):
@@ -154,60 +156,42 @@ class CaptionsUnderWine(unittest.TestCase):
             if len(fields) == 5 and fields[1] == "client":
                 width, height = map(int, fields[2].split("x"))
                 x, y = map(int, fields[4].split(","))
-                places[fields[0]] = wine.Window("", fields[0], width, height, x, y)
+                places[fields[0]] = xs.Window("", fields[0], width, height, x, y)
         for form, size in CLIENT_SIZES.items():
             self.assertEqual((places[form].width, places[form].height), tuple(scaled(n, dpi) for n in size), form)
         form1 = places["form1"]
         right = max(w.x + w.width for w in places.values())
         bottom = max(w.y + w.height for w in places.values())
-        shot = wine.settled_screenshot(f"captions-{dpi}", wine.Window("", "all", right, bottom, 0, 0))
+        shot = xs.settled_screenshot(f"captions-{dpi}", xs.Window("", "all", right, bottom, 0, 0))
         left, top = form1.x + scaled(16, dpi), form1.y + scaled(72, dpi)
         with self.subTest("the folder icons at the screen's scale"):
             fill = longest_run(shot, left, top, left + scaled(40, dpi), top + scaled(97, dpi), FOLDER_FILL)
             self.assertGreaterEqual(fill, scaled(FOLDER_FILL_WIDTH, dpi) - 2)
             self.assertLessEqual(fill, scaled(FOLDER_FILL_WIDTH, dpi) + 2)
-        if wine.args.window_shots:
+        if args.window_shots:
             for number, form in enumerate(("form1", "form2", "form3"), 1):
                 window = places[form]
                 crop = f"{window.width}x{window.height}+{window.x}+{window.y}"
-                path = os.path.join(wine.args.window_shots, f"windows-form{number}-{dpi}.png")
+                path = os.path.join(args.window_shots, f"windows-form{number}-{dpi}.png")
                 subprocess.run(["convert", shot.path, "-crop", crop, "+repage", "-strip", path], check=True)
 
 
 def main():
-    wine.isolate_x_sockets()
+    global args, session
+    xs.isolate_x_sockets()
     parser = argparse.ArgumentParser()
     parser.add_argument("--caption-room", required=True, help="vernisel-caption-room.exe")
     parser.add_argument("--screenshots", required=True)
     parser.add_argument("--window-shots", default="", help="folder for a picture of each window at each DPI")
     args, rest = parser.parse_known_args()
-    for tool, package in (("Xvfb", "xvfb"), ("xwininfo", "x11-utils"), ("xdpyinfo", "x11-utils"), ("import", "imagemagick")):
-        wine.e2e_support.need_program(tool, package)
-    args.wine = wine.e2e_support.need_program("wine", "wine64")
-    args.wineserver = shutil.which("wineserver") or wine.e2e_support.need_program("wineserver", "wine64")
-    os.makedirs(args.screenshots, exist_ok=True)
     if args.window_shots:
         os.makedirs(args.window_shots, exist_ok=True)
 
-    work = tempfile.TemporaryDirectory(prefix="vernisel-wine-")
-    wine.args = args
-    wine.log_path = os.path.join(work.name, "events.txt")
-    xvfb_log = open(os.path.join(work.name, "xvfb.log"), "w")
-    xvfb, display = wine.start_x_server(xvfb_log, SCREEN)
-    prefix = os.path.join(work.name, "prefix")
-    wine.env = dict(
-        os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES=wine.DLL_OVERRIDES
-    )
+    session = WineSession(args.screenshots, SCREEN)
     try:
-        subprocess.run([args.wine, "wineboot", "--init"], env=wine.env, check=True, capture_output=True)
-        subprocess.run([args.wineserver, "-w"], env=wine.env, check=True)
         result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
     finally:
-        subprocess.run([args.wineserver, "-k"], env=wine.env, capture_output=True)
-        subprocess.run([args.wineserver, "-w"], env=wine.env, capture_output=True)
-        xvfb.terminate()
-        xvfb.wait()
-        work.cleanup()
+        session.close()
     sys.exit(0 if result.wasSuccessful() else 1)
 
 

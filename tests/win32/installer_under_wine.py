@@ -23,6 +23,8 @@ import unittest
 import zipfile
 
 sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from wine_session import DLL_OVERRIDES  # noqa: E402
 
 args = None
 env = None
@@ -171,7 +173,7 @@ def main():
         print("SKIP: wine (Debian package wine64) or makensis (nsis) not found")
         sys.exit(77)
 
-    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", DISPLAY="")
+    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES=DLL_OVERRIDES, DISPLAY="")
     own_prefix = None
     record = os.environ.get("VERNISEL_WINE_PREFIX_RECORD")
     if record and os.path.exists(record):

@@ -13,7 +13,8 @@ captions_under_wine.py.)
 
 Skipped, with the reason, when wine, Xvfb, xdotool, xwininfo or ImageMagick is
 missing (exit status 77); CI, which installs them, fails instead. The X server,
-the Wine prefix and the helpers are those of controls_under_wine.py.
+the Wine prefix and the helpers are those of tests/support (wine_session.py,
+x_session.py).
 """
 
 import argparse
@@ -22,14 +23,15 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import urllib.parse
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import controls_under_wine as wine  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_session as xs  # noqa: E402
+from vernisel_testing import tree  # noqa: E402
+from wine_session import WineSession, program_output, windows_path  # noqa: E402
 
 MAIN_TITLE = "Vernisel"
 ABOUT_TITLE = "Автор программы "
@@ -51,29 +53,28 @@ ALBUM_NAME = "1 альбом"
 # the folder is imported, whatever its name.
 PHOTOS = ["IMG_0001.JPG", "img_0002.jpg", "notes.txt", "Дача.jpg", "море.JPG"]
 IMAGE_COUNT = len(PHOTOS)
+FORM_COLOUR = (208, 192, 250)  # colour value 16433360
+SELECTOR_COLOUR = (0, 191, 0)  # colour value 48896
+
+args = None
+session = None
 
 
 class ProgramUnderWine(unittest.TestCase):
     def setUp(self):
-        self.process = subprocess.Popen(
-            [wine.args.wine, wine.args.program], env=wine.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT
-        )
-        self.main = wine.wait_for(
-            "the folder window", lambda: (wine.shown_windows(MAIN_TITLE) or [None])[0], self.process
+        self.process = session.start(args.program)
+        self.main = xs.wait_for(
+            "the folder window", lambda: (xs.shown_windows(MAIN_TITLE) or [None])[0], self.process
         )
 
     def tearDown(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        output = self.process.communicate()[0].decode(errors="replace")
-        lines = [line for line in output.splitlines() if line.strip() and not line.startswith("wine:")]
+        lines = program_output(self.process)
         if lines:
             print("--- output:\n" + "\n".join(lines))
-        subprocess.run([wine.args.wineserver, "-k"], env=wine.env, capture_output=True)
-        subprocess.run([wine.args.wineserver, "-w"], env=wine.env, capture_output=True)
+        session.end_programs()
 
     def wait_for_end(self):
-        deadline = time.monotonic() + wine.WAIT_SECONDS
+        deadline = time.monotonic() + xs.WAIT_SECONDS
         while time.monotonic() < deadline and self.process.poll() is None:
             time.sleep(0.1)
         self.assertEqual(self.process.poll(), 0)
@@ -88,59 +89,59 @@ class ProgramUnderWine(unittest.TestCase):
         main = self.main
         # The X focus first: given after the click, Wine would move the keyboard back to
         # the control that had it before.
-        wine.xdotool("windowfocus", "--sync", int(main.id, 16))
-        wine.click(main.x + 40, main.y + 72 + 2 + FOLDER_ITEM_HEIGHT // 2)
-        wine.xdotool("key", "--delay", 50, "Return", "Down", "Return",
+        xs.xdotool("windowfocus", "--sync", int(main.id, 16))
+        xs.click(main.x + 40, main.y + 72 + 2 + FOLDER_ITEM_HEIGHT // 2)
+        xs.xdotool("key", "--delay", 50, "Return", "Down", "Return",
                      "Tab", "Tab", "Tab", "Home", "Return", "Down", "Down", "Return")
 
     def go_on_to_the_collection_window(self):
         """«Дальше», enabled once the import is over: the folder window hides."""
         main = self.main
-        wine.wait_for(
+        xs.wait_for(
             "the collection window",
-            lambda: (not wine.is_viewable(main) and self.collection_window())
-            or wine.click(main.x + 224, main.y + 196),
+            lambda: (not xs.is_viewable(main) and self.collection_window())
+            or xs.click(main.x + 224, main.y + 196),
             self.process,
         )
         return self.collection_window()
 
     def type_count(self, collection, *keys):
         """The count field's 0 replaced by the keys."""
-        wine.xdotool("windowfocus", "--sync", int(collection.id, 16))
-        wine.click(collection.x + 60, collection.y + 35)
-        wine.xdotool("key", "--delay", 50, "End", "BackSpace", "BackSpace", *keys)
+        xs.xdotool("windowfocus", "--sync", int(collection.id, 16))
+        xs.click(collection.x + 60, collection.y + 35)
+        xs.xdotool("key", "--delay", 50, "End", "BackSpace", "BackSpace", *keys)
 
     def message_box(self, what):
         """The message box shown now: its X window, its texts and its buttons, read by
         vernisel-window-text."""
-        found = wine.wait_for(what, read_message_box, self.process)
-        window = wine.wait_for(
+        found = xs.wait_for(what, read_message_box, self.process)
+        window = xs.wait_for(
             f"the X window of {what}",
-            lambda: [w for w in wine.shown_windows(MAIN_TITLE) if (w.width, w.height) not in (MAIN_SIZE, COLLECTION_SIZE, PROGRESS_SIZE)][:1],
+            lambda: [w for w in xs.shown_windows(MAIN_TITLE) if (w.width, w.height) not in (MAIN_SIZE, COLLECTION_SIZE, PROGRESS_SIZE)][:1],
             self.process,
         )[0]
         return window, *found
 
     def close_message_box(self, box, key="Return"):
-        wine.key(box, key)
-        wine.wait_for("the message box to close", lambda: not wine.is_viewable(box), self.process)
+        xs.key(box, key)
+        xs.wait_for("the message box to close", lambda: not xs.is_viewable(box), self.process)
 
     def collection_window(self):
-        shown = [w for w in wine.shown_windows(MAIN_TITLE) if (w.width, w.height) == COLLECTION_SIZE]
+        shown = [w for w in xs.shown_windows(MAIN_TITLE) if (w.width, w.height) == COLLECTION_SIZE]
         return shown[0] if shown else None
 
     def open_about_window(self):
         """A right click on the folder window, then the menu's first item, "Автор программы"."""
         main = self.main
-        wine.click(main.x + 180, main.y + 230, 3)
-        menu = wine.wait_for("the menu", lambda: [w for w in wine.top_level_windows()
-                                                   if wine.is_viewable(w) and w.name not in (MAIN_TITLE,)
+        xs.click(main.x + 180, main.y + 230, 3)
+        menu = xs.wait_for("the menu", lambda: [w for w in xs.top_level_windows()
+                                                   if xs.is_viewable(w) and w.name not in (MAIN_TITLE,)
                                                    and w.width < 300 and w.height < 100][:1])[0]
-        wine.click(menu.x + 20, menu.y + 10)
-        return wine.wait_for("the About window", lambda: (wine.shown_windows(ABOUT_TITLE) or [None])[0], self.process)
+        xs.click(menu.x + 20, menu.y + 10)
+        return xs.wait_for("the About window", lambda: (xs.shown_windows(ABOUT_TITLE) or [None])[0], self.process)
 
     def test_an_album_made_through_the_windows_is_that_of_the_companion(self):
-        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        drive_c = session.drive_c()
         source = os.path.join(drive_c, SOURCE_NAME)
         album = os.path.join(drive_c, ALBUM_NAME)
         companion_album = os.path.join(drive_c, "companion", ALBUM_NAME)
@@ -154,40 +155,40 @@ class ProgramUnderWine(unittest.TestCase):
                 f.write(name.encode() * (30 + 11 * i))
 
         main = self.main
-        wine.settled_screenshot("album-folder-window", main)
+        xs.settled_screenshot("album-folder-window", main)
         self.choose_folders()
-        wine.settled_screenshot("album-folders-chosen", main)
-        wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        xs.settled_screenshot("album-folders-chosen", main)
+        xs.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
         images = os.path.join(album, "wwws", "images")
-        wine.wait_for(
+        xs.wait_for(
             "the import",
             lambda: os.path.isdir(images) and len(os.listdir(images)) == IMAGE_COUNT and self.progress_gone(),
             self.process,
         )
         collection = self.go_on_to_the_collection_window()
-        wine.settled_screenshot("album-collection-window", collection)
+        xs.settled_screenshot("album-collection-window", collection)
 
         # The count field: its 0 replaced by the number of images.
         self.type_count(collection, *str(IMAGE_COUNT))
-        wine.settled_screenshot("album-count-typed", collection)
+        xs.settled_screenshot("album-count-typed", collection)
         # "Создать Index.html", clicked where it lies within its bevel.
-        wine.click(collection.x + 108, collection.y + 92)
+        xs.click(collection.x + 108, collection.y + 92)
         start_page = os.path.join(album, "index.html")
-        wine.wait_for("the start page", lambda: os.path.exists(start_page), self.process)
+        xs.wait_for("the start page", lambda: os.path.exists(start_page), self.process)
         # "Готово", enabled once the start page is written, makes the image pages and
         # ends the program.
-        wine.wait_for(
+        xs.wait_for(
             "the program to end after Готово",
-            lambda: self.process.poll() is not None or wine.click(collection.x + 70, collection.y + 148),
+            lambda: self.process.poll() is not None or xs.click(collection.x + 70, collection.y + 148),
         )
         self.assertEqual(self.process.wait(), 0)
 
         # The companion, under the same Wine, from the same folder with the same count,
         # and the collection window's start page without pictures.
         companion = subprocess.run(
-            [wine.args.wine, wine.args.album, "--count", str(IMAGE_COUNT),
+            [session.wine, args.album, "--count", str(IMAGE_COUNT),
              "C:\\" + SOURCE_NAME, "C:\\companion\\" + ALBUM_NAME],
-            env=wine.env, capture_output=True, timeout=300,
+            env=session.env, capture_output=True, timeout=300,
         )
         self.assertEqual(companion.returncode, 0, companion.stderr.decode(errors="replace"))
         expected, got = tree(companion_album), tree(album)
@@ -195,7 +196,7 @@ class ProgramUnderWine(unittest.TestCase):
         for path, data in expected.items():
             self.assertTrue(got[path] == data, f"{path} differs from the companion's")
         self.assertEqual(len(os.listdir(images)), IMAGE_COUNT)
-        self.assertIn(os.path.join("wwws", f"{IMAGE_COUNT}.html"), got)
+        self.assertIn(f"wwws/{IMAGE_COUNT}.html", got)
 
     def test_a_highlighted_folder_is_asked_about_before_the_import(self):
         """A single click on a subfolder in each list highlights it without choosing it:
@@ -203,7 +204,7 @@ class ProgramUnderWine(unittest.TestCase):
         same question comes again, and the disk is untouched. Enter takes the highlighted
         folders: the trip's photographs go into the site's folder, not the loose photograph
         of the folder above into the home folder."""
-        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        drive_c = session.drive_c()
         source = os.path.join(drive_c, SOURCE_NAME)
         album = os.path.join(drive_c, ALBUM_NAME)
         trip = os.path.join(source, "Отпуск 2026")
@@ -220,8 +221,8 @@ class ProgramUnderWine(unittest.TestCase):
         self.choose_folders()
         # Below the root and the chosen folder, the first subfolder: a single click on it.
         subfolder_y = main.y + 72 + 2 + 2 * FOLDER_ITEM_HEIGHT + FOLDER_ITEM_HEIGHT // 2
-        wine.click(main.x + 60, subfolder_y)
-        wine.click(main.x + 244, subfolder_y)
+        xs.click(main.x + 60, subfolder_y)
+        xs.click(main.x + 244, subfolder_y)
         question = (
             "Выделенные папки не выбраны: папку выбирают двойным щелчком или клавишей Enter.\n\n"
             f'Изображения: выделена папка "C:\\{SOURCE_NAME}\\Отпуск 2026", но выбрана "C:\\{SOURCE_NAME}".\n'
@@ -232,9 +233,9 @@ class ProgramUnderWine(unittest.TestCase):
 
         for key in ("Escape", "Return"):
             with self.subTest(key):
-                wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+                xs.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
                 box, texts, buttons = self.message_box(f"the question answered with {key}")
-                wine.settled_screenshot(f"highlighted-question-{key}", box)
+                xs.settled_screenshot(f"highlighted-question-{key}", box)
                 self.close_message_box(box, key)
                 self.assertIn(question, texts)
                 self.assertEqual(buttons, answers)
@@ -245,7 +246,7 @@ class ProgramUnderWine(unittest.TestCase):
                     self.assertIsNone(self.process.poll(), "the program ended")
 
         images = os.path.join(site, "wwws", "images")
-        wine.wait_for(
+        xs.wait_for(
             "the import from the highlighted folder",
             lambda: os.path.isdir(images) and len(os.listdir(images)) == 2 and self.progress_gone(),
             self.process,
@@ -259,7 +260,7 @@ class ProgramUnderWine(unittest.TestCase):
         and Enter, on «Не начинать», copies nothing."""
         if os.geteuid() != 0:
             self.skipTest("a small disk is mounted only by root")
-        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        drive_c = session.drive_c()
         source = os.path.join(drive_c, SOURCE_NAME)
         album = os.path.join(drive_c, ALBUM_NAME)
         for folder in (source, album):
@@ -276,9 +277,9 @@ class ProgramUnderWine(unittest.TestCase):
 
         main = self.main
         self.choose_folders()
-        wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        xs.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
         box, texts, buttons = self.message_box("the room question")
-        wine.settled_screenshot("room-question", box)
+        xs.settled_screenshot("room-question", box)
         self.close_message_box(box, "Return")
         self.assertTrue(any(text.startswith("На диске коллекции не хватит места") for text in texts), texts)
         self.assertEqual(buttons, ["Начать копирование", "Не начинать"])
@@ -289,7 +290,7 @@ class ProgramUnderWine(unittest.TestCase):
     def folder_lists(self):
         """The items of both folder lists, read by vernisel-window-text: the lists that
         begin at the root (the destination's file list lies under its folder list)."""
-        run = subprocess.run([wine.args.wine, wine.args.window_text, "--lists", MAIN_TITLE], env=wine.env, capture_output=True)
+        run = subprocess.run([session.wine, args.window_text, "--lists", MAIN_TITLE], env=session.env, capture_output=True)
         lists, items = [], []
         for line in run.stdout.decode().splitlines():
             if line == "--":
@@ -304,7 +305,7 @@ class ProgramUnderWine(unittest.TestCase):
         their parent appear and go within a moment. A chosen folder renamed is followed
         to its new name; one removed is shown as missing, and the import then names it
         rather than running from the folder above."""
-        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        drive_c = session.drive_c()
         source = os.path.join(drive_c, SOURCE_NAME)
         album = os.path.join(drive_c, ALBUM_NAME)
         renamed_source = source + " лето"
@@ -325,7 +326,7 @@ class ProgramUnderWine(unittest.TestCase):
         for what, act, shown, gone in steps:
             with self.subTest(what):
                 act()
-                wine.wait_for(
+                xs.wait_for(
                     f"the folder {what} in both lists",
                     lambda: len(lists := self.folder_lists()) == 2
                     and all((shown is None or shown in items) and (gone is None or gone not in items) for items in lists),
@@ -333,18 +334,18 @@ class ProgramUnderWine(unittest.TestCase):
                 )
 
         self.choose_folders()
-        wine.wait_for("the chosen folders", lambda: [items[:2] for items in self.folder_lists()]
+        xs.wait_for("the chosen folders", lambda: [items[:2] for items in self.folder_lists()]
                       == [["C:\\", SOURCE_NAME], ["C:\\", ALBUM_NAME]], self.process)
         os.rename(source, renamed_source)
         shutil.rmtree(album)
-        wine.wait_for(
+        xs.wait_for(
             "the renamed folder followed and the removed one shown as missing",
             lambda: [items[:2] for items in self.folder_lists()]
             == [["C:\\", SOURCE_NAME + " лето"], ["C:\\", ALBUM_NAME + " (нет на диске)"]],
             self.process,
         )
         main = self.main
-        wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        xs.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
         box, texts, buttons = self.message_box("the message on the missing folder")
         self.close_message_box(box)
         self.assertEqual(texts, [f'Папки "C:\\{ALBUM_NAME}" больше нет: её переименовали или удалили. Выберите папку снова.'])
@@ -352,32 +353,32 @@ class ProgramUnderWine(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(renamed_source, "wwws")))
 
     def progress_gone(self):
-        return not [w for w in wine.shown_windows(MAIN_TITLE) if (w.width, w.height) == (340, 156)]
+        return not [w for w in xs.shown_windows(MAIN_TITLE) if (w.width, w.height) == (340, 156)]
 
     def test_folder_window_about_window_and_the_end(self):
         main = self.main
         self.assertEqual((main.width, main.height), (365, 244))
-        shot = wine.settled_screenshot("program-folder-window", main)
+        shot = xs.settled_screenshot("program-folder-window", main)
         # Between the two sides, and the two folder lists.
-        self.assertEqual(shot.pixel(main.x + 180, main.y + 100), wine.FORM_COLOUR)
-        self.assertIn(wine.SELECTOR_COLOUR, shot.colours(main.x + 16, main.y + 72, main.x + 161, main.y + 169))
-        self.assertIn(wine.SELECTOR_COLOUR, shot.colours(main.x + 200, main.y + 72, main.x + 345, main.y + 169))
+        self.assertEqual(shot.pixel(main.x + 180, main.y + 100), FORM_COLOUR)
+        self.assertIn(SELECTOR_COLOUR, shot.colours(main.x + 16, main.y + 72, main.x + 161, main.y + 169))
+        self.assertIn(SELECTOR_COLOUR, shot.colours(main.x + 200, main.y + 72, main.x + 345, main.y + 169))
 
         # The menu's first item, "Автор программы", opens the About window; Esc closes it.
         about = self.open_about_window()
         # A tool window: Wine draws its small caption and edge around the client area.
-        shot = wine.settled_screenshot("program-about-window", about)
+        shot = xs.settled_screenshot("program-about-window", about)
         left = (about.width - 396) // 2
         client_x, client_y = about.x + left, about.y + about.height - 206 - left
         self.assertEqual(about.width - 2 * left, 396)
-        self.assertEqual(shot.pixel(client_x + 380, client_y + 10), wine.FORM_COLOUR)
+        self.assertEqual(shot.pixel(client_x + 380, client_y + 10), FORM_COLOUR)
         # The photograph, a resource of the program's, is there: more than a few colours.
         self.assertGreater(len(shot.colours(client_x + 10, client_y + 24, client_x + 110, client_y + 153)), 50)
-        wine.key(about, "Escape")
-        wine.wait_for("the About window to close", lambda: not wine.shown_windows(ABOUT_TITLE), self.process)
+        xs.key(about, "Escape")
+        xs.wait_for("the About window to close", lambda: not xs.shown_windows(ABOUT_TITLE), self.process)
 
         # Alt+F4 closes the main window, which ends the program.
-        wine.key(main, "alt+F4")
+        xs.key(main, "alt+F4")
         self.wait_for_end()
 
     def test_errors_show_in_message_boxes_and_the_program_goes_on(self):
@@ -386,7 +387,7 @@ class ProgramUnderWine(unittest.TestCase):
         convert, with pictures, and image pages that cannot be written: the error
         display's boxes. After each the program goes on, and it ends once the file is
         gone and «Готово» is pressed again."""
-        drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        drive_c = session.drive_c()
         source = os.path.join(drive_c, SOURCE_NAME)
         album = os.path.join(drive_c, ALBUM_NAME)
         for folder in (source, album):
@@ -401,10 +402,10 @@ class ProgramUnderWine(unittest.TestCase):
 
         main = self.main
         self.choose_folders()
-        wine.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        xs.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
         # In the order of the source list: the system's, case ignored, Latin first.
         box, texts, buttons = self.message_box("the import's message")
-        icon = icon_of(wine.settled_screenshot("error-import", box), box)
+        icon = icon_of(xs.settled_screenshot("error-import", box), box)
         self.close_message_box(box)
         self.assertEqual(
             texts,
@@ -429,16 +430,16 @@ class ProgramUnderWine(unittest.TestCase):
                 self.type_count(collection, *keys)
                 for step in steps:
                     if isinstance(step, str):
-                        wine.wait_for(step, lambda: os.path.exists(os.path.join(album, step)), self.process)
+                        xs.wait_for(step, lambda: os.path.exists(os.path.join(album, step)), self.process)
                     else:
-                        wine.click(collection.x + step[0], collection.y + step[1])
+                        xs.click(collection.x + step[0], collection.y + step[1])
                 box, texts, buttons = self.message_box(what)
-                icon = icon_of(wine.settled_screenshot(f"error-display-{number}", box), box)
+                icon = icon_of(xs.settled_screenshot(f"error-display-{number}", box), box)
                 self.close_message_box(box)
                 self.assertEqual(texts, [text])
                 self.assertEqual(buttons, ["OK"])
                 self.assertEqual(icon, "stop")
-                self.assertTrue(wine.is_viewable(collection), "the collection window closed")
+                self.assertTrue(xs.is_viewable(collection), "the collection window closed")
                 self.assertIsNone(self.process.poll(), "the program ended")
                 self.assertEqual(sorted(set(os.listdir(album)) - {"wwws"}), files)
 
@@ -446,9 +447,9 @@ class ProgramUnderWine(unittest.TestCase):
         # the program ends.
         os.remove(in_the_way)
         os.makedirs(in_the_way)
-        wine.wait_for(
+        xs.wait_for(
             "the program to end after Готово",
-            lambda: self.process.poll() is not None or wine.click(collection.x + DONE[0], collection.y + DONE[1]),
+            lambda: self.process.poll() is not None or xs.click(collection.x + DONE[0], collection.y + DONE[1]),
         )
         self.assertEqual(self.process.wait(), 0)
         self.assertEqual(sorted(os.listdir(in_the_way)), ["1.html", "2.html", "3.html"])
@@ -457,7 +458,7 @@ class ProgramUnderWine(unittest.TestCase):
         """Wine's shell opens web pages, "mailto:" and .html files (given the type) with
         winebrowser, which starts the programs named in its registry settings: here a
         script that records what it is given."""
-        work = os.path.dirname(wine.log_path)
+        work = session.work.name
         recorded = os.path.join(work, "shell.txt")
         recorder = os.path.join(work, "record-shell-request")
         with open(recorder, "w") as f:
@@ -470,7 +471,7 @@ class ProgramUnderWine(unittest.TestCase):
         # (a user's own under HKCU\Software\Classes go unseen).
         html = r"HKLM\Software\Classes\.html"
         self.registry("delete", html, check=False)
-        help_page = os.path.join(os.path.dirname(os.path.abspath(wine.args.program)), "help.html")
+        help_page = os.path.join(os.path.dirname(os.path.abspath(args.program)), "help.html")
         self.assertTrue(os.path.isfile(help_page), "the build puts the help page beside the program")
 
         def requests():
@@ -481,13 +482,13 @@ class ProgramUnderWine(unittest.TestCase):
 
         # No program takes .html files: F1 says where the help page is.
         main = self.main
-        wine.key(main, "F1")
+        xs.key(main, "F1")
         box, texts, buttons = self.message_box("the help message")
         self.close_message_box(box)
         self.assertEqual(
             texts,
             ["Не удалось открыть справку: нет программы, которая показала бы её.\n"
-             "Откройте этот файл в браузере:\n" + wine.windows_path(help_page)],
+             "Откройте этот файл в браузере:\n" + windows_path(help_page)],
         )
         self.assertEqual(buttons, ["OK"])
         self.assertEqual(requests(), [])
@@ -495,8 +496,8 @@ class ProgramUnderWine(unittest.TestCase):
         # With the browser's type for .html, F1 gives the page beside the program to it.
         self.registry("add", html, "/ve", "/d", "htmlfile")
         self.addCleanup(self.registry, "delete", html, check=False)
-        wine.key(main, "F1")
-        page = wine.wait_for("the help page's request", requests, self.process)
+        xs.key(main, "F1")
+        page = xs.wait_for("the help page's request", requests, self.process)
         self.assertEqual(len(page), 1, page)
         scheme, _, path = page[0].partition("://")
         self.assertEqual((scheme, os.path.realpath(urllib.parse.unquote(path))), ("file", os.path.realpath(help_page)))
@@ -504,25 +505,25 @@ class ProgramUnderWine(unittest.TestCase):
 
         # The About window's addresses: the e-mail address as "mailto:", then the home page.
         about = self.open_about_window()
-        wine.settled_screenshot("shell-about-window", about)
+        xs.settled_screenshot("shell-about-window", about)
         left = (about.width - 396) // 2
         client_x, client_y = about.x + left, about.y + about.height - 206 - left
         expected = page
-        for label, address in (((184, 64), "mailto:" + wine.args.email), ((208, 96), wine.args.home_page)):
+        for label, address in (((184, 64), "mailto:" + args.email), ((208, 96), args.home_page)):
             with self.subTest(address):
-                wine.click(client_x + label[0] + 30, client_y + label[1] + 8)
+                xs.click(client_x + label[0] + 30, client_y + label[1] + 8)
                 expected = expected + [address]
-                wine.wait_for(f"the request for {address}", lambda: len(requests()) >= len(expected), self.process)
+                xs.wait_for(f"the request for {address}", lambda: len(requests()) >= len(expected), self.process)
                 self.assertEqual(requests(), expected)
-                self.assertTrue(wine.is_viewable(about), "a click on an address closed the About window")
+                self.assertTrue(xs.is_viewable(about), "a click on an address closed the About window")
 
     def registry(self, action, key, *arguments, check=True):
-        subprocess.run([wine.args.wine, "reg", action, key, *arguments, "/f"], env=wine.env, check=check, capture_output=True)
+        subprocess.run([session.wine, "reg", action, key, *arguments, "/f"], env=session.env, check=check, capture_output=True)
 
 
 def read_message_box():
     """The texts and the buttons of the message box shown now, or None."""
-    run = subprocess.run([wine.args.wine, wine.args.window_text, MAIN_TITLE], env=wine.env, capture_output=True)
+    run = subprocess.run([session.wine, args.window_text, MAIN_TITLE], env=session.env, capture_output=True)
     if run.returncode != 0:
         return None
     controls = [line.split("\t", 1) for line in run.stdout.decode().splitlines() if line != "--"]
@@ -548,19 +549,9 @@ def icon_of(shot, box):
     return kinds[0] if len(kinds) == 1 else kinds
 
 
-def tree(folder):
-    """Every file under folder: its path relative to folder, with its bytes."""
-    files = {}
-    for parent, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(parent, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, folder)] = f.read()
-    return files
-
-
 def main():
-    wine.isolate_x_sockets()
+    global args, session
+    xs.isolate_x_sockets()
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--album", required=True, help="the companion vernisel-album.exe")
@@ -569,37 +560,12 @@ def main():
     parser.add_argument("--home-page", required=True, help="the About window's home page")
     parser.add_argument("--screenshots", required=True)
     args, rest = parser.parse_known_args()
-    for tool, package in (
-        ("Xvfb", "xvfb"),
-        ("xdotool", "xdotool"),
-        ("xwininfo", "x11-utils"),
-        ("xdpyinfo", "x11-utils"),
-        ("import", "imagemagick"),
-    ):
-        wine.e2e_support.need_program(tool, package)
-    args.wine = wine.e2e_support.need_program("wine", "wine64")
-    args.wineserver = shutil.which("wineserver") or wine.e2e_support.need_program("wineserver", "wine64")
-    os.makedirs(args.screenshots, exist_ok=True)
 
-    work = tempfile.TemporaryDirectory(prefix="vernisel-wine-")
-    wine.args = args
-    wine.log_path = os.path.join(work.name, "events.txt")
-    xvfb_log = open(os.path.join(work.name, "xvfb.log"), "w")
-    xvfb, display = wine.start_x_server(xvfb_log)
-    prefix = os.path.join(work.name, "prefix")
-    wine.env = dict(
-        os.environ, DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES=wine.DLL_OVERRIDES
-    )
+    session = WineSession(args.screenshots)
     try:
-        subprocess.run([args.wine, "wineboot", "--init"], env=wine.env, check=True, capture_output=True)
-        subprocess.run([args.wineserver, "-w"], env=wine.env, check=True)
         result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
     finally:
-        subprocess.run([args.wineserver, "-k"], env=wine.env, capture_output=True)
-        subprocess.run([args.wineserver, "-w"], env=wine.env, capture_output=True)
-        xvfb.terminate()
-        xvfb.wait()
-        work.cleanup()
+        session.close()
     sys.exit(0 if result.wasSuccessful() else 1)
 
 
