@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The builder's one door to the operating system's files: open files and folders,
 // whole writes, the copy of a file's bytes, files made unseen and then published under
@@ -159,6 +160,12 @@ Status SyncFolder(const Folder& folder);
 // disk. A failure means the name may be lost with the next power cut.
 Status SyncName(const Folder& folder, const std::string& name);
 
+// SyncName for each of names, given in folder since its last sync: on Windows one
+// flush of the folder makes them all durable (or one of the file named last, where the
+// folder may not be flushed), elsewhere each is synced through its file. What became of
+// each, in order.
+std::vector<Status> SyncNames(const Folder& folder, const std::vector<std::string>& names);
+
 // Writes everything the file system holding folder has in memory to the disk and
 // waits for it: one round for any number of files. Only where that is known to reach
 // the disk itself (local file systems the system writes out on its own); elsewhere
@@ -243,10 +250,11 @@ Status Restart(const File& in, const File& out);
 // made unnamed where the file system allows, and otherwise under a hidden temporary
 // name ".vernisel-<random>.tmp", locked for as long as this run holds it, so that
 // RemoveIfStale can tell a leftover of a killed run from the file of a run still at
-// work.
+// work. On Windows that name is in a hidden folder ".vernisel-work.tmp" inside the
+// folder (see FileMaker).
 struct Unpublished {
     File file;
-    std::string temp; // the hidden name, or empty for an unnamed file
+    std::string temp; // the hidden name relative to the folder, or empty for an unnamed file
 };
 
 // Makes files in one folder and publishes them under their names, never replacing a
@@ -254,6 +262,11 @@ struct Unpublished {
 class FileMaker {
 public:
     explicit FileMaker(const Folder& folder);
+    // Removes the hidden folder its files were made in, where it made one and no other
+    // run's file is left there.
+    ~FileMaker();
+    FileMaker(const FileMaker&) = delete;
+    FileMaker& operator=(const FileMaker&) = delete;
 
     // A new empty file, open for reading and writing, the user's alone while it is
     // being made (readable and writable by its owner only, or hidden): a cleaner of
@@ -274,6 +287,8 @@ private:
     bool unnamed_;
     bool noReplaceRename_ = true;
     bool linkByHandle_ = true; // an unnamed file may be linked by its handle, until refused
+    bool aside_ = false;       // files were made in a hidden folder of their own
+    bool noWorkFolder_ = false; // that folder cannot be made: files are made beside their names
 };
 
 // Whether name is that of a hidden temporary file the builder makes.
@@ -391,7 +406,7 @@ Status ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t si
 
 // Gives a file that is to replace another one what guarded that one (its owner and
 // group as far as this process may, its permissions or attributes).
-void KeepAccess(const File& file, const Existing& from);
+void KeepAccess(const File& file, const Access& from);
 
 // Copies the first bytes of from (from its start) to to, at to's position.
 Status CopyStart(const File& from, const File& to, std::uint64_t bytes);

@@ -152,14 +152,27 @@ private:
     // systems), each name through its file, or the run could not vouch for them. An
     // image whose name could not be made durable is named among the failures.
     void SyncFoundNames() {
-        for (std::size_t i = 0; i < files_.size(); ++i) {
-            if (!found_[i])
-                continue;
-            if (!fs::SyncName(imagesDir_, ImageName(i))) {
-                found_[i] = false;
-                --report_.skipped;
-                Fail(i, CopyFailure::WriteFailed);
+        // A thousand at a time (SyncNames), so that no list of them all is held.
+        constexpr std::size_t kAtOnce = 1024;
+        std::vector<std::size_t> found;
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i <= files_.size(); ++i) {
+            if (i < files_.size() && found_[i]) {
+                found.push_back(i);
+                names.push_back(ImageName(i));
             }
+            if (found.size() < kAtOnce && (i < files_.size() || found.empty()))
+                continue;
+            const std::vector<fs::Status> durable = fs::SyncNames(imagesDir_, names);
+            for (std::size_t j = 0; j < found.size(); ++j) {
+                if (!durable[j]) {
+                    found_[found[j]] = false;
+                    --report_.skipped;
+                    Fail(found[j], CopyFailure::WriteFailed);
+                }
+            }
+            found.clear();
+            names.clear();
         }
     }
 
@@ -383,18 +396,25 @@ private:
                 maker_.Discard(done.file);
             }
         }
-        // Where the folder's own sync may not reach the disk, each name through its file:
-        // beneath a FUSE file system a sync of one file need not commit the names of the
-        // others (btrfs logs the file synced and its names alone). All names first, so
-        // that a journal beneath commits them together at the first sync and the others
-        // find nothing left to do. An image whose name did not make it is not counted
-        // as copied but named among the failures: the run cannot vouch for it.
-        for (const std::size_t i : named) {
-            if (synced || fs::SyncName(imagesDir_, ImageName(i))) {
+        // Where the folder's own sync may not reach the disk, the batch's names at once
+        // (SyncNames: one flush of the folder on Windows, each name through its file
+        // beneath FUSE). All names first, so that a journal beneath commits them together
+        // at the first sync and the others find nothing left to do. An image whose name
+        // did not make it is not counted as copied but named among the failures: the run
+        // cannot vouch for it.
+        std::vector<fs::Status> durable;
+        if (!synced) {
+            std::vector<std::string> names;
+            for (const std::size_t i : named)
+                names.push_back(ImageName(i));
+            durable = fs::SyncNames(imagesDir_, names);
+        }
+        for (std::size_t j = 0; j < named.size(); ++j) {
+            if (synced || durable[j]) {
                 ++report_.copied;
-                made_[i] = true;
+                made_[named[j]] = true;
             } else {
-                Fail(i, CopyFailure::WriteFailed);
+                Fail(named[j], CopyFailure::WriteFailed);
             }
         }
         batch_.clear();

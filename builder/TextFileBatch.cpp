@@ -24,8 +24,9 @@ using Kind = fs::Existing::Kind;
 // Finished files of a batch wait with a descriptor each until one sync of the file
 // system makes them all durable; then they get their names. A sync per file would
 // cost a disk round trip each: for 100,000 pages that is most of the time. Bounded in
-// files (descriptors) and in bytes (what a crash costs to write again).
-constexpr std::size_t kBatchFiles = 8192;
+// files (descriptors, and the memory of two batches' records) and in bytes (what a
+// crash costs to write again).
+constexpr std::size_t kBatchFiles = 4096;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{64} << 20;
 
 // The files about to be written are looked at and read ahead by this many threads: a
@@ -45,13 +46,20 @@ constexpr std::size_t kWakeAfter = kReaders;
 } // namespace
 
 struct TextFileBatch::Impl {
+    // A file written and waiting for its name: as small as it can be, as two batches of
+    // them are held at once.
     struct Waiting {
         Folder* folder;
         std::string name;
-        std::string path; // as formed, for the error
+        // The path as formed, where it is not the folder's path and the name (a link
+        // followed), for the error.
+        std::string formed;
         fs::Unpublished file;
         bool replaces;
-        fs::Existing earlier; // what guarded it, for a file that replaces one
+        bool keepAccess;   // the file replaces a plain file, whose access it takes
+        fs::Access access; // what guarded that file
+
+        std::string path() const { return formed.empty() ? folder->path + name : formed; }
     };
 
     Impl() {
@@ -69,6 +77,10 @@ struct TextFileBatch::Impl {
         const std::size_t left = free > maxReaders + spare ? free - maxReaders - spare : 0;
         batchFiles = std::clamp<std::size_t>(left / 2, 1, kBatchFiles);
         keepLarge = free >= kKeepLargeFrom;
+        // Room for both batches once: they change places, and a vector that grew anew for
+        // each batch would hold its old room and its new one at the same time.
+        waiting.reserve(batchFiles);
+        namingBatch.reserve(batchFiles);
     }
 
     ~Impl() {
@@ -230,7 +242,12 @@ struct TextFileBatch::Impl {
         if (Holds(target.existing, read ? &earlier : nullptr, bytes, buffer)) {
             // Left alone: same file, same modification time; its name is made durable
             // at the end.
-            target.folder->found.emplace_back(target.name, path);
+            try {
+                target.folder->Found(target.name, path);
+            } catch (...) {
+                Publish();
+                throw;
+            }
             return;
         }
         fs::Unpublished file;
@@ -258,8 +275,13 @@ struct TextFileBatch::Impl {
         // Only what guarded the earlier file is wanted from here; the file itself is let
         // go of before the batch may replace it: Windows refuses to replace an open file.
         target.existing.file = fs::File();
-        waiting.push_back({target.folder, std::move(target.name), path, std::move(file), replaces,
-                           std::move(target.existing)});
+        const std::string& at = target.folder->path;
+        const bool formedElsewhere = path.size() != at.size() + target.name.size() ||
+                                     path.compare(0, at.size(), at) != 0 ||
+                                     path.compare(at.size(), std::string::npos, target.name) != 0;
+        waiting.push_back({target.folder, std::move(target.name),
+                           formedElsewhere ? path : std::string(), std::move(file), replaces,
+                           target.existing.kind == Kind::File, target.existing.access});
         waitingBytes += bytes.size();
         if (waiting.size() >= batchFiles || waitingBytes >= kBatchBytes)
             HandOff();
@@ -305,28 +327,45 @@ struct TextFileBatch::Impl {
                 // its name: until then it is its owner's to read and write, so that a
                 // cleaner can always take a leftover of a killed run. (A journal commits
                 // the change no later than the name.)
-                if (w.earlier.kind == Kind::File)
-                    fs::KeepAccess(w.file.file, w.earlier);
+                if (w.keepAccess)
+                    fs::KeepAccess(w.file.file, w.access);
                 if (!Name(*w.folder, w.file, w.name, w.replaces))
                     break;
                 if (w.folder->named.empty())
-                    w.folder->named = w.path;
+                    w.folder->named = w.path();
             }
-            // Where a folder's own sync may not reach the disk (FUSE), each name through
-            // its file: beneath FUSE a sync of one file need not commit the names of the
-            // others (btrfs logs the file synced and its names alone). All are named
-            // first, so that a journal beneath commits them at the first sync and the
-            // others find nothing left to do. A name that did not make it is the error.
-            for (std::size_t k = 0; k < i && failed.empty(); ++k) {
-                const Waiting& w = batch[k];
-                if (std::find(synced.begin(), synced.end(), w.folder) == synced.end() &&
-                    !fs::SyncName(w.folder->open, w.name))
-                    failed = w.path;
+            // Where a folder's own sync may not reach the disk (FUSE, Windows), the names
+            // of each folder at once (SyncNames). All are named first, so that a journal
+            // beneath commits them at the first sync and the others find nothing left to
+            // do. The first name that did not make it is the error.
+            std::size_t firstLost = i;
+            for (std::size_t k = 0; k < i; ++k) {
+                const Folder* folder = batch[k].folder;
+                if (std::find(synced.begin(), synced.end(), folder) != synced.end())
+                    continue;
+                synced.push_back(folder); // its names, all of them now
+                std::vector<std::string> names;
+                std::vector<std::size_t> at;
+                for (std::size_t j = k; j < i; ++j) {
+                    if (batch[j].folder == folder) {
+                        names.push_back(batch[j].name);
+                        at.push_back(j);
+                    }
+                }
+                const std::vector<fs::Status> durable = fs::SyncNames(folder->open, names);
+                for (std::size_t j = 0; j < durable.size(); ++j) {
+                    if (!durable[j]) {
+                        firstLost = std::min(firstLost, at[j]);
+                        break;
+                    }
+                }
             }
+            if (firstLost < i)
+                failed = batch[firstLost].path();
             if (i < batch.size() && failed.empty())
-                failed = batch[i].path;
+                failed = batch[i].path();
         } catch (...) {
-            failed = i < batch.size() ? batch[i].path : std::string();
+            failed = i < batch.size() ? batch[i].path() : std::string();
         }
         for (; i < batch.size(); ++i)
             batch[i].folder->maker.Discard(batch[i].file);
@@ -339,8 +378,7 @@ struct TextFileBatch::Impl {
     // time, in order. Where no thread can be started, here and now.
     void HandOff() {
         WaitForNaming();
-        namingBatch = std::move(waiting);
-        waiting.clear();
+        namingBatch.swap(waiting); // the batch named last is empty, its room kept
         waitingBytes = 0;
         try {
             naming = std::thread([this] { namingFailed = SyncAndName(namingBatch); });

@@ -3,12 +3,16 @@
 #include "builder/Errors.h"
 
 #include <cstring>
+#include <new>
 
 namespace vernisel::detail {
 
 namespace {
 
 using Kind = fs::Existing::Kind;
+
+// The files found right are made durable through their names this many at a time.
+constexpr std::size_t kFoundAtOnce = 1024;
 
 void Split(const std::string& path, std::string& folder, std::string& name) {
     const std::size_t slash = fs::LastSeparator(path);
@@ -17,6 +21,54 @@ void Split(const std::string& path, std::string& folder, std::string& name) {
 }
 
 } // namespace
+
+void NameFilter::Add(std::string_view name) {
+    if (!words_) {
+        words_.reset(static_cast<std::uint64_t*>(std::calloc(kBits / 64, sizeof(std::uint64_t))));
+        if (!words_)
+            throw std::bad_alloc();
+    }
+    const std::uint64_t hash = std::hash<std::string_view>{}(name);
+    const std::uint64_t step = (hash >> 32) | 1;
+    for (int i = 0; i < kProbes; ++i) {
+        const std::uint64_t bit = (hash + static_cast<std::uint64_t>(i) * step) & (kBits - 1);
+        words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+}
+
+bool NameFilter::MayHold(std::string_view name) const {
+    if (!words_)
+        return false;
+    const std::uint64_t hash = std::hash<std::string_view>{}(name);
+    const std::uint64_t step = (hash >> 32) | 1;
+    for (int i = 0; i < kProbes; ++i) {
+        const std::uint64_t bit = (hash + static_cast<std::uint64_t>(i) * step) & (kBits - 1);
+        if ((words_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0)
+            return false;
+    }
+    return true;
+}
+
+void Folder::Found(const std::string& name, const std::string& formed) {
+    if (firstFound.empty())
+        firstFound = formed;
+    found.emplace_back(name, formed);
+    if (found.size() >= kFoundAtOnce)
+        SyncFoundNames();
+}
+
+void Folder::SyncFoundNames() {
+    std::vector<std::string> given;
+    given.reserve(found.size());
+    for (const auto& entry : found)
+        given.push_back(entry.first);
+    const std::vector<fs::Status> durable = fs::SyncNames(open, given);
+    for (std::size_t i = 0; i < durable.size(); ++i) {
+        if (!durable[i])
+            throw CreateFileError(found[i].second, TooManyOpen(durable[i]));
+    }
+    found.clear();
+}
 
 Folder* Folders::Open(const std::string& path) {
     for (const auto& folder : folders_) {
@@ -31,12 +83,9 @@ Folder* Folders::Open(const std::string& path) {
     // folder listed again to remove them.
     bool leftovers = false;
     folder->listed = fs::ListNames(folder->open, [&](std::string_view name) {
-        folder->names.push_back(std::hash<std::string_view>{}(name));
+        folder->names.Add(name);
         leftovers = leftovers || fs::IsTemporaryName(name);
     });
-    if (!folder->listed)
-        folder->names.clear();
-    std::sort(folder->names.begin(), folder->names.end());
     if (leftovers || !folder->listed)
         fs::RemoveStaleTemporaries(folder->open);
     folders_.push_back(std::move(folder));
@@ -46,20 +95,18 @@ Folder* Folders::Open(const std::string& path) {
 void Folders::SyncNames() {
     for (const auto& folder : folders_) {
         const std::string path = std::exchange(folder->named, {});
-        const auto found = std::exchange(folder->found, {});
+        const std::string found = std::exchange(folder->firstFound, {});
         // A folder that may only be searched cannot be synced: its names reach the
         // disk with the file system's next commit.
         const fs::Status synced = fs::SyncFolder(folder->open);
         if (!synced && synced.kind() != fs::ErrorKind::Unsupported) {
+            folder->found.clear();
             if (!path.empty())
                 throw CreateFileError(path);
             if (!found.empty())
-                throw CreateFileError(found.front().second);
+                throw CreateFileError(found);
         }
-        for (const auto& [name, foundPath] : found) {
-            if (const fs::Status durable = fs::SyncName(folder->open, name); !durable)
-                throw CreateFileError(foundPath, TooManyOpen(durable));
-        }
+        folder->SyncFoundNames();
     }
 }
 

@@ -2,7 +2,8 @@
 
 #include "builder/FileSystem.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,25 @@ inline bool TooManyOpen(const fs::Status& error) {
     return error.kind() == fs::ErrorKind::TooManyOpen;
 }
 
+// The names a folder held when it was opened, kept as a filter of fixed size (a Bloom
+// filter): a name it says is missing was not there, one it says may be there is looked
+// up. Its memory is the same however many names the folder holds; with very many, more
+// of the names that are not there cost a lookup.
+class NameFilter {
+public:
+    void Add(std::string_view name);
+    bool MayHold(std::string_view name) const;
+
+private:
+    static constexpr std::size_t kBits = std::size_t{1} << 22; // 512 KiB
+    static constexpr int kProbes = 4;
+    struct Free {
+        void operator()(std::uint64_t* words) const { std::free(words); }
+    };
+    // Made at the first name; calloc leaves the pages no name touches unmade.
+    std::unique_ptr<std::uint64_t[], Free> words_;
+};
+
 // A folder that text files are written to, opened once for all of them.
 struct Folder {
     Folder(std::string p, fs::Folder f) : path(std::move(p)), open(std::move(f)), maker(open) {}
@@ -29,21 +49,28 @@ struct Folder {
     // The first file (its path as formed) that got its name here since the folder was
     // last synced; empty when none did.
     std::string named;
-    // The files found right here since then, by name and by path as formed: a killed run
-    // may have named them just before it ended, and where the folder's sync may not reach
-    // the disk, each name is made durable through its file.
+    // The first file (its path as formed) found right here since then: a killed run may
+    // have named it just before it ended.
+    std::string firstFound;
+    // The files found right here whose names are not yet made durable through their
+    // files, by name and by path as formed: where the folder's sync may not reach the
+    // disk, each name is. A few at a time, so that a run over many files found right
+    // holds no list of them all.
     std::vector<std::pair<std::string, std::string>> found;
-    // The hashes of the names the folder held when it was opened, sorted; listed is false
-    // when it could not be listed. A name whose hash is missing was not there, so the
-    // writer need not ask the file system about it (a lookup that fails costs about as
-    // much as writing a small file). Equal hashes only cost that lookup.
-    std::vector<std::size_t> names;
+    // The names the folder held when it was opened; listed is false when it could not be
+    // listed. A name the filter says was not there need not be looked up (a lookup that
+    // fails costs about as much as writing a small file).
+    NameFilter names;
     bool listed = false;
 
-    bool MayHold(std::string_view name) const {
-        return !listed ||
-               std::binary_search(names.begin(), names.end(), std::hash<std::string_view>{}(name));
-    }
+    bool MayHold(std::string_view name) const { return !listed || names.MayHold(name); }
+
+    // Notes a file found right at name; throws CreateFileError when names noted so far
+    // could not be made durable through their files.
+    void Found(const std::string& name, const std::string& formed);
+    // Makes the names noted as found durable through their files, where that is needed.
+    // Throws CreateFileError for the first that could not be.
+    void SyncFoundNames();
 };
 
 // The folders one writer writes to: usually one, more when symlinks lead elsewhere.

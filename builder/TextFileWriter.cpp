@@ -97,7 +97,7 @@ struct TextFileWriter::Impl {
             if (matched == target.existing.size) {
                 mode = Mode::Done; // the same bytes: left alone, its name made durable
                 target.existing.file = fs::File();
-                target.folder->found.emplace_back(target.name, path);
+                target.folder->Found(target.name, path);
                 folders.SyncNames();
                 return;
             }
@@ -114,7 +114,7 @@ struct TextFileWriter::Impl {
         if (!fs::SyncData(file.file))
             Fail();
         if (target.existing.kind == Kind::File)
-            fs::KeepAccess(file.file, target.existing);
+            fs::KeepAccess(file.file, target.existing.access);
         // The earlier file is closed before it is replaced: Windows refuses to replace a
         // file that is open, and a FUSE file system keeps a file that is replaced while
         // open under a hidden name of its own until it is closed.

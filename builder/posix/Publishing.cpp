@@ -71,6 +71,8 @@ struct SelfPath {
 FileMaker::FileMaker(const Folder& folder)
     : folder_(folder), newFileAccess_(NewFileMode()), unnamed_(CanLinkUnnamed()) {}
 
+FileMaker::~FileMaker() = default;
+
 Status FileMaker::Create(Unpublished& file) {
     file.temp.clear();
     if (unnamed_) {

@@ -63,6 +63,16 @@ Status SyncName(const Folder& folder, const std::string& name) {
     return {};
 }
 
+std::vector<Status> SyncNames(const Folder& folder, const std::vector<std::string>& names) {
+    // Beneath FUSE a sync of one file need not commit the names of the others (btrfs
+    // logs the file synced and its names alone): each name on its own.
+    std::vector<Status> durable;
+    durable.reserve(names.size());
+    for (const std::string& name : names)
+        durable.push_back(SyncName(folder, name));
+    return durable;
+}
+
 Status SyncFileSystem(const Folder& folder) {
     if (!posix::LocalFileSystem(Fd(folder)))
         return Status(ErrorKind::Unsupported, 0);

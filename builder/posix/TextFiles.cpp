@@ -119,14 +119,14 @@ bool FollowLink(const std::string& path, std::string& target) {
     return false; // a loop
 }
 
-void KeepAccess(const File& file, const Existing& from) {
+void KeepAccess(const File& file, const Access& from) {
     // The owner first: a change of owner clears the set-user and set-group bits, which
     // the mode then gives back. Whatever this process may not change stays its own.
-    const auto owner = static_cast<uid_t>(from.access[kOwner]);
-    const auto group = static_cast<gid_t>(from.access[kGroup]);
+    const auto owner = static_cast<uid_t>(from[kOwner]);
+    const auto group = static_cast<gid_t>(from[kGroup]);
     if (::fchown(Fd(file), owner, group) != 0)
         ::fchown(Fd(file), static_cast<uid_t>(-1), group);
-    ::fchmod(Fd(file), static_cast<mode_t>(from.access[kMode]));
+    ::fchmod(Fd(file), static_cast<mode_t>(from[kMode]));
 }
 
 File OpenForRewrite(const Folder& folder, const std::string& name, bool truncate, Status& error) {

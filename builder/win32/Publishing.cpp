@@ -3,6 +3,12 @@
 // without delete sharing for as long as this run has it, which is its lock: no other
 // program (nor the cleaner of another run) can remove or rename it meanwhile. It is
 // renamed through that same handle, so the lock is never let go before it has its name.
+//
+// The hidden files are made in a hidden folder ".vernisel-work.tmp" inside the folder
+// and moved out under their names. A new name is looked for in the folder it goes to:
+// NTFS finds it in the folder's index, but Wine reads the whole folder to look for a
+// name that differs only in case, so that a file made beside ten thousand pages and
+// then renamed there would cost two readings of the folder where one will do.
 #include "builder/TemporaryNames.h"
 #include "builder/win32/Win32.h"
 
@@ -16,6 +22,31 @@ using win32::LastFailure;
 using win32::SystemPath;
 
 namespace {
+
+constexpr std::string_view kWorkFolder = ".vernisel-work.tmp";
+
+std::string InWorkFolder(const std::string& name) {
+    std::string path(kWorkFolder);
+    return path.append(1, '\\').append(name);
+}
+
+// Removes the hidden temporary files that killed runs left in the work folder, then
+// the folder itself, unless a run at work still has a file there.
+void RemoveWorkFolder(const Folder& folder) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileExW(
+        SystemPath(folder, InWorkFolder("*")).c_str(), FindExInfoBasic, &found,
+        FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = win32::Utf8(found.cFileName);
+            if (IsTemporaryName(name))
+                ::DeleteFileW(SystemPath(folder, InWorkFolder(name)).c_str());
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(SystemPath(folder, kWorkFolder).c_str());
+}
 
 // The full path of name in folder in the system's own form ("\??\C:\..."), which a
 // rename through a handle takes on every Windows and on Wine: the "\\?\" form of every
@@ -91,6 +122,11 @@ Status Published(Unpublished& file) {
 
 FileMaker::FileMaker(const Folder& folder) : folder_(folder), unnamed_(false) {}
 
+FileMaker::~FileMaker() {
+    if (aside_)
+        ::RemoveDirectoryW(SystemPath(folder_, kWorkFolder).c_str()); // kept while in use
+}
+
 Status FileMaker::Create(Unpublished& file) {
     return CreateNamed(file);
 }
@@ -98,11 +134,28 @@ Status FileMaker::Create(Unpublished& file) {
 Status FileMaker::CreateNamed(Unpublished& file) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         file.temp = RandomTemporaryName();
+        if (!noWorkFolder_)
+            file.temp = InWorkFolder(file.temp);
         file.file =
             win32::Open(SystemPath(folder_, file.temp), GENERIC_READ | GENERIC_WRITE | DELETE,
                         FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN);
-        if (file.file)
+        if (file.file) {
+            aside_ = aside_ || !noWorkFolder_;
             return {};
+        }
+        if (::GetLastError() == ERROR_PATH_NOT_FOUND && !noWorkFolder_) {
+            // The work folder is not there yet, or another run removed it on its way out:
+            // made (again), hidden. Where it cannot be made, files are made beside
+            // their names.
+            const std::wstring work = SystemPath(folder_, kWorkFolder);
+            if (::CreateDirectoryW(work.c_str(), nullptr)) {
+                aside_ = true;
+                ::SetFileAttributesW(work.c_str(), FILE_ATTRIBUTE_HIDDEN);
+            } else if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+                noWorkFolder_ = true;
+            }
+            continue;
+        }
         if (!IsTaken(::GetLastError())) {
             const Status failed = LastFailure();
             file.temp.clear();
@@ -148,6 +201,10 @@ void FileMaker::Discard(Unpublished& file) {
 }
 
 void RemoveIfStale(const Folder& folder, const std::string& name) {
+    if (name == kWorkFolder) {
+        RemoveWorkFolder(folder);
+        return;
+    }
     // A run at work holds its file open without delete sharing: then this fails.
     ::DeleteFileW(SystemPath(folder, name).c_str());
 }

@@ -33,6 +33,14 @@ Status SyncName(const Folder& folder, const std::string& name) {
     return ::FlushFileBuffers(Handle(named)) ? Status() : LastFailure();
 }
 
+std::vector<Status> SyncNames(const Folder& folder, const std::vector<std::string>& names) {
+    // The folder's one flush commits every name given in it, and so does the flush of the
+    // file named last where the folder may not be flushed: one flush for a whole batch.
+    if (names.empty())
+        return {};
+    return std::vector<Status>(names.size(), SyncName(folder, names.back()));
+}
+
 Status SyncFileSystem(const Folder&) {
     // Flushing a whole volume needs administrator rights; each file is flushed on its own.
     return Status(ErrorKind::Unsupported, 0);

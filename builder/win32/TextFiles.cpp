@@ -79,7 +79,7 @@ bool FollowLink(const std::string& path, std::string& target) {
     return true;
 }
 
-void KeepAccess(const File&, const Existing&) {
+void KeepAccess(const File&, const Access&) {
     // A new file in the folder gets the folder's inherited permissions, as the earlier
     // file did; a read-only file is never replaced. Nothing else guards a file here.
 }

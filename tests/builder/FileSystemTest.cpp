@@ -27,23 +27,26 @@ TEST_F(FileSystemTest, FreeBytesOfAFolderAndOfOneThatIsNotThere) {
 }
 
 // A file made unseen takes a name that is free, and never one that is taken: then it
-// says Exists, the file there keeps its bytes, and the discarded one leaves nothing.
+// says Exists, the file there keeps its bytes, and the discarded one leaves nothing once
+// the maker is done (on Windows its files are made in a hidden folder, kept meanwhile).
 TEST_F(FileSystemTest, PublishTakesAFreeNameAndNeverATakenOne) {
     WriteFile(At("taken.jpg"), "earlier");
     const fs::Folder folder = fs::OpenFolder(Dir());
     ASSERT_TRUE(folder);
-    fs::FileMaker maker(folder);
-    for (const std::string name : {"taken.jpg", "free.jpg"}) {
-        fs::Unpublished file;
-        ASSERT_TRUE(maker.Create(file));
-        ASSERT_TRUE(fs::WriteAll(file.file, "new"));
-        ASSERT_TRUE(fs::SyncData(file.file));
-        const fs::Status published = maker.Publish(file, name);
-        if (name == "taken.jpg") {
-            EXPECT_EQ(published.kind(), fs::ErrorKind::Exists) << published.Message();
-            maker.Discard(file);
-        } else {
-            EXPECT_TRUE(published) << published.Message();
+    {
+        fs::FileMaker maker(folder);
+        for (const std::string name : {"taken.jpg", "free.jpg"}) {
+            fs::Unpublished file;
+            ASSERT_TRUE(maker.Create(file));
+            ASSERT_TRUE(fs::WriteAll(file.file, "new"));
+            ASSERT_TRUE(fs::SyncData(file.file));
+            const fs::Status published = maker.Publish(file, name);
+            if (name == "taken.jpg") {
+                EXPECT_EQ(published.kind(), fs::ErrorKind::Exists) << published.Message();
+                maker.Discard(file);
+            } else {
+                EXPECT_TRUE(published) << published.Message();
+            }
         }
     }
     EXPECT_EQ(ReadFile(At("taken.jpg")), "earlier");

@@ -243,5 +243,38 @@ TEST_F(SaveLinesTest, LeftoverTemporariesGoThoseOfARunAtWorkStay) {
     }
 }
 
+// On Windows a file is made in a hidden folder of its own inside its folder and moved
+// out under its name (the system then searches the folder for one new name per file,
+// not two). What a killed run left there goes at the next run, and the folder with it;
+// the file of a run at work stays, and the folder too until that run is over.
+TEST_F(SaveLinesTest, TheWorkFolderOfKilledRunsGoesThatOfARunAtWorkStays) {
+#ifndef _WIN32
+    GTEST_SKIP() << "files are made unnamed or beside their names here";
+#else
+    test::MakeFolder(At("wwws"));
+    const std::string work = At("wwws/.vernisel-work.tmp");
+    test::MakeFolder(work);
+    WriteFile(work + "/.vernisel-9c1e0d.tmp", "left by a killed run");
+    GenerateImagePages(Dir(), 2);
+    EXPECT_EQ(Entries(At("wwws")), (std::set<std::string>{"1.html", "2.html"}));
+
+    test::MakeFolder(work);
+    WriteFile(work + "/.vernisel-5f3a.tmp", "being written");
+    WriteFile(work + "/.vernisel-17.tmp", "");
+    {
+        const test::HeldByARunAtWork busy(work + "/.vernisel-5f3a.tmp");
+        GenerateImagePages(Dir(), 3);
+    }
+    EXPECT_EQ(Entries(At("wwws")),
+              (std::set<std::string>{".vernisel-work.tmp", "1.html", "2.html", "3.html"}));
+    EXPECT_EQ(Entries(work), (std::set<std::string>{".vernisel-5f3a.tmp"}));
+    EXPECT_EQ(ReadFile(work + "/.vernisel-5f3a.tmp"), "being written");
+
+    // That run over, the next one takes its leftover away, with the folder.
+    GenerateImagePages(Dir(), 3);
+    EXPECT_EQ(Entries(At("wwws")), (std::set<std::string>{"1.html", "2.html", "3.html"}));
+#endif
+}
+
 } // namespace
 } // namespace vernisel
