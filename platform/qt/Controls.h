@@ -14,7 +14,7 @@ namespace vernisel {
 
 // The colour of the drive selectors and folder lists, kSelectorColor.
 inline QColor SelectorColor() {
-    return TForm::FromColorValue(kSelectorColor);
+    return qt::Form::FromColorValue(kSelectorColor);
 }
 
 // A read-only heading memo: flat, a thin raised edge, the parent's colour, no scroll bars.

@@ -9,14 +9,14 @@
 #include <QMenu>
 #include <QScreen>
 
-namespace vernisel {
+namespace vernisel::qt {
 namespace {
 
-Qt::WindowFlags FlagsFor(TForm::Border border) {
+Qt::WindowFlags FlagsFor(Form::Border border) {
     // Both borders carry a caption and a close box only: no minimise or maximise box.
     const Qt::WindowFlags common =
         Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    if (border == TForm::Border::ToolWindow) {
+    if (border == Form::Border::ToolWindow) {
         return Qt::Tool | common;
     }
     return Qt::Window | common | Qt::MSWindowsFixedSizeDialogHint;
@@ -24,23 +24,23 @@ Qt::WindowFlags FlagsFor(TForm::Border border) {
 
 } // namespace
 
-QColor TForm::FromColorValue(unsigned int value) {
+QColor Form::FromColorValue(unsigned int value) {
     return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
-QColor TForm::DefaultColor() {
+QColor Form::DefaultColor() {
     return FromColorValue(kFormColor);
 }
 
-QFont TForm::DefaultFont() {
+QFont Form::DefaultFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;
 }
 
-TForm::TForm(Border border) : QWidget(nullptr, FlagsFor(border)) {
+Form::Form(Border border) : QWidget(nullptr, FlagsFor(border)) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, DefaultColor());
     setPalette(palette);
@@ -49,7 +49,7 @@ TForm::TForm(Border border) : QWidget(nullptr, FlagsFor(border)) {
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
-void TForm::SetClientSize(int width, int height) {
+void Form::SetClientSize(int width, int height) {
     setFixedSize(width, height);
     QScreen* screen = this->screen();
     if (screen == nullptr) {
@@ -61,11 +61,11 @@ void TForm::SetClientSize(int width, int height) {
     }
 }
 
-void TForm::SetCaption(const QString& caption) {
+void Form::SetCaption(const QString& caption) {
     setWindowTitle(caption);
 }
 
-void TForm::SetPopupMenu(QMenu* menu) {
+void Form::SetPopupMenu(QMenu* menu) {
     popupMenu_ = menu;
     if (popupMenu_ != nullptr) {
         // A menu is a window of its own and would take the desktop's larger font.
@@ -73,38 +73,38 @@ void TForm::SetPopupMenu(QMenu* menu) {
     }
 }
 
-QMenu* TForm::PopupMenu() const {
+QMenu* Form::PopupMenu() const {
     return popupMenu_;
 }
 
-void TForm::SetHelpContext(int context) {
+void Form::SetHelpContext(int context) {
     helpContext_ = context;
 }
 
-int TForm::HelpContext() const {
+int Form::HelpContext() const {
     return helpContext_;
 }
 
-void TForm::Show() {
+void Form::Show() {
     show();
     raise();
     activateWindow();
 }
 
-void TForm::Hide() {
+void Form::Hide() {
     hide();
 }
 
-void TForm::Close() {
+void Form::Close() {
     // The same road as the close box, so FormClose and the closing rules always run.
     close();
 }
 
-void TForm::Place(QWidget* control, int left, int top, int width, int height) {
+void Form::Place(QWidget* control, int left, int top, int width, int height) {
     control->setGeometry(left, top, width, height);
 }
 
-void TForm::closeEvent(QCloseEvent* event) {
+void Form::closeEvent(QCloseEvent* event) {
     if (closing_) {
         // FormClose closed this form once more; the outer close decides.
         event->accept();
@@ -137,7 +137,7 @@ void TForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TForm::keyPressEvent(QKeyEvent* event) {
+void Form::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && helpContext_ != 0 &&
         Application != nullptr) {
         Application->ShowHelp();
@@ -147,7 +147,7 @@ void TForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TForm::contextMenuEvent(QContextMenuEvent* event) {
+void Form::contextMenuEvent(QContextMenuEvent* event) {
     if (popupMenu_ == nullptr) {
         event->ignore();
         return;
@@ -158,4 +158,4 @@ void TForm::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-} // namespace vernisel
+} // namespace vernisel::qt

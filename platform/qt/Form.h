@@ -9,12 +9,13 @@
 
 class QMenu;
 
-namespace vernisel {
+namespace vernisel::qt {
 
-// The widget of a form (platform/Form.h) on Qt: a fixed client size, the window colour and font,
-// centred on the desktop, and the closing rules (closing the main form ends the
-// program; closing any other form hides it).
-class TForm : public QWidget {
+// A top-level window of the program on Qt (the widget of a form, platform/Form.h): a
+// fixed client size, the window colour and font, centred on the desktop, and the
+// closing rules (closing the main form ends the program; closing any other form hides
+// it).
+class Form : public QWidget {
     Q_OBJECT
 public:
     enum class Border { Dialog, ToolWindow };
@@ -26,7 +27,7 @@ public:
     // The 8-point sans font that stands in for "MS Sans Serif".
     static QFont DefaultFont();
 
-    explicit TForm(Border border = Border::Dialog);
+    explicit Form(Border border = Border::Dialog);
 
     virtual void FormCreate() {}
     // Asked first whenever the form is to close; false keeps it open.
@@ -63,12 +64,12 @@ private:
     bool closing_ = false;
 };
 
-// The widget of a platform form: the form's handlers on Qt's events.
-class FormWidget : public TForm {
+// The window of a platform form: the form's handlers on Qt's events.
+class FormWidget : public Form {
     Q_OBJECT
 public:
-    FormWidget(Form& owner, Border border);
-    Form& Owner() const { return owner_; }
+    FormWidget(vernisel::Form& owner, Border border);
+    vernisel::Form& Owner() const { return owner_; }
 
 protected:
     bool CloseQuery() override;
@@ -78,7 +79,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    Form& owner_;
+    vernisel::Form& owner_;
 };
 
-} // namespace vernisel
+} // namespace vernisel::qt

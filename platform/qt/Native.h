@@ -27,7 +27,9 @@
 
 namespace vernisel {
 
-class ProgressWidget;
+namespace qt {
+class ProgressWindow;
+}
 
 struct TApplication::Native {
     std::unique_ptr<QApplication> app; // null when one already ran (a test's)
@@ -35,7 +37,7 @@ struct TApplication::Native {
 
 struct Form::Native {
     // Owned: a form is deleted only with its neutral object.
-    std::unique_ptr<TForm> widget;
+    std::unique_ptr<qt::Form> widget;
 };
 
 struct Control::Native {
@@ -65,8 +67,8 @@ inline std::string S(const QString& text) {
 }
 
 // The widgets behind the platform objects, for tests.
-TForm* Widget(const Form* form);
-ProgressWidget* Widget(const ProgressWindow* window);
+Form* Widget(const vernisel::Form* form);
+ProgressWindow* Widget(const vernisel::ProgressWindow* window);
 QPushButton* Widget(const Button* button);
 QPlainTextEdit* Widget(const Memo* memo);
 QLabel* Widget(const Label* label);

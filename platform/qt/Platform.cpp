@@ -2,7 +2,7 @@
 #include "platform/Shell.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/Native.h"
-#include "platform/qt/ProgressWidget.h"
+#include "platform/qt/ProgressWindow.h"
 #include "platform/qt/Shell.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ using qt::Q;
 using qt::S;
 
 QColor Color(ColorValue value) {
-    return TForm::FromColorValue(value);
+    return qt::Form::FromColorValue(value);
 }
 
 template <class W> W* As(const Control* control) {
@@ -33,7 +33,7 @@ QWidget* FormWidgetOf(Form& form) {
 
 // Places a new widget on its form and shows it there.
 template <class W> std::unique_ptr<Control::Native> Made(W* widget, const Bounds& bounds) {
-    TForm::Place(widget, bounds.left, bounds.top, bounds.width, bounds.height);
+    qt::Form::Place(widget, bounds.left, bounds.top, bounds.width, bounds.height);
     auto native = std::make_unique<Control::Native>();
     native->widget = widget;
     return native;
@@ -94,7 +94,9 @@ Key KeyOf(int qtKey) {
 
 // Forms
 
-FormWidget::FormWidget(Form& owner, Border border) : TForm(border), owner_(owner) {}
+namespace qt {
+
+FormWidget::FormWidget(vernisel::Form& owner, Border border) : Form(border), owner_(owner) {}
 
 bool FormWidget::CloseQuery() {
     bool close = true;
@@ -119,7 +121,7 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
         const Key key = KeyOf(event->key());
         RunHandler([this, key] { owner_.OnKeyDown(key); });
     }
-    TForm::keyPressEvent(event);
+    Form::keyPressEvent(event);
 }
 
 void FormWidget::mousePressEvent(QMouseEvent* event) {
@@ -128,12 +130,14 @@ void FormWidget::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    TForm::mousePressEvent(event);
+    Form::mousePressEvent(event);
 }
 
+} // namespace qt
+
 Form::Form(Border border) : native_(std::make_unique<Native>()) {
-    native_->widget = std::make_unique<FormWidget>(
-        *this, border == Border::ToolWindow ? TForm::Border::ToolWindow : TForm::Border::Dialog);
+    native_->widget = std::make_unique<qt::FormWidget>(
+        *this, border == Border::ToolWindow ? qt::Form::Border::ToolWindow : qt::Form::Border::Dialog);
 }
 
 Form::Form(std::unique_ptr<Native> native) : native_(std::move(native)) {}
@@ -175,7 +179,7 @@ int Form::HelpContext() const {
 }
 
 void Form::Show() {
-    TForm& widget = *native_->widget;
+    qt::Form& widget = *native_->widget;
     // A form with keys of its own and no control that takes the keyboard takes it
     // itself, so that its keys reach it.
     if (OnKeyDown && widget.focusPolicy() == Qt::NoFocus) {
@@ -463,21 +467,21 @@ std::string FileSystemRoot() {
 
 namespace {
 
-std::unique_ptr<Form::Native> MakeProgressWidget(Form& owner) {
+std::unique_ptr<Form::Native> MakeProgressWindow(Form& owner) {
     auto native = std::make_unique<Form::Native>();
-    native->widget = std::make_unique<ProgressWidget>(owner);
+    native->widget = std::make_unique<qt::ProgressWindow>(owner);
     return native;
 }
 
-ProgressWidget& Progress(const ProgressWindow& window) {
-    return static_cast<ProgressWidget&>(*window.GetNative().widget);
+qt::ProgressWindow& Progress(const ProgressWindow& window) {
+    return static_cast<qt::ProgressWindow&>(*window.GetNative().widget);
 }
 
 } // namespace
 
-ProgressWindow::ProgressWindow() : Form(MakeProgressWidget(*this)) {
-    ProgressWidget& widget = Progress(*this);
-    QObject::connect(&widget, &ProgressWidget::StopRequested,
+ProgressWindow::ProgressWindow() : Form(MakeProgressWindow(*this)) {
+    qt::ProgressWindow& widget = Progress(*this);
+    QObject::connect(&widget, &qt::ProgressWindow::StopRequested,
                      [this] { RunHandler(OnStopRequested); });
     OnKeyDown = [this](Key key) {
         if (key == Key::Escape) {
@@ -553,11 +557,11 @@ std::string LoadResource(std::string_view name) {
 
 namespace qt {
 
-TForm* Widget(const Form* form) {
+Form* Widget(const vernisel::Form* form) {
     return form != nullptr ? form->GetNative().widget.get() : nullptr;
 }
 
-ProgressWidget* Widget(const ProgressWindow* window) {
+ProgressWindow* Widget(const vernisel::ProgressWindow* window) {
     return window != nullptr ? &Progress(*window) : nullptr;
 }
 

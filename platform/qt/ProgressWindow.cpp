@@ -1,13 +1,13 @@
-#include "platform/qt/ProgressWidget.h"
+#include "platform/qt/ProgressWindow.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QWindow>
 #include <algorithm>
 
-namespace vernisel {
+namespace vernisel::qt {
 
-ProgressWidget::ProgressWidget(Form& owner) : FormWidget(owner, Border::Dialog) {
+ProgressWindow::ProgressWindow(vernisel::Form& owner) : FormWidget(owner, Border::Dialog) {
     SetClientSize(340, 156);
     setWindowModality(Qt::ApplicationModal);
 
@@ -35,10 +35,10 @@ ProgressWidget::ProgressWidget(Form& owner) : FormWidget(owner, Border::Dialog) 
     cancel_ = new QPushButton(this);
     Place(cancel_, 253, 124, 75, 25);
     cancel_->setDefault(true);
-    connect(cancel_, &QPushButton::clicked, this, &ProgressWidget::StopRequested);
+    connect(cancel_, &QPushButton::clicked, this, &ProgressWindow::StopRequested);
 }
 
-void ProgressWidget::SetFraction(int thousandths) {
+void ProgressWindow::SetFraction(int thousandths) {
     if (thousandths < 0) {
         bar_->setRange(0, 0);
         return;
@@ -47,16 +47,16 @@ void ProgressWidget::SetFraction(int thousandths) {
     bar_->setValue(std::min(thousandths, 1000));
 }
 
-void ProgressWidget::SetItem(const QString& name) {
+void ProgressWindow::SetItem(const QString& name) {
     item_->setText(QFontMetrics(item_->font()).elidedText(name, Qt::ElideMiddle, item_->width()));
 }
 
-void ProgressWidget::Finish() {
+void ProgressWindow::Finish() {
     finishing_ = true;
     hide();
 }
 
-void ProgressWidget::showEvent(QShowEvent* event) {
+void ProgressWindow::showEvent(QShowEvent* event) {
     // Before the window is mapped: it belongs to the window that was active, so that
     // the desktop keeps it above that window.
     if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this) {
@@ -70,4 +70,4 @@ void ProgressWidget::showEvent(QShowEvent* event) {
     QApplication::changeOverrideCursor(QCursor(Qt::BusyCursor));
 }
 
-} // namespace vernisel
+} // namespace vernisel::qt

@@ -6,15 +6,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace vernisel {
+namespace vernisel::qt {
 
-// The widget of the progress window (platform/ProgressWindow.h): what is being done, a
+// The progress window (platform/ProgressWindow.h) on Qt: what is being done, a
 // bar, four lines of figures and a stop button. Application modal; shown, it belongs
 // to the window that was active.
-class ProgressWidget : public FormWidget {
+class ProgressWindow : public FormWidget {
     Q_OBJECT
 public:
-    explicit ProgressWidget(Form& owner);
+    explicit ProgressWindow(vernisel::Form& owner);
 
     // Sets the bar in thousandths; a negative value makes it a busy bar.
     void SetFraction(int thousandths);
@@ -51,4 +51,4 @@ private:
     bool finishing_ = false;
 };
 
-} // namespace vernisel
+} // namespace vernisel::qt

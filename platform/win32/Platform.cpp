@@ -499,19 +499,19 @@ std::string FileSystemRoot() {
 
 namespace {
 
-std::unique_ptr<Form::Native> MakeProgressForm() {
+std::unique_ptr<Form::Native> MakeProgressWindow() {
     auto native = std::make_unique<Form::Native>();
-    native->form = std::make_unique<win32::ProgressForm>();
+    native->form = std::make_unique<win32::ProgressWindow>();
     return native;
 }
 
-win32::ProgressForm& Parts(const ProgressWindow& window) {
-    return static_cast<win32::ProgressForm&>(*window.GetNative().form);
+win32::ProgressWindow& Parts(const ProgressWindow& window) {
+    return static_cast<win32::ProgressWindow&>(*window.GetNative().form);
 }
 
 } // namespace
 
-ProgressWindow::ProgressWindow() : Form(MakeProgressForm()) {
+ProgressWindow::ProgressWindow() : Form(MakeProgressWindow()) {
     // The Win32 form takes its button, Esc and close box itself.
     Parts(*this).OnStop = [this] {
         if (OnStopRequested) {

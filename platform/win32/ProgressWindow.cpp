@@ -2,7 +2,7 @@
 
 namespace vernisel::win32 {
 
-ProgressForm::ProgressForm() : Form(Border::Dialog) {
+ProgressWindow::ProgressWindow() : Form(Border::Dialog) {
     SetClientSize(340, 156);
     operation_ = Add<Label>(Bounds{12, 10, 316, 16}, "");
     operation_->SetFont(kFormFontHeight, true);
@@ -29,7 +29,7 @@ ProgressForm::ProgressForm() : Form(Border::Dialog) {
     };
 }
 
-void ProgressForm::Stop() {
+void ProgressWindow::Stop() {
     if (OnStop) {
         RunHandler(OnStop);
     }

@@ -8,9 +8,9 @@ namespace vernisel::win32 {
 // bar, four lines of figures and a stop button, laid out. The button, Esc and the
 // close box call OnStop and nothing else: the form stays until its owner hides it.
 // Its owner sets the parts' texts.
-class ProgressForm : public Form {
+class ProgressWindow : public Form {
 public:
-    ProgressForm();
+    ProgressWindow();
 
     std::function<void()> OnStop;
 

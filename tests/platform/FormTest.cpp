@@ -14,13 +14,13 @@ namespace vernisel {
 namespace {
 
 TEST(Form, ColourValueReadsRedFromTheLowByte) {
-    EXPECT_EQ(TForm::DefaultColor(), QColor(208, 192, 250));
-    EXPECT_EQ(TForm::FromColorValue(48896), QColor(0, 191, 0));
-    EXPECT_EQ(TForm::FromColorValue(0xFF), QColor(255, 0, 0));
+    EXPECT_EQ(qt::Form::DefaultColor(), QColor(208, 192, 250));
+    EXPECT_EQ(qt::Form::FromColorValue(48896), QColor(0, 191, 0));
+    EXPECT_EQ(qt::Form::FromColorValue(0xFF), QColor(255, 0, 0));
 }
 
 TEST(Form, PaintsItsBackgroundInTheWindowColour) {
-    TForm form;
+    qt::Form form;
     form.SetClientSize(120, 80);
     const QImage shot = form.grab().toImage();
     EXPECT_EQ(shot.pixelColor(60, 40), QColor(208, 192, 250));
@@ -28,7 +28,7 @@ TEST(Form, PaintsItsBackgroundInTheWindowColour) {
 }
 
 TEST(Form, ClientSizeIsFixedAndCentred) {
-    TForm form;
+    qt::Form form;
     form.SetClientSize(365, 244);
     EXPECT_EQ(form.size(), QSize(365, 244));
     EXPECT_EQ(form.minimumSize(), QSize(365, 244));
@@ -39,27 +39,27 @@ TEST(Form, ClientSizeIsFixedAndCentred) {
 }
 
 TEST(Form, BordersHaveACloseBoxOnly) {
-    for (TForm::Border border : {TForm::Border::Dialog, TForm::Border::ToolWindow}) {
-        TForm form(border);
+    for (qt::Form::Border border : {qt::Form::Border::Dialog, qt::Form::Border::ToolWindow}) {
+        qt::Form form(border);
         const Qt::WindowFlags flags = form.windowFlags();
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
         EXPECT_TRUE(form.isWindow());
     }
-    EXPECT_EQ(TForm(TForm::Border::ToolWindow).windowType(), Qt::Tool);
-    EXPECT_NE(TForm(TForm::Border::Dialog).windowType(), Qt::Tool);
+    EXPECT_EQ(qt::Form(qt::Form::Border::ToolWindow).windowType(), Qt::Tool);
+    EXPECT_NE(qt::Form(qt::Form::Border::Dialog).windowType(), Qt::Tool);
 }
 
 TEST(Form, PlacePutsAControlAtClientPixels) {
-    TForm form;
+    qt::Form form;
     QWidget child(&form);
-    TForm::Place(&child, 16, 48, 145, 19);
+    qt::Form::Place(&child, 16, 48, 145, 19);
     EXPECT_EQ(child.geometry(), QRect(16, 48, 145, 19));
 }
 
 TEST(Form, RightClickShowsThePopupMenu) {
-    TForm form;
+    qt::Form form;
     form.SetClientSize(200, 100);
     QMenu menu;
     menu.addAction("Exit");
@@ -82,7 +82,7 @@ TEST(Form, PopupMenuIsInTheFormsFontNotTheDesktops) {
     QFont large = desktop;
     large.setPointSize(14);
     QApplication::setFont(large);
-    TForm form;
+    qt::Form form;
     form.SetClientSize(200, 100);
     QMenu menu;
     menu.addAction("Exit");
@@ -102,7 +102,7 @@ TEST(Form, PopupMenuIsInTheFormsFontNotTheDesktops) {
 }
 
 TEST(Form, WithoutAPopupMenuTheRightClickGoesOn) {
-    TForm form;
+    qt::Form form;
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
     QApplication::sendEvent(&form, &event);
     EXPECT_FALSE(event.isAccepted());
@@ -112,7 +112,7 @@ TEST(Form, CloseWithoutAnApplicationJustHides) {
     // Forms may be built by tests with no application object around.
     TApplication* saved = Application;
     Application = nullptr;
-    TForm form;
+    qt::Form form;
     form.show();
     form.Close();
     EXPECT_FALSE(form.isVisible());

@@ -5,7 +5,7 @@
 #include "platform/Controls.h"
 #include "platform/ProgressWindow.h"
 #include "platform/qt/Native.h"
-#include "platform/qt/ProgressWidget.h"
+#include "platform/qt/ProgressWindow.h"
 
 #include <QTest>
 #include <atomic>
@@ -157,7 +157,7 @@ TEST_F(PlatformTest, ProgressWindowShowsItsTextsAndOnlyAsksToStop) {
     window.SetFraction(250);
     window.ShowItemLines(false);
     window.Show();
-    ProgressWidget* widget = qt::Widget(&window);
+    qt::ProgressWindow* widget = qt::Widget(&window);
     EXPECT_EQ(widget->OperationLabel()->text(), QString::fromUtf8("Копирование…"));
     EXPECT_EQ(widget->CountLabel()->text(), QString::fromUtf8("Обработано файлов: 1 из 3"));
     EXPECT_EQ(widget->TimeLeftLabel()->text(), QString::fromUtf8("Осталось около 5 с"));

@@ -179,7 +179,7 @@ private:
             application.Post([] { Log("posted from the work's thread"); });
             application.Wake();
         });
-        ProgressForm window;
+        ProgressWindow window;
         window.SetCaption("Ход работы");
         window.Operation().SetText("Копирование изображений…");
         window.Cancel().SetText("Отмена");

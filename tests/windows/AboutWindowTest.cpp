@@ -15,7 +15,7 @@ namespace {
 
 using AboutWindowTest = WindowsTest;
 
-QAction* MenuItem(TForm* form, const QString& text) {
+QAction* MenuItem(qt::Form* form, const QString& text) {
     if (form->PopupMenu() == nullptr) {
         return nullptr;
     }

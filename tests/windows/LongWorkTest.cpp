@@ -9,7 +9,7 @@
 #include "builder/ImagePages.h"
 #include "builder/ProgressTexts.h"
 #include "copy_gate.h"
-#include "platform/qt/ProgressWidget.h"
+#include "platform/qt/ProgressWindow.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 #include "windows/Words.h"
@@ -29,9 +29,9 @@ using namespace std::chrono_literals;
 // Only guards against a hang: a test that waits longer has failed.
 constexpr auto kGiveUp = 60s;
 
-ProgressWidget* ShownProgressWindow() {
+qt::ProgressWindow* ShownProgressWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<ProgressWidget*>(widget);
+        auto* window = qobject_cast<qt::ProgressWindow*>(widget);
         if (window != nullptr && window->isVisible()) {
             return window;
         }
@@ -48,7 +48,7 @@ public:
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() == QEvent::Show && qobject_cast<ProgressWidget*>(target) != nullptr) {
+        if (event->type() == QEvent::Show && qobject_cast<qt::ProgressWindow*>(target) != nullptr) {
             ++shows;
         }
         return false;
@@ -60,8 +60,8 @@ protected:
 // itself, so that the test ends, and the test fails on `acted`.
 class WhenProgressShows : public QObject {
 public:
-    WhenProgressShows(std::function<bool(ProgressWidget&)> ready,
-                      std::function<void(ProgressWidget&)> act)
+    WhenProgressShows(std::function<bool(qt::ProgressWindow&)> ready,
+                      std::function<void(qt::ProgressWindow&)> act)
         : ready_(std::move(ready)), act_(std::move(act)) {
         timer_.setInterval(10);
         connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
@@ -74,7 +74,7 @@ public:
 
 private:
     void Poll() {
-        ProgressWidget* window = ShownProgressWindow();
+        qt::ProgressWindow* window = ShownProgressWindow();
         if (!acted && window != nullptr && ready_(*window)) {
             acted = true;
             timer_.stop();
@@ -90,17 +90,17 @@ private:
         }
     }
 
-    std::function<bool(ProgressWidget&)> ready_;
-    std::function<void(ProgressWidget&)> act_;
+    std::function<bool(qt::ProgressWindow&)> ready_;
+    std::function<void(qt::ProgressWindow&)> act_;
     QTimer timer_;
     QElapsedTimer clock_;
 };
 
-bool Always(ProgressWidget&) {
+bool Always(qt::ProgressWindow&) {
     return true;
 }
 
-void Cancel(ProgressWidget& window) {
+void Cancel(qt::ProgressWindow& window) {
     QTest::mouseClick(window.CancelButton(), Qt::LeftButton);
 }
 
@@ -167,7 +167,7 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
         QString count;
         QString item;   // empty: no item line
         QString amount; // empty: no amount line
-        std::function<void(ProgressWidget&)> stop;
+        std::function<void(qt::ProgressWindow&)> stop;
     };
     const Case cases[] = {
         {"import, stopped by the button", WorkStage::Import,
@@ -191,7 +191,7 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
          },
          "Создание страниц…",
          "Создано страниц: 1" + nbsp + "234 из 1" + nbsp + "000" + nbsp + "000", "", "",
-         [](ProgressWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+         [](qt::ProgressWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
         {"start page, stopped by the close box", WorkStage::StartPage,
          [](WorkObserver& o) {
              o.Begin(12, 0);
@@ -199,13 +199,13 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
              o.EndItem(0);
          },
          "Создание стартовой страницы…", "Записано строк: 1 из 12", "", "",
-         [](ProgressWidget& w) { w.close(); }},
+         [](qt::ProgressWindow& w) { w.close(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::chrono::steady_clock::time_point started;
         std::chrono::steady_clock::duration shownAfter{};
-        const WhenProgressShows check(Always, [&](ProgressWidget& w) {
+        const WhenProgressShows check(Always, [&](qt::ProgressWindow& w) {
             shownAfter = std::chrono::steady_clock::now() - started;
             // The figures show after the next refresh.
             static_cast<void>(
@@ -254,8 +254,8 @@ TEST_F(LongWorkTest, TheSizesGiveTheBarAndTheTimeLeftOnceThePaceIsKnown) {
     QString amount;
     int bar = -1;
     const WhenProgressShows check(
-        [](ProgressWidget& w) { return !w.AmountLabel()->text().isEmpty(); },
-        [&](ProgressWidget& w) {
+        [](qt::ProgressWindow& w) { return !w.AmountLabel()->text().isEmpty(); },
+        [&](qt::ProgressWindow& w) {
             timeLeftAtFirst = w.TimeLeftLabel()->text();
             amount = w.AmountLabel()->text();
             bar = w.Bar()->value();
@@ -303,7 +303,7 @@ TEST_F(LongWorkTest, TheWindowsTakeNoInputWhileTheWorkRuns) {
         triedBeforeTheWindow = ShownProgressWindow() == nullptr;
         tryEverything();
     });
-    const WhenProgressShows late(Always, [&](ProgressWidget& w) {
+    const WhenProgressShows late(Always, [&](qt::ProgressWindow& w) {
         tryEverything();
         Cancel(w);
     });
@@ -336,7 +336,7 @@ TEST_F(LongWorkTest, AnErrorOfTheWorkIsShownOnceTheProgressWindowHasGone) {
                           QApplication::overrideCursor() != nullptr});
     };
     std::atomic<bool> seen{false};
-    const WhenProgressShows check(Always, [&](ProgressWidget&) { seen = true; });
+    const WhenProgressShows check(Always, [&](qt::ProgressWindow&) { seen = true; });
     RunHandler([&] {
         WorkProgress progress;
         RunLongWork(progress, WorkStage::StartPage, [&] {
@@ -371,8 +371,8 @@ TEST_F(LongWorkTest, TheWindowsRepaintWhileOneLargeFileIsCopied) {
     QString amountBefore;
     QString amountAfter;
     const WhenProgressShows check(
-        [](ProgressWidget& w) { return w.ItemLabel()->text() == "b.jpg"; },
-        [&](ProgressWidget& w) {
+        [](qt::ProgressWindow& w) { return w.ItemLabel()->text() == "b.jpg"; },
+        [&](qt::ProgressWindow& w) {
             // The copy of b.jpg waits in the kernel call; the windows go on.
             EXPECT_GE(copy_gate_waiting(), 1);
             qt::Widget(Form1->DirectoryListBox1)->installEventFilter(&counter);
@@ -399,8 +399,8 @@ TEST_F(LongWorkTest, AStoppedImportSaysSoAndALaterImportFillsInTheRest) {
     copy_gate_watch((source_ + "/b.jpg").c_str());
     copy_gate_hold();
     const WhenProgressShows check(
-        [](ProgressWidget& w) { return w.ItemLabel()->text() == "b.jpg"; },
-        [](ProgressWidget& w) {
+        [](qt::ProgressWindow& w) { return w.ItemLabel()->text() == "b.jpg"; },
+        [](qt::ProgressWindow& w) {
             copy_gate_allow(2); // part of b.jpg is copied
             Cancel(w);
             copy_gate_open();
@@ -459,11 +459,11 @@ TEST_F(LongWorkTest, StoppedDoneKeepsThePagesWrittenAndTheProgramRunning) {
     copy_gate_hold();
     copy_gate_allow(kWritten);
     const WhenProgressShows check(
-        [](ProgressWidget& w) {
+        [](qt::ProgressWindow& w) {
             return !w.CountLabel()->text().isEmpty() &&
                    !w.CountLabel()->text().startsWith("Создано страниц: 0 ");
         },
-        [](ProgressWidget& w) {
+        [](qt::ProgressWindow& w) {
             Cancel(w);
             copy_gate_open();
         });

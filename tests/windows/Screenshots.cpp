@@ -12,7 +12,7 @@
 // root folder of the machine holds; the import is a stand-in that reports figures.
 #include "platform/Application.h"
 #include "platform/qt/Native.h"
-#include "platform/qt/ProgressWidget.h"
+#include "platform/qt/ProgressWindow.h"
 #include "windows/ImportSummary.h"
 #include "windows/LongWork.h"
 #include "windows/Program.h"
@@ -49,7 +49,7 @@ bool GrabProgressWindow(const QString& path) {
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<vernisel::ProgressWidget*>(widget);
+            auto* window = qobject_cast<vernisel::qt::ProgressWindow*>(widget);
             if (window != nullptr && window->isVisible() &&
                 !window->TimeLeftLabel()->text().isEmpty()) {
                 poll.stop();

@@ -52,7 +52,7 @@ TEST_F(StartUpTest, CollectionWindowStartsFresh) {
 
 TEST_F(StartUpTest, WindowsHaveTheirCaptionsAndClientSizes) {
     struct Case {
-        TForm* form;
+        qt::Form* form;
         QString caption;
         QSize client;
     };
