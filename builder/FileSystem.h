@@ -286,8 +286,8 @@ private:
     std::uint32_t newFileAccess_ = 0; // what a new file of the user gets, in the system's terms
     bool unnamed_;
     bool noReplaceRename_ = true;
-    bool linkByHandle_ = true; // an unnamed file may be linked by its handle, until refused
-    bool aside_ = false;       // files were made in a hidden folder of their own
+    bool linkByHandle_ = true;  // an unnamed file may be linked by its handle, until refused
+    bool aside_ = false;        // files were made in a hidden folder of their own
     bool noWorkFolder_ = false; // that folder cannot be made: files are made beside their names
 };
 

@@ -34,9 +34,9 @@ std::string InWorkFolder(const std::string& name) {
 // the folder itself, unless a run at work still has a file there.
 void RemoveWorkFolder(const Folder& folder) {
     WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileExW(
-        SystemPath(folder, InWorkFolder("*")).c_str(), FindExInfoBasic, &found,
-        FindExSearchNameMatch, nullptr, 0);
+    const HANDLE search =
+        ::FindFirstFileExW(SystemPath(folder, InWorkFolder("*")).c_str(), FindExInfoBasic, &found,
+                           FindExSearchNameMatch, nullptr, 0);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             const std::string name = win32::Utf8(found.cFileName);

@@ -136,8 +136,9 @@ void FormWidget::mousePressEvent(QMouseEvent* event) {
 } // namespace qt
 
 Form::Form(Border border) : native_(std::make_unique<Native>()) {
-    native_->widget = std::make_unique<qt::FormWidget>(
-        *this, border == Border::ToolWindow ? qt::Form::Border::ToolWindow : qt::Form::Border::Dialog);
+    native_->widget = std::make_unique<qt::FormWidget>(*this, border == Border::ToolWindow
+                                                                  ? qt::Form::Border::ToolWindow
+                                                                  : qt::Form::Border::Dialog);
 }
 
 Form::Form(std::unique_ptr<Native> native) : native_(std::move(native)) {}

@@ -534,7 +534,8 @@ TEST_P(ThroughFuse, KilledBeforeItsNameSyncTheNextRunThatFindsEverythingRightMak
     KilledBeforeItsNameSyncThenRunAgain();
 }
 
-TEST_P(ThroughFuseOnBtrfs, KilledBeforeItsNameSyncTheNextRunThatFindsEverythingRightMakesItDurable) {
+TEST_P(ThroughFuseOnBtrfs,
+       KilledBeforeItsNameSyncTheNextRunThatFindsEverythingRightMakesItDurable) {
     KilledBeforeItsNameSyncThenRunAgain();
 }
 
