@@ -34,6 +34,12 @@ SOURCE and DEST are existing folders. They are taken as the folder lists of the
 windows give them: a relative path from the working folder, "." and ".." worked
 out by name, no final "/" but for the root.
 
+Nothing is made when SOURCE holds no file, when SOURCE and DEST are one folder or
+one lies in the other's wwws folder, when DEST cannot be written, or when the
+album in DEST no longer matches SOURCE (an image differs in size or time from the
+file of its number): choose a new folder for the collection then. A --count that
+the collection window would not take, or one below 1, ends the program at once.
+
 Before copying, the size of the files not yet in the album is compared with the
 free space of DEST's disk; when they will not fit, nothing is copied. When some
 files could not be copied, the pages are not written and the program says how to
