@@ -341,6 +341,29 @@ protected:
     const std::string& src() const { return src_; }
     const std::string& dest() const { return dest_; }
 
+    // The work ended as by a kill at the shim's exit point (FAULTSHIM_EXIT_AT), which it
+    // must reach; by then everything must have its name.
+    void KilledAt(const std::string& point, const std::string& what) {
+        const Work& w = work();
+        std::vector<std::string> killedEnv = w.shimEnv;
+        killedEnv.push_back("FAULTSHIM_EXIT_AT=" + point);
+        ASSERT_EQ(RunDriver(w.command(src_, dest_), killedEnv, true).exitCode, 137)
+            << "the first run did not come to " << what;
+        const Findings named = w.checkDone(dest_);
+        ASSERT_TRUE(named.empty())
+            << "the killed run did not name all of its work:" << Listed(named);
+    }
+
+    // The work run to its end, then the power goes: all of it must be on the disk.
+    void RunsToItsEndThenThePowerGoes() {
+        const Work& w = work();
+        ASSERT_EQ(RunDriver(w.command(src_, dest_), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
+        const std::string after = CutPower() + "/dest";
+        ASSERT_FALSE(HasFailure());
+        const Findings done = w.checkDone(after);
+        EXPECT_TRUE(done.empty()) << "after the power cut:" << Listed(done);
+    }
+
 private:
     std::string src_;
     std::string dest_;
@@ -440,12 +463,7 @@ TEST_P(PowerCut, AfterAKillWhatStandsUnderAFinalNameIsWholeAndARunCompletesTheWo
 }
 
 TEST_P(PowerCut, AfterANormalEndTheWholeWorkIsOnTheDisk) {
-    const Work& w = work();
-    ASSERT_EQ(RunDriver(w.command(src(), dest()), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
-    const std::string after = CutPower() + "/dest";
-    ASSERT_FALSE(HasFailure());
-    const Findings done = w.checkDone(after);
-    EXPECT_TRUE(done.empty()) << "after the power cut:" << Listed(done);
+    RunsToItsEndThenThePowerGoes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Crash, PowerCut, ::testing::ValuesIn(kWorks), WorkName);
@@ -457,21 +475,10 @@ INSTANTIATE_TEST_SUITE_P(Crash, PowerCut, ::testing::ValuesIn(kWorks), WorkName)
 class KilledBeforeItsFolderSync : public WorkOnADisk {};
 
 TEST_P(KilledBeforeItsFolderSync, TheNextRunThatFindsEverythingRightMakesItDurable) {
-    const Work& w = work();
-    const std::string& src = this->src();
-    const std::string& dest = this->dest();
-    std::vector<std::string> killedEnv = w.shimEnv;
-    killedEnv.push_back("FAULTSHIM_EXIT_AT=foldersync");
-    ASSERT_EQ(RunDriver(w.command(src, dest), killedEnv, true).exitCode, 137)
-        << "the first run did not come to a folder's sync";
-    const Findings named = w.checkDone(dest);
-    ASSERT_TRUE(named.empty()) << "the killed run did not name all of its work:" << Listed(named);
-
-    ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
-    const std::string after = CutPower() + "/dest";
-    ASSERT_FALSE(HasFailure());
-    const Findings done = w.checkDone(after);
-    EXPECT_TRUE(done.empty()) << "after the power cut:" << Listed(done);
+    KilledAt("foldersync", "a folder's sync");
+    if (HasFatalFailure())
+        return;
+    RunsToItsEndThenThePowerGoes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Crash, KilledBeforeItsFolderSync, ::testing::ValuesIn(kWorks), WorkName);
@@ -507,8 +514,6 @@ INSTANTIATE_TEST_SUITE_P(Crash, KilledAtItsFirstSync, ::testing::ValuesIn(kWorks
 class ThroughFuse : public WorkOnADisk {
 protected:
     bool ThroughAFuseView() const override { return true; }
-    void RunsToItsEndThenThePowerGoes();
-    void KilledBeforeItsNameSyncThenRunAgain();
 };
 
 // The same over btrfs, where a sync of one file commits that file and its names alone,
@@ -531,37 +536,18 @@ TEST_P(ThroughFuseOnBtrfs, AfterANormalEndTheWholeWorkIsOnTheDiskBeneath) {
 // run again, which finds everything right and writes nothing: when it ends, the names
 // must be on the disk beneath all the same, since bindfs ignores a folder's sync.
 TEST_P(ThroughFuse, KilledBeforeItsNameSyncTheNextRunThatFindsEverythingRightMakesItDurable) {
-    KilledBeforeItsNameSyncThenRunAgain();
+    KilledAt("fsync", "a name's sync");
+    if (HasFatalFailure())
+        return;
+    RunsToItsEndThenThePowerGoes();
 }
 
 TEST_P(ThroughFuseOnBtrfs,
        KilledBeforeItsNameSyncTheNextRunThatFindsEverythingRightMakesItDurable) {
-    KilledBeforeItsNameSyncThenRunAgain();
-}
-
-void ThroughFuse::KilledBeforeItsNameSyncThenRunAgain() {
-    const Work& w = work();
-    std::vector<std::string> killedEnv = w.shimEnv;
-    killedEnv.push_back("FAULTSHIM_EXIT_AT=fsync");
-    ASSERT_EQ(RunDriver(w.command(src(), dest()), killedEnv, true).exitCode, 137)
-        << "the first run did not come to a name's sync";
-    const Findings named = w.checkDone(dest());
-    ASSERT_TRUE(named.empty()) << "the killed run did not name all of its work:" << Listed(named);
-
-    ASSERT_EQ(RunDriver(w.command(src(), dest()), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
-    const std::string after = CutPower() + "/dest";
-    ASSERT_FALSE(HasFailure());
-    const Findings done = w.checkDone(after);
-    EXPECT_TRUE(done.empty()) << "after the power cut:" << Listed(done);
-}
-
-void ThroughFuse::RunsToItsEndThenThePowerGoes() {
-    const Work& w = work();
-    ASSERT_EQ(RunDriver(w.command(src(), dest()), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
-    const std::string after = CutPower() + "/dest";
-    ASSERT_FALSE(HasFailure());
-    const Findings done = w.checkDone(after);
-    EXPECT_TRUE(done.empty()) << "after the power cut:" << Listed(done);
+    KilledAt("fsync", "a name's sync");
+    if (HasFatalFailure())
+        return;
+    RunsToItsEndThenThePowerGoes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Crash, ThroughFuse, ::testing::ValuesIn(kWorks), WorkName);

@@ -9,8 +9,10 @@ missing (exit status 77); CI, which installs them, fails instead.
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 
 import e2e_support
 import x_session as xs
@@ -100,3 +102,19 @@ def program_output(process):
         process.kill()
     output = process.communicate()[0].decode(errors="replace")
     return [line for line in output.splitlines() if line.strip() and not line.startswith("wine:")]
+
+
+def run_tests(parser, ready, screen="1024x768"):
+    """The main of a test under Wine: its own arguments (parser's, and --screenshots),
+    an X server and a prefix of its own, ready(args, session) to set the test up, then
+    its cases; exits with their result."""
+    xs.isolate_x_sockets()
+    parser.add_argument("--screenshots", required=True)
+    args, rest = parser.parse_known_args()
+    session = WineSession(args.screenshots, screen)
+    try:
+        ready(args, session)
+        result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
+    finally:
+        session.close()
+    sys.exit(0 if result.wasSuccessful() else 1)

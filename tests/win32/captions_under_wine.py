@@ -18,10 +18,8 @@ the helpers are those of tests/support (wine_session.py, x_session.py).
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
@@ -29,7 +27,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x_session as xs  # noqa: E402
-from wine_session import WineSession  # noqa: E402
+from wine_session import run_tests  # noqa: E402
 
 DPIS = (96, 120, 144, 192)
 # Room for the three windows side by side at 192 DPI.
@@ -177,22 +175,17 @@ class CaptionsUnderWine(unittest.TestCase):
 
 
 def main():
-    global args, session
-    xs.isolate_x_sockets()
     parser = argparse.ArgumentParser()
     parser.add_argument("--caption-room", required=True, help="vernisel-caption-room.exe")
-    parser.add_argument("--screenshots", required=True)
     parser.add_argument("--window-shots", default="", help="folder for a picture of each window at each DPI")
-    args, rest = parser.parse_known_args()
-    if args.window_shots:
-        os.makedirs(args.window_shots, exist_ok=True)
 
-    session = WineSession(args.screenshots, SCREEN)
-    try:
-        result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
-    finally:
-        session.close()
-    sys.exit(0 if result.wasSuccessful() else 1)
+    def ready(arguments, made):
+        global args, session
+        args, session = arguments, made
+        if args.window_shots:
+            os.makedirs(args.window_shots, exist_ok=True)
+
+    run_tests(parser, ready, SCREEN)
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x_session as xs  # noqa: E402
-from wine_session import WineSession, program_output, windows_path  # noqa: E402
+from wine_session import program_output, run_tests, windows_path  # noqa: E402
 
 MAIN_TITLE = "Проба элементов"
 ABOUT_TITLE = "Автор программы "
@@ -208,23 +208,18 @@ class ControlsUnderWine(unittest.TestCase):
 
 
 def main():
-    global args, session, log_path, shell_log_path
-    xs.isolate_x_sockets()
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--picture", required=True)
-    parser.add_argument("--screenshots", required=True)
-    args, rest = parser.parse_known_args()
 
-    session = WineSession(args.screenshots)
-    log_path = session.path("events.txt")
-    shell_log_path = session.path("shell.txt")
-    xs.context = lambda: f"log: {log_lines()}"
-    try:
-        result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
-    finally:
-        session.close()
-    sys.exit(0 if result.wasSuccessful() else 1)
+    def ready(arguments, made):
+        global args, session, log_path, shell_log_path
+        args, session = arguments, made
+        log_path = session.path("events.txt")
+        shell_log_path = session.path("shell.txt")
+        xs.context = lambda: f"log: {log_lines()}"
+
+    run_tests(parser, ready)
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import x_session as xs  # noqa: E402
 from vernisel_testing import tree  # noqa: E402
-from wine_session import WineSession, program_output, windows_path  # noqa: E402
+from wine_session import program_output, run_tests, windows_path  # noqa: E402
 
 MAIN_TITLE = "Vernisel"
 ABOUT_TITLE = "Автор программы "
@@ -550,23 +550,18 @@ def icon_of(shot, box):
 
 
 def main():
-    global args, session
-    xs.isolate_x_sockets()
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--album", required=True, help="the companion vernisel-album.exe")
     parser.add_argument("--window-text", required=True, help="vernisel-window-text.exe, which reads message boxes")
     parser.add_argument("--email", required=True, help="the About window's e-mail address")
     parser.add_argument("--home-page", required=True, help="the About window's home page")
-    parser.add_argument("--screenshots", required=True)
-    args, rest = parser.parse_known_args()
 
-    session = WineSession(args.screenshots)
-    try:
-        result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
-    finally:
-        session.close()
-    sys.exit(0 if result.wasSuccessful() else 1)
+    def ready(arguments, made):
+        global args, session
+        args, session = arguments, made
+
+    run_tests(parser, ready)
 
 
 if __name__ == "__main__":
