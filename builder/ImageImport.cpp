@@ -156,13 +156,7 @@ private:
         constexpr std::size_t kAtOnce = 1024;
         std::vector<std::size_t> found;
         std::vector<std::string> names;
-        for (std::size_t i = 0; i <= files_.size(); ++i) {
-            if (i < files_.size() && found_[i]) {
-                found.push_back(i);
-                names.push_back(ImageName(i));
-            }
-            if (found.size() < kAtOnce && (i < files_.size() || found.empty()))
-                continue;
+        const auto sync = [&] {
             const std::vector<fs::Status> durable = fs::SyncNames(imagesDir_, names);
             for (std::size_t j = 0; j < found.size(); ++j) {
                 if (!durable[j]) {
@@ -173,7 +167,16 @@ private:
             }
             found.clear();
             names.clear();
+        };
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            if (!found_[i])
+                continue;
+            found.push_back(i);
+            names.push_back(ImageName(i));
+            if (found.size() == kAtOnce)
+                sync();
         }
+        sync();
     }
 
     // Numbers that have an image, from one listing of the images folder; where it

@@ -29,9 +29,8 @@ void NameFilter::Add(std::string_view name) {
             throw std::bad_alloc();
     }
     const std::uint64_t hash = std::hash<std::string_view>{}(name);
-    const std::uint64_t step = (hash >> 32) | 1;
     for (int i = 0; i < kProbes; ++i) {
-        const std::uint64_t bit = (hash + static_cast<std::uint64_t>(i) * step) & (kBits - 1);
+        const std::uint64_t bit = Bit(hash, i);
         words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 }
@@ -40,9 +39,8 @@ bool NameFilter::MayHold(std::string_view name) const {
     if (!words_)
         return false;
     const std::uint64_t hash = std::hash<std::string_view>{}(name);
-    const std::uint64_t step = (hash >> 32) | 1;
     for (int i = 0; i < kProbes; ++i) {
-        const std::uint64_t bit = (hash + static_cast<std::uint64_t>(i) * step) & (kBits - 1);
+        const std::uint64_t bit = Bit(hash, i);
         if ((words_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0)
             return false;
     }
@@ -52,22 +50,20 @@ bool NameFilter::MayHold(std::string_view name) const {
 void Folder::Found(const std::string& name, const std::string& formed) {
     if (firstFound.empty())
         firstFound = formed;
-    found.emplace_back(name, formed);
-    if (found.size() >= kFoundAtOnce)
+    foundNames.push_back(name);
+    foundPaths.push_back(formed);
+    if (foundNames.size() >= kFoundAtOnce)
         SyncFoundNames();
 }
 
 void Folder::SyncFoundNames() {
-    std::vector<std::string> given;
-    given.reserve(found.size());
-    for (const auto& entry : found)
-        given.push_back(entry.first);
-    const std::vector<fs::Status> durable = fs::SyncNames(open, given);
+    const std::vector<fs::Status> durable = fs::SyncNames(open, foundNames);
     for (std::size_t i = 0; i < durable.size(); ++i) {
         if (!durable[i])
-            throw CreateFileError(found[i].second, TooManyOpen(durable[i]));
+            throw CreateFileError(foundPaths[i], TooManyOpen(durable[i]));
     }
-    found.clear();
+    foundNames.clear();
+    foundPaths.clear();
 }
 
 Folder* Folders::Open(const std::string& path) {
@@ -100,7 +96,8 @@ void Folders::SyncNames() {
         // disk with the file system's next commit.
         const fs::Status synced = fs::SyncFolder(folder->open);
         if (!synced && synced.kind() != fs::ErrorKind::Unsupported) {
-            folder->found.clear();
+            folder->foundNames.clear();
+            folder->foundPaths.clear();
             if (!path.empty())
                 throw CreateFileError(path);
             if (!found.empty())

@@ -33,6 +33,10 @@ public:
 private:
     static constexpr std::size_t kBits = std::size_t{1} << 22; // 512 KiB
     static constexpr int kProbes = 4;
+    // The bit of the name's probe i.
+    static std::uint64_t Bit(std::uint64_t hash, int i) {
+        return (hash + static_cast<std::uint64_t>(i) * ((hash >> 32) | 1)) & (kBits - 1);
+    }
     struct Free {
         void operator()(std::uint64_t* words) const { std::free(words); }
     };
@@ -53,10 +57,11 @@ struct Folder {
     // have named it just before it ended.
     std::string firstFound;
     // The files found right here whose names are not yet made durable through their
-    // files, by name and by path as formed: where the folder's sync may not reach the
-    // disk, each name is. A few at a time, so that a run over many files found right
-    // holds no list of them all.
-    std::vector<std::pair<std::string, std::string>> found;
+    // files, by name and, for the error, by path as formed: where the folder's sync may
+    // not reach the disk, each name is. A few at a time, so that a run over many files
+    // found right holds no list of them all.
+    std::vector<std::string> foundNames;
+    std::vector<std::string> foundPaths;
     // The names the folder held when it was opened; listed is false when it could not be
     // listed. A name the filter says was not there need not be looked up (a lookup that
     // fails costs about as much as writing a small file).

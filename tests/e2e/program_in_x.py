@@ -121,7 +121,7 @@ class ProgramInX(unittest.TestCase):
         main = wait_for_window(MAIN_TITLE)
         self.assertEqual((main.width, main.height), (365, 244), main)
 
-        shot = xs.settled_screenshot("main-window", main)
+        shot = xs.settled_screenshot("main-window", main, running)
         print(f"screenshot of the main window: {shot.path}")
         # Points of the client area that no control covers: the gap between the two
         # folder lists, below the buttons, and the left margin.
@@ -134,7 +134,7 @@ class ProgramInX(unittest.TestCase):
         about = wait_for_window(ABOUT_TITLE)
         self.assertEqual((about.width, about.height), (396, 206), about)
 
-        shot = xs.settled_screenshot("about-window", about)
+        shot = xs.settled_screenshot("about-window", about, running)
         print(f"screenshot of the About window: {shot.path}")
         picture = shot.colours(about.x + 10, about.y + 24, about.x + 110, about.y + 153)
         print(f"the About photograph shows {len(picture)} distinct colours")
@@ -177,7 +177,7 @@ class ProgramInX(unittest.TestCase):
                    FAULTSHIM_SLOW_READ_SUBSTR=big, FAULTSHIM_SLOW_USEC="100000",
                    FAULTSHIM_SLOW_CHUNK=str(1 << 20))
         main = wait_for_window(MAIN_TITLE)
-        xs.settled_screenshot("before-import", main)
+        xs.settled_screenshot("before-import", main, running)
         self.choose_pictures_and_home(main)
         xs.click(main.x + 88, main.y + 196)  # "Преобразовать картинки"
         pressed = time.monotonic()
@@ -237,7 +237,7 @@ class ProgramInX(unittest.TestCase):
             return shown[0] if shown else None
 
         message = wait_for("the message that the import was stopped", stop_message)
-        xs.settled_screenshot("import-stopped", message)
+        xs.settled_screenshot("import-stopped", message, running)
         xs.xdotool("windowfocus", "--sync", int(message.id, 16))
         xs.xdotool("key", "Return")
         wait_for("the stop message to close", lambda: not xs.is_viewable(message))
@@ -246,7 +246,7 @@ class ProgramInX(unittest.TestCase):
         # A second run, from a disk at full speed, fills in the rest.
         self.start(HOME=home, XDG_CONFIG_HOME=config)
         main = wait_for_window(MAIN_TITLE)
-        xs.settled_screenshot("second-run", main)
+        xs.settled_screenshot("second-run", main, running)
         self.choose_pictures_and_home(main)
         xs.click(main.x + 88, main.y + 196)
 

@@ -73,9 +73,11 @@ class WineSession:
     def drive_c(self):
         return os.path.join(self.env["WINEPREFIX"], "drive_c")
 
-    def run(self, *command, check=False):
+    def run(self, *command, check=False, timeout=None):
         """A Windows program run to its end, its output kept."""
-        return subprocess.run([self.wine, *command], env=self.env, check=check, capture_output=True)
+        return subprocess.run(
+            [self.wine, *command], env=self.env, check=check, capture_output=True, timeout=timeout
+        )
 
     def start(self, *command):
         """A Windows program started, its output (Wine's notes included) in one pipe."""

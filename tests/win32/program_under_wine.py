@@ -185,10 +185,9 @@ class ProgramUnderWine(unittest.TestCase):
 
         # The companion, under the same Wine, from the same folder with the same count,
         # and the collection window's start page without pictures.
-        companion = subprocess.run(
-            [session.wine, args.album, "--count", str(IMAGE_COUNT),
-             "C:\\" + SOURCE_NAME, "C:\\companion\\" + ALBUM_NAME],
-            env=session.env, capture_output=True, timeout=300,
+        companion = session.run(
+            args.album, "--count", str(IMAGE_COUNT), "C:\\" + SOURCE_NAME, "C:\\companion\\" + ALBUM_NAME,
+            timeout=300,
         )
         self.assertEqual(companion.returncode, 0, companion.stderr.decode(errors="replace"))
         expected, got = tree(companion_album), tree(album)
@@ -290,7 +289,7 @@ class ProgramUnderWine(unittest.TestCase):
     def folder_lists(self):
         """The items of both folder lists, read by vernisel-window-text: the lists that
         begin at the root (the destination's file list lies under its folder list)."""
-        run = subprocess.run([session.wine, args.window_text, "--lists", MAIN_TITLE], env=session.env, capture_output=True)
+        run = session.run(args.window_text, "--lists", MAIN_TITLE)
         lists, items = [], []
         for line in run.stdout.decode().splitlines():
             if line == "--":
@@ -518,12 +517,12 @@ class ProgramUnderWine(unittest.TestCase):
                 self.assertTrue(xs.is_viewable(about), "a click on an address closed the About window")
 
     def registry(self, action, key, *arguments, check=True):
-        subprocess.run([session.wine, "reg", action, key, *arguments, "/f"], env=session.env, check=check, capture_output=True)
+        session.run("reg", action, key, *arguments, "/f", check=check)
 
 
 def read_message_box():
     """The texts and the buttons of the message box shown now, or None."""
-    run = subprocess.run([session.wine, args.window_text, MAIN_TITLE], env=session.env, capture_output=True)
+    run = session.run(args.window_text, MAIN_TITLE)
     if run.returncode != 0:
         return None
     controls = [line.split("\t", 1) for line in run.stdout.decode().splitlines() if line != "--"]
