@@ -306,11 +306,16 @@ struct TextFileBatch::Impl {
         try {
             // One sync per file system for the lot. A file alone is synced alone, which
             // does not wait for everything else the file system holds.
+            // A folder whose file system could not be synced is tried once, not once
+            // for each of its files.
             std::vector<const Folder*> synced;
             if (batch.size() > 1) {
+                std::vector<const Folder*> tried;
                 for (const Waiting& w : batch) {
-                    if (std::find(synced.begin(), synced.end(), w.folder) == synced.end() &&
-                        fs::SyncFileSystem(w.folder->open))
+                    if (std::find(tried.begin(), tried.end(), w.folder) != tried.end())
+                        continue;
+                    tried.push_back(w.folder);
+                    if (fs::SyncFileSystem(w.folder->open))
                         synced.push_back(w.folder);
                 }
             }
