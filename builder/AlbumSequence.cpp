@@ -31,20 +31,17 @@ const std::vector<SourceLook>& AlbumSequence::Looks() {
     return *looks_;
 }
 
-const std::vector<std::uint64_t>& AlbumSequence::Sizes() {
-    if (!sizes_) {
-        const std::vector<SourceLook>& looks = Looks();
-        if (looks.size() != order_.files.size()) {
-            static const std::vector<std::uint64_t> none;
-            return none;
-        }
-        std::vector<std::uint64_t> sizes;
-        sizes.reserve(looks.size());
-        for (const SourceLook& look : looks)
-            sizes.push_back(look.size);
-        sizes_ = std::move(sizes);
-    }
-    return *sizes_;
+std::vector<std::uint64_t> AlbumSequence::Sizes() {
+    // Made anew each time rather than kept: for a folder of a million files it would
+    // hold another eight bytes a file for the whole run.
+    const std::vector<SourceLook>& looks = Looks();
+    std::vector<std::uint64_t> sizes;
+    if (looks.size() != order_.files.size())
+        return sizes;
+    sizes.reserve(looks.size());
+    for (const SourceLook& look : looks)
+        sizes.push_back(look.size);
+    return sizes;
 }
 
 const ImportCheck& AlbumSequence::CheckImport() {
@@ -74,8 +71,9 @@ ImportRoom AlbumSequence::MeasureRoom() {
 }
 
 ImportReport AlbumSequence::Import() {
-    std::vector<std::uint64_t> sizes = Sizes();
-    progress_.Start(WorkStage::Import, std::move(sizes));
+    progress_.Start(WorkStage::Import, Sizes());
+    // The import has no use for the looks: their room goes to the copying.
+    looks_.reset();
     lastImport_ = ImportImages(order_.source, order_.dest, order_.files, &progress_);
     return *lastImport_;
 }

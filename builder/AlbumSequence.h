@@ -2,6 +2,7 @@
 
 #include "builder/ImageImport.h"
 #include "builder/ImportCheck.h"
+#include "builder/NameList.h"
 #include "builder/WorkProgress.h"
 
 #include <cstdint>
@@ -13,11 +14,11 @@ namespace vernisel {
 
 // What an album is made of: the folders, the listed files and the count as typed.
 struct AlbumOrder {
-    std::string source;             // the folder of the photographs, as the folder lists give it
-    std::string dest;               // the collection folder
-    std::vector<std::string> files; // the listed names of source, in list order
-    std::string countText;          // the number of photographs, converted as StrToInt does
-    bool withPictures = false;      // thumbnails on the start page
+    std::string source;        // the folder of the photographs, as the folder lists give it
+    std::string dest;          // the collection folder
+    NameList files;            // the listed names of source, in list order
+    std::string countText;     // the number of photographs, converted as StrToInt does
+    bool withPictures = false; // thumbnails on the start page
 };
 
 // Which steps Run takes.
@@ -57,10 +58,11 @@ public:
     const AlbumOrder& Order() const { return order_; }
 
     // The listed files looked at (LookAtSources), once, for the checks, the room check
-    // and the import's bytes; empty when a stop came while they were looked at.
+    // and the import's bytes; empty when a stop came while they were looked at. Let go
+    // once the import has taken their sizes.
     const std::vector<SourceLook>& Looks();
     // Their sizes, from Looks().
-    const std::vector<std::uint64_t>& Sizes();
+    std::vector<std::uint64_t> Sizes();
     // Whether the import may start (CheckImportFolders, then FindAlbumMismatch), found
     // once and kept. Creates nothing. Call before MeasureRoom and Import: an import that
     // it refuses would copy into the wrong folder or extend an album wrongly.
@@ -94,7 +96,6 @@ private:
     AlbumOrder order_;
     WorkProgress& progress_;
     std::optional<std::vector<SourceLook>> looks_;
-    std::optional<std::vector<std::uint64_t>> sizes_;
     std::optional<ImportCheck> check_;
     std::optional<ImportReport> lastImport_;
 };

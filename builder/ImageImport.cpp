@@ -92,7 +92,7 @@ namespace {
 // One run of ImportImages over a source folder and an images folder that are open.
 class Import {
 public:
-    Import(const std::vector<std::string>& files, WorkObserver& watch, const fs::Folder& sourceDir,
+    Import(const NameList& files, WorkObserver& watch, const fs::Folder& sourceDir,
            const fs::Folder& imagesDir)
         : files_(files), watch_(watch), sourceDir_(sourceDir), imagesDir_(imagesDir),
           maker_(imagesDir) {
@@ -108,9 +108,7 @@ public:
             free > readAhead_ + spare ? std::min(kBatchFiles, free - readAhead_ - spare) : 1;
     }
 
-    // there gets the numbers (from 0) that have an image at the end: made by this run
-    // (true) or found (false).
-    ImportReport Run(std::vector<std::pair<std::size_t, bool>>& there) {
+    ImportReport Run() {
         FindExistingImages();
         for (std::size_t i = 0; i < files_.size(); ++i) {
             if (watch_.StopRequested()) {
@@ -130,11 +128,14 @@ public:
         }
         PublishBatch();
         SyncFoundNames();
-        for (std::size_t i = 0; i < files_.size(); ++i) {
-            if (made_[i] || found_[i])
-                there.emplace_back(i, made_[i]);
-        }
         return std::move(report_);
+    }
+
+    // The numbers (from 0) that have an image at the end: made by this run (made) or
+    // found (found), a bit each.
+    void TakeThere(std::vector<bool>& made, std::vector<bool>& found) {
+        made = std::move(made_);
+        found = std::move(found_);
     }
 
 private:
@@ -144,7 +145,8 @@ private:
     };
 
     void Fail(std::size_t i, CopyFailure reason) {
-        report_.failed.push_back({files_[i], static_cast<std::int32_t>(i + 1), reason});
+        report_.failed.push_back(
+            {std::string(files_[i]), static_cast<std::int32_t>(i + 1), reason});
     }
 
     // The images found at the start, which a killed run may have named just before it
@@ -197,19 +199,23 @@ private:
         });
         for (const std::string& name : temporaries)
             fs::RemoveIfStale(imagesDir_, name);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!listed)
-                present_[i] = fs::Exists(imagesDir_, ImageName(i));
-            if (!present_[i])
-                todo_.push_back(i);
-        }
+        for (std::size_t i = 0; i < n && !listed; ++i)
+            present_[i] = fs::Exists(imagesDir_, ImageName(i));
         OpenAhead();
     }
 
-    // Keeps the next kReadAhead files to copy open, their data asked for.
+    // Keeps the next kReadAhead files to copy open, their data asked for. The files to
+    // copy are those without an image, in list order: found as they are reached, rather
+    // than kept in a list of their own.
     void OpenAhead() {
-        for (; opened_ < todo_.size() && opened_ < next_ + readAhead_; ++opened_)
-            ahead_[opened_ % kReadAhead] = fs::OpenSource(sourceDir_, files_[todo_[opened_]]);
+        for (; opened_ < next_ + readAhead_; ++opened_) {
+            while (toOpen_ < files_.size() && present_[toOpen_])
+                ++toOpen_;
+            if (toOpen_ == files_.size())
+                return;
+            ahead_[opened_ % kReadAhead] = fs::OpenSource(sourceDir_, std::string(files_[toOpen_]));
+            ++toOpen_;
+        }
     }
 
     // Copies file i, the next of todo_, into an unpublished file of the batch. False
@@ -222,13 +228,13 @@ private:
         // and the file is opened again.
         if (!in.file && in.error.kind() == fs::ErrorKind::TooManyOpen) {
             PublishBatch();
-            in = fs::OpenSource(sourceDir_, files_[i]);
+            in = fs::OpenSource(sourceDir_, std::string(files_[i]));
             if (!in.file && in.error.kind() == fs::ErrorKind::TooManyOpen) {
                 // The files opened ahead hold the rest: they are closed and each is opened
                 // again in its turn.
                 for (fs::Source& ahead : ahead_)
                     ahead = fs::Source{fs::File(), 0, fs::Status(fs::ErrorKind::TooManyOpen, 0)};
-                in = fs::OpenSource(sourceDir_, files_[i]);
+                in = fs::OpenSource(sourceDir_, std::string(files_[i]));
             }
         }
         OpenAhead();
@@ -424,7 +430,7 @@ private:
         batchBytes_ = 0;
     }
 
-    const std::vector<std::string>& files_;
+    const NameList& files_;
     WorkObserver& watch_;
     const fs::Folder& sourceDir_;
     const fs::Folder& imagesDir_;
@@ -432,12 +438,12 @@ private:
     fs::Copier copier_;
     ImportReport report_;
     std::vector<bool> present_;
-    std::vector<bool> made_;        // numbers that got their image from this run, durable
-    std::vector<bool> found_;       // numbers whose image was there and is durable
-    std::vector<std::size_t> todo_; // indices of the files to copy, in order
+    std::vector<bool> made_;  // numbers that got their image from this run, durable
+    std::vector<bool> found_; // numbers whose image was there and is durable
     std::array<fs::Source, kReadAhead> ahead_;
-    std::size_t next_ = 0;   // position in todo_ of the next file to copy
-    std::size_t opened_ = 0; // positions of todo_ opened so far
+    std::size_t next_ = 0;   // how many files to copy were taken from ahead_
+    std::size_t opened_ = 0; // how many files to copy were opened ahead
+    std::size_t toOpen_ = 0; // the index in files_ from which the next one to open is sought
     std::vector<Finished> batch_;
     std::size_t batchFiles_ = kBatchFiles;
     std::size_t readAhead_ = kReadAhead;
@@ -471,8 +477,8 @@ ImportRoom MeasureImportRoom(const std::string& dest, const std::vector<std::uin
     return room;
 }
 
-ImportReport ImportImages(const std::string& source, const std::string& dest,
-                          const std::vector<std::string>& files, WorkObserver* observer) {
+ImportReport ImportImages(const std::string& source, const std::string& dest, const NameList& files,
+                          WorkObserver* observer) {
     WorkObserver quiet;
     WorkObserver& watch = observer ? *observer : quiet;
 
@@ -489,13 +495,17 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     const fs::Folder sourceDir = fs::OpenFolder(SourcePath(source, ""));
     const fs::Folder imagesDir = fs::OpenFolder(imagesFolder);
     ImportReport report;
-    std::vector<std::pair<std::size_t, bool>> there;
+    std::vector<bool> made;
+    std::vector<bool> found;
     if (!sourceDir || !imagesDir) {
         const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoImagesFolder;
         for (std::size_t i = 0; i < files.size(); ++i)
-            report.failed.push_back({files[i], static_cast<std::int32_t>(i + 1), reason});
+            report.failed.push_back(
+                {std::string(files[i]), static_cast<std::int32_t>(i + 1), reason});
     } else {
-        report = Import(files, watch, sourceDir, imagesDir).Run(there);
+        Import import(files, watch, sourceDir, imagesDir);
+        report = import.Run();
+        import.TakeThere(made, found);
     }
 
     // The names given and the folders made are durable before the import says it is
@@ -507,10 +517,12 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     durable = SyncedOrNotSyncable(fs::SyncFolder(fs::OpenFolder(collectionFolder))) && durable;
     durable = SyncedOrNotSyncable(fs::SyncFolder(fs::OpenFolder(dest))) && durable;
     if (!durable) {
-        for (const auto& [i, made] : there) {
-            --(made ? report.copied : report.skipped);
-            report.failed.push_back(
-                {files[i], static_cast<std::int32_t>(i + 1), CopyFailure::WriteFailed});
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (!made[i] && !found[i])
+                continue;
+            --(made[i] ? report.copied : report.skipped);
+            report.failed.push_back({std::string(files[i]), static_cast<std::int32_t>(i + 1),
+                                     CopyFailure::WriteFailed});
         }
     }
     std::stable_sort(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/NameList.h"
 #include "builder/Progress.h"
 
 #include <cstdint>
@@ -71,7 +72,7 @@ std::uint64_t ImageNumber(std::string_view name);
 // never in part. Temporary files that a killed run left are removed.
 // The observer, when given, hears of every file and may stop the import between
 // files; a copy under way is finished or removed, never left in part.
-ImportReport ImportImages(const std::string& source, const std::string& dest,
-                          const std::vector<std::string>& files, WorkObserver* observer = nullptr);
+ImportReport ImportImages(const std::string& source, const std::string& dest, const NameList& files,
+                          WorkObserver* observer = nullptr);
 
 } // namespace vernisel

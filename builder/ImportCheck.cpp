@@ -1,5 +1,6 @@
 #include "builder/ImportCheck.h"
 
+#include "builder/Decimal.h"
 #include "builder/FileSystem.h"
 #include "builder/ImageImport.h"
 #include "builder/Paths.h"
@@ -71,8 +72,7 @@ WriteProblem ProblemOf(const fs::Status& status) {
 
 } // namespace
 
-std::vector<SourceLook> LookAtSources(const std::string& source,
-                                      const std::vector<std::string>& files,
+std::vector<SourceLook> LookAtSources(const std::string& source, const NameList& files,
                                       const std::function<bool()>& stop) {
     std::vector<SourceLook> looks(files.size());
     // By name in the source folder, as the import opens them.
@@ -82,7 +82,7 @@ std::vector<SourceLook> LookAtSources(const std::string& source,
             return {};
         fs::Timestamp modified;
         SourceLook& look = looks[i];
-        look.plain = fs::LookAtPlainFile(sourceDir, files[i], look.size, modified);
+        look.plain = fs::LookAtPlainFile(sourceDir, std::string(files[i]), look.size, modified);
         look.modified = look.plain ? Nanoseconds(modified) : 0;
         if (!look.plain)
             look.size = 0;
@@ -100,7 +100,7 @@ bool SameCopyTime(std::int64_t image, std::int64_t source, std::int64_t resoluti
 }
 
 ImportCheck CheckImportFolders(const std::string& source, const std::string& dest,
-                               const std::vector<std::string>& files) {
+                               const NameList& files) {
     ImportCheck check;
     const auto refuse = [&check](ImportRefusal refusal, std::string folder) {
         check.refusal = refusal;
@@ -136,36 +136,57 @@ ImportCheck CheckImportFolders(const std::string& source, const std::string& des
     return check;
 }
 
-AlbumMismatch FindAlbumMismatch(const std::string& dest, const std::vector<std::string>& files,
+AlbumMismatch FindAlbumMismatch(const std::string& dest, const NameList& files,
                                 const std::vector<SourceLook>& looks) {
     AlbumMismatch mismatch;
     const std::string imagesFolder = ImagesFolderPath(dest);
     const fs::Folder imagesDir = fs::OpenFolder(imagesFolder);
     if (!imagesDir)
         return mismatch;
-    std::vector<std::pair<std::uint64_t, std::string>> images;
+    // The numbers that have an image, a bit each: a name k.jpg is the one way the
+    // import writes number k, so the name is made again from the number. Images
+    // numbered beyond the list are all mismatches: only how many and the smallest count.
+    const std::size_t listed = std::min(files.size(), looks.size());
+    std::vector<bool> there(listed, false);
+    std::uint64_t beyond = 0;
+    std::uint64_t firstBeyond = 0;
     fs::ListNames(imagesDir, [&](std::string_view name) {
-        if (const std::uint64_t k = ImageNumber(name); k >= 1)
-            images.emplace_back(k, name);
+        const std::uint64_t k = ImageNumber(name);
+        if (k >= 1 && k <= listed) {
+            there[k - 1] = true;
+        } else if (k > listed) {
+            ++beyond;
+            firstBeyond = beyond == 1 ? k : std::min(firstBeyond, k);
+        }
     });
-    std::sort(images.begin(), images.end());
     const std::int64_t resolution = fs::TimeResolution(imagesDir);
-    for (const auto& [k, name] : images) {
+    const auto found = [&](std::uint64_t k) {
+        if (mismatch.numbers++ == 0) {
+            mismatch.first = k;
+            mismatch.image =
+                JoinPath(imagesFolder, std::string(Decimal(static_cast<std::int64_t>(k))) + ".jpg");
+            mismatch.listed = k <= files.size() ? std::string(files[k - 1]) : std::string();
+        }
+    };
+    std::string name;
+    for (std::uint64_t k = 1; k <= listed; ++k) {
+        if (!there[k - 1])
+            continue;
+        const SourceLook& source = looks[k - 1];
         bool same = false;
-        if (k <= files.size() && k <= looks.size() && looks[k - 1].plain) {
-            const SourceLook& source = looks[k - 1];
+        if (source.plain) {
+            name.assign(Decimal(static_cast<std::int64_t>(k))).append(".jpg");
             std::uint64_t size = 0;
             fs::Timestamp modified;
             same = fs::LookAtPlainFile(imagesDir, name, size, modified) && size == source.size &&
                    SameCopyTime(Nanoseconds(modified), source.modified, resolution);
         }
-        if (same)
-            continue;
-        if (mismatch.numbers++ == 0) {
-            mismatch.first = k;
-            mismatch.image = JoinPath(imagesFolder, name);
-            mismatch.listed = k <= files.size() ? files[k - 1] : std::string();
-        }
+        if (!same)
+            found(k);
+    }
+    if (beyond != 0) {
+        found(firstBeyond);
+        mismatch.numbers += beyond - 1;
     }
     return mismatch;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/NameList.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,8 +23,7 @@ struct SourceLook {
 // Each listed file of source, in list order, looked at by name without being opened
 // (a link followed). Gives up and returns nothing once stop, when given, answers true
 // (asked every few hundred files).
-std::vector<SourceLook> LookAtSources(const std::string& source,
-                                      const std::vector<std::string>& files,
+std::vector<SourceLook> LookAtSources(const std::string& source, const NameList& files,
                                       const std::function<bool()>& stop = {});
 
 // Why an import does not start.
@@ -69,7 +70,7 @@ struct ImportCheck {
 // can be made (made unseen and removed at once; a full disk is left to the room check).
 // Creates nothing.
 ImportCheck CheckImportFolders(const std::string& source, const std::string& dest,
-                               const std::vector<std::string>& files);
+                               const NameList& files);
 
 // Whether each image already in dest's album is the file now at its place in files, by
 // what its copy kept: the same size and the same modification time, as finely as the
@@ -77,7 +78,7 @@ ImportCheck CheckImportFolders(const std::string& source, const std::string& des
 // there, and looks holds the sources (LookAtSources) in list order. An image numbered
 // beyond the list is a mismatch too. Files added after the last of the list leave the
 // album matching.
-AlbumMismatch FindAlbumMismatch(const std::string& dest, const std::vector<std::string>& files,
+AlbumMismatch FindAlbumMismatch(const std::string& dest, const NameList& files,
                                 const std::vector<SourceLook>& looks);
 
 // Whether an image's modification time is its source's as a disk that keeps times to

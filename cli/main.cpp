@@ -183,7 +183,7 @@ int Run(const Options& options) {
         }
     }
 
-    std::vector<std::string> files;
+    NameList files;
     if (!options.pagesOnly || !options.count) {
         files = ListSourceFiles(source);
     }

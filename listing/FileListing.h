@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/NameList.h"
+
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ namespace vernisel {
 //   broken one is not listed.
 //   Windows: hidden and system are the files' attributes (read-only and archived
 //   files are listed); a link is listed as the entry it is, as the folder list does.
-std::vector<std::string> ListSourceFiles(const std::string& folder);
+NameList ListSourceFiles(const std::string& folder);
 
 // The subfolders of a folder (a symlink to a folder counts as one), hidden ones left
 // out (on Windows system ones too), in the order of SortNames. A folder that cannot
@@ -39,6 +41,8 @@ std::string NormalFolderPath(const std::string& path);
 // UTF-8 read each bad byte as U+FFFD.
 //   POSIX: ICU's collation, fixed to give the order above.
 //   Windows: CompareStringEx for the locale "ru-RU", case ignored.
+// A list's names keep their one block of text: only their order changes.
+void SortNames(NameList& names);
 void SortNames(std::vector<std::string>& names);
 
 } // namespace vernisel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/NameList.h"
 #include "platform/Controls.h"
 
 namespace vernisel {
@@ -53,7 +54,7 @@ public:
     std::string Directory() const;
     void SetDirectory(const std::string& folder);
     void Update();
-    const std::vector<std::string>& Names() const;
+    const NameList& Names() const;
 };
 
 // The root of the file system, where both folder lists of a fresh start stand: "/", or

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
 #include <unicode/ucol.h>
@@ -112,10 +113,53 @@ std::unique_ptr<UCollator, CollatorCloser> ListCollator() {
     return collator;
 }
 
+// The sort keys of a list, packed one after another in blocks of 1 MiB, each after its
+// length in two bytes: room that grows as the keys come without ever being copied, and
+// without room reserved beyond the last block. A key is found by its place: the block
+// in the high bits, the offset in the low 20.
+class PackedKeys {
+public:
+    static constexpr std::size_t kBlockBits = 20;
+    static constexpr std::size_t kBlock = std::size_t{1} << kBlockBits;
+
+    // Room for a key of up to room bytes (less than a block) at the end.
+    std::uint8_t* Room(std::size_t room) {
+        if (blocks_.empty() || used_ + 2 + room > kBlock) {
+            if (blocks_.size() == (std::size_t{1} << (32 - kBlockBits))) {
+                throw std::length_error("too many names to sort");
+            }
+            blocks_.push_back(std::make_unique<std::uint8_t[]>(kBlock));
+            used_ = 0;
+        }
+        return blocks_.back().get() + used_ + 2;
+    }
+    // Keeps the length bytes written to Room as a key; its place.
+    std::uint32_t Add(std::size_t length) {
+        std::uint8_t* at = blocks_.back().get() + used_;
+        at[0] = static_cast<std::uint8_t>(length >> 8);
+        at[1] = static_cast<std::uint8_t>(length & 0xFF);
+        const auto place = static_cast<std::uint32_t>(((blocks_.size() - 1) << kBlockBits) | used_);
+        used_ += 2 + length;
+        return place;
+    }
+    struct Key {
+        const std::uint8_t* bytes;
+        std::size_t size;
+    };
+    Key At(std::uint32_t place) const {
+        const std::uint8_t* at = blocks_[place >> kBlockBits].get() + (place & (kBlock - 1));
+        return {at + 2, static_cast<std::size_t>(at[0] << 8 | at[1])};
+    }
+
+private:
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    std::size_t used_ = 0;
+};
+
 } // namespace
 
-std::vector<std::string> listing::Entries(const std::string& folder, Want want) {
-    std::vector<std::string> names;
+NameList listing::Entries(const std::string& folder, Want want) {
+    NameList names;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir) {
         return names;
@@ -127,7 +171,7 @@ std::vector<std::string> listing::Entries(const std::string& folder, Want want) 
             continue;
         }
         if (Keep(fd, entry, want)) {
-            names.emplace_back(entry->d_name);
+            names.push_back(entry->d_name);
         }
     }
     return names;
@@ -171,93 +215,103 @@ std::string NormalFolderPath(const std::string& path) {
     return normal;
 }
 
-void SortNames(std::vector<std::string>& names) {
+void SortNames(NameList& names) {
     if (names.size() < 2) {
         return;
+    }
+    const std::size_t n = names.size();
+    if (n > UINT32_MAX) {
+        throw std::length_error("too many names to sort");
+    }
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = static_cast<std::uint32_t>(i);
     }
     std::unique_ptr<UCollator, CollatorCloser> collator = ListCollator();
     if (!collator) {
         // Without collation data the byte order still gives a stable, total order.
-        std::sort(names.begin(), names.end());
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+        names.Reorder(order);
         return;
     }
     UErrorCode status = U_ZERO_ERROR;
 
-    // One sort key per name, computed once; sorting then costs only memcmp.
-    struct Keyed {
-        std::size_t offset;
-        std::size_t length;
-        std::size_t index;
-    };
-    std::vector<Keyed> keyed(names.size());
-    std::vector<std::uint8_t> keys;
-    keys.reserve(names.size() * 24);
-    std::vector<UChar> utf16;
-    std::vector<std::uint8_t> special;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
-        utf16.resize(name.size() + 1);
-        int32_t length = 0;
-        status = U_ZERO_ERROR;
-        // Names that are not valid UTF-8 still sort: each bad byte reads as U+FFFD.
-        u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &length, name.data(),
-                             static_cast<int32_t>(name.size()), 0xFFFD, nullptr, &status);
-        if (U_FAILURE(status)) {
-            length = 0;
-        }
-        // The hyphens and apostrophes are set aside; what is left is collated.
-        special.clear();
-        std::size_t kept = 0;
-        for (int32_t j = 0; j < length; ++j) {
-            if (const int weight = SpecialWeight(utf16[static_cast<std::size_t>(j)])) {
-                // A later place weighs less; then the mark's own weight.
-                const auto place =
-                    static_cast<unsigned>(0xFFFF - std::min<std::size_t>(kept, 0xFFFF));
-                special.push_back(static_cast<std::uint8_t>(place >> 8));
-                special.push_back(static_cast<std::uint8_t>(place & 0xFF));
-                special.push_back(static_cast<std::uint8_t>(weight));
-            } else {
-                utf16[kept++] = utf16[static_cast<std::size_t>(j)];
+    // The keys go before the names take their new order.
+    {
+        // One sort key per name, computed once and packed one after another; sorting then
+        // costs only memcmp.
+        PackedKeys keys;
+        std::vector<std::uint32_t> keyAt(n);
+        std::vector<UChar> utf16;
+        std::vector<std::uint8_t> special;
+        std::vector<std::uint8_t> large;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string_view name = names[i];
+            utf16.resize(name.size() + 1);
+            int32_t length = 0;
+            status = U_ZERO_ERROR;
+            // Names that are not valid UTF-8 still sort: each bad byte reads as U+FFFD.
+            u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &length,
+                                 name.data(), static_cast<int32_t>(name.size()), 0xFFFD, nullptr,
+                                 &status);
+            if (U_FAILURE(status)) {
+                length = 0;
             }
-        }
-        const std::size_t offset = keys.size();
-        std::size_t room = std::max<std::size_t>(64, name.size() * 4);
-        for (;;) {
-            keys.resize(offset + room);
-            const int32_t needed =
-                ucol_getSortKey(collator.get(), utf16.data(), static_cast<int32_t>(kept),
-                                keys.data() + offset, static_cast<int32_t>(room));
-            if (needed <= static_cast<int32_t>(room)) {
-                keys.resize(offset + static_cast<std::size_t>(needed));
-                break;
+            // The hyphens and apostrophes are set aside; what is left is collated.
+            special.clear();
+            std::size_t kept = 0;
+            for (int32_t j = 0; j < length; ++j) {
+                if (const int weight = SpecialWeight(utf16[static_cast<std::size_t>(j)])) {
+                    // A later place weighs less; then the mark's own weight.
+                    const auto place =
+                        static_cast<unsigned>(0xFFFF - std::min<std::size_t>(kept, 0xFFFF));
+                    special.push_back(static_cast<std::uint8_t>(place >> 8));
+                    special.push_back(static_cast<std::uint8_t>(place & 0xFF));
+                    special.push_back(static_cast<std::uint8_t>(weight));
+                } else {
+                    utf16[kept++] = utf16[static_cast<std::size_t>(j)];
+                }
             }
-            room = static_cast<std::size_t>(needed);
+            // A file name's key fits the room of a short one; a longer one is made aside
+            // first.
+            constexpr std::size_t kRoom = 512;
+            std::uint8_t* room = keys.Room(kRoom + special.size());
+            int32_t needed =
+                ucol_getSortKey(collator.get(), utf16.data(), static_cast<int32_t>(kept), room,
+                                static_cast<int32_t>(kRoom));
+            if (needed > static_cast<int32_t>(kRoom)) {
+                large.resize(static_cast<std::size_t>(needed));
+                needed = ucol_getSortKey(collator.get(), utf16.data(), static_cast<int32_t>(kept),
+                                         large.data(), needed);
+                // A key's length is held in two bytes; a file name has no longer key.
+                const std::size_t fits = std::min<std::size_t>(static_cast<std::size_t>(needed),
+                                                               0xFFFF - special.size());
+                room = keys.Room(fits + special.size());
+                std::memcpy(room, large.data(), fits);
+                needed = static_cast<int32_t>(fits);
+            }
+            // ICU's key ends in its only zero byte, so the marks decide only between names
+            // whose keys are equal.
+            std::memcpy(room + needed, special.data(), special.size());
+            keyAt[i] = keys.Add(static_cast<std::size_t>(needed) + special.size());
         }
-        // ICU's key ends in its only zero byte, so the marks decide only between names
-        // whose keys are equal.
-        keys.insert(keys.end(), special.begin(), special.end());
-        keyed[i] = {offset, keys.size() - offset, i};
-    }
 
-    const std::uint8_t* base = keys.data();
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        const int c = std::memcmp(base + a.offset, base + b.offset, std::min(a.length, b.length));
-        if (c != 0) {
-            return c < 0;
-        }
-        if (a.length != b.length) {
-            return a.length < b.length;
-        }
-        // Names equal but for case: byte order makes the order total and repeatable.
-        return names[a.index] < names[b.index];
-    });
-
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const Keyed& k : keyed) {
-        sorted.push_back(std::move(names[k.index]));
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const PackedKeys::Key keyA = keys.At(keyAt[a]);
+            const PackedKeys::Key keyB = keys.At(keyAt[b]);
+            const int c = std::memcmp(keyA.bytes, keyB.bytes, std::min(keyA.size, keyB.size));
+            if (c != 0) {
+                return c < 0;
+            }
+            if (keyA.size != keyB.size) {
+                return keyA.size < keyB.size;
+            }
+            // Names equal but for case: byte order makes the order total and repeatable.
+            return names[a] < names[b];
+        });
     }
-    names = std::move(sorted);
+    names.Reorder(order);
 }
 
 } // namespace vernisel

@@ -8,6 +8,7 @@
 #include "utf16/Utf16.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <windows.h>
 
@@ -20,8 +21,8 @@ bool IsSeparator(wchar_t c) {
 
 } // namespace
 
-std::vector<std::string> listing::Entries(const std::string& folder, Want want) {
-    std::vector<std::string> names;
+NameList listing::Entries(const std::string& folder, Want want) {
+    NameList names;
     if (folder.empty()) {
         return names;
     }
@@ -65,7 +66,7 @@ std::string NormalFolderPath(const std::string& path) {
     return Utf8(FullPath(Wide(path)));
 }
 
-void SortNames(std::vector<std::string>& names) {
+void SortNames(NameList& names) {
     if (names.size() < 2) {
         return;
     }
@@ -76,14 +77,14 @@ void SortNames(std::vector<std::string>& names) {
 
     std::vector<std::wstring> wide;
     wide.reserve(names.size());
-    for (const std::string& name : names) {
+    for (const std::string_view name : names) {
         wide.push_back(Wide(name));
     }
-    std::vector<std::size_t> order(names.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<std::uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
     // A sorted list control compares its items so: as text, case ignored, in the
     // word sort ("IMG10.JPG" before "img2.jpg", "co-op" beside "coop").
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const int c = CompareStringEx(localeName, NORM_IGNORECASE, wide[a].data(),
                                       static_cast<int>(wide[a].size()), wide[b].data(),
                                       static_cast<int>(wide[b].size()), nullptr, nullptr, 0);
@@ -93,13 +94,8 @@ void SortNames(std::vector<std::string>& names) {
         // Names equal but for case: byte order makes the order total and repeatable.
         return names[a] < names[b];
     });
-
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const std::size_t i : order) {
-        sorted.push_back(std::move(names[i]));
-    }
-    names = std::move(sorted);
+    wide.clear();
+    names.Reorder(order);
 }
 
 } // namespace vernisel

@@ -588,18 +588,18 @@ QString FileList::Directory() const {
 }
 
 void FileList::Update() {
-    names_ = directory_.empty() ? std::vector<std::string>() : ListSourceFiles(directory_);
+    names_ = directory_.empty() ? NameList() : ListSourceFiles(directory_);
     QStringList items;
     items.reserve(static_cast<qsizetype>(names_.size()));
-    for (const std::string& name : names_) {
-        items.append(QFile::decodeName(name.c_str()));
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        items.append(QFile::decodeName(names_.c_str(i)));
     }
     // One insertion, so the model and the view are told once rather than per name.
     clear();
     addItems(items);
 }
 
-const std::vector<std::string>& FileList::Names() const {
+const NameList& FileList::Names() const {
     return names_;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/NameList.h"
+
 #include <QByteArray>
 #include <QComboBox>
 #include <QFileSystemWatcher>
@@ -150,11 +152,11 @@ public:
     QString Directory() const;
     void SetItemHeight(int height); // every item this tall, in pixels
     void Update();
-    const std::vector<std::string>& Names() const; // the listed names, as bytes
+    const NameList& Names() const; // the listed names, as bytes
 
 private:
     std::string directory_;
-    std::vector<std::string> names_;
+    NameList names_;
 };
 
 } // namespace vernisel::qt

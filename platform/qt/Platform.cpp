@@ -455,7 +455,7 @@ void FileList::Update() {
     As<qt::FileList>(this)->Update();
 }
 
-const std::vector<std::string>& FileList::Names() const {
+const NameList& FileList::Names() const {
     return As<qt::FileList>(this)->Names();
 }
 

@@ -481,10 +481,10 @@ void FolderList::OnDrawItem(const DRAWITEMSTRUCT& draw) {
 
 // FileList
 
-FileList::FileList(Form& parent, const Bounds& bounds, Lister files)
+FileList::FileList(Form& parent, const Bounds& bounds, FileLister files)
     : Control(parent, WC_LISTBOXW, WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_CLIPSIBLINGS,
               WS_EX_CLIENTEDGE, bounds),
-      files_(files ? std::move(files) : Lister(ListSourceFiles)) {}
+      files_(files ? std::move(files) : FileLister(ListSourceFiles)) {}
 
 void FileList::SetItemHeight(int height) {
     SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, parent_.Scaled(height));
@@ -499,7 +499,7 @@ void FileList::Update() {
     names_ = files_(directory_);
     SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
-    for (const std::string& name : names_) {
+    for (const std::string_view name : names_) {
         SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
     }
     SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/NameList.h"
 #include "platform/win32/Controls.h"
 
 namespace vernisel::win32 {
@@ -11,6 +12,7 @@ class FileList;
 // folder lists and file lists list through the project's listing library
 // (ListSubfolders, ListSourceFiles) unless given another.
 using Lister = std::function<std::vector<std::string>(const std::string& folder)>;
+using FileLister = std::function<NameList(const std::string& folder)>;
 
 // The drive selector: the drives GetLogicalDriveStrings gives, each as "c:" with its
 // volume label where a fixed drive has one. Choosing a drive moves its folder list to
@@ -128,17 +130,17 @@ private:
 // reads the folder again.
 class FileList : public Control {
 public:
-    FileList(Form& parent, const Bounds& bounds, Lister files = {});
+    FileList(Form& parent, const Bounds& bounds, FileLister files = {});
     void SetItemHeight(int height);
     const std::string& Directory() const { return directory_; }
     void SetDirectory(const std::string& folder);
     void Update();
-    const std::vector<std::string>& Names() const { return names_; }
+    const NameList& Names() const { return names_; }
 
 private:
-    Lister files_;
+    FileLister files_;
     std::string directory_;
-    std::vector<std::string> names_;
+    NameList names_;
 };
 
 } // namespace vernisel::win32

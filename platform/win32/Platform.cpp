@@ -481,7 +481,7 @@ void FileList::Update() {
     As<win32::FileList>(this)->Update();
 }
 
-const std::vector<std::string>& FileList::Names() const {
+const NameList& FileList::Names() const {
     return As<win32::FileList>(this)->Names();
 }
 

@@ -125,7 +125,7 @@ TEST_F(AlbumSequenceTest, AStopAskedBeforeTheRunStartsNothing) {
 
 TEST_F(AlbumSequenceTest, AFailedImportWritesNoPageUnlessAsked) {
     AlbumOrder order = Order();
-    order.files.insert(order.files.begin() + 1, "gone.jpg");
+    order.files = {"a.jpg", "gone.jpg", "b.jpg", "c.jpg"};
     for (const bool keepGoing : {false, true}) {
         SCOPED_TRACE(keepGoing);
         std::filesystem::remove_all(Dst());

@@ -58,7 +58,7 @@ TEST_P(HostileDestination, ImportIsSilentTextFilesFailWithThePathAndNothingIsLos
     };
     const auto othersBefore = others();
 
-    const std::vector<std::string> list = ListSourceFiles(src);
+    const std::vector<std::string> list = ListSourceFiles(src).Strings();
     ASSERT_EQ(list, (std::vector<std::string>{"a.jpg", "b.jpg"}));
     EXPECT_NO_THROW(ImportImages(src, dest, list));
     EXPECT_EQ(ErrorOf([&] { WriteStartPage(dest, "2", false); }),

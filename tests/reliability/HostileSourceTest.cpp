@@ -59,7 +59,7 @@ TEST_F(HostileSource, SpecialFilesAndBadLinksTakeNoNumberAndNeverHang) {
     if (::mknod((src + "/device.jpg").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
         GTEST_SKIP() << "fault not available: mknod needs CAP_MKNOD: " << std::strerror(errno);
 
-    const std::vector<std::string> list = ListSourceFiles(src);
+    const std::vector<std::string> list = ListSourceFiles(src).Strings();
     EXPECT_EQ(list, (std::vector<std::string>{"a.jpg", "m-link.jpg", "z.jpg"}));
     ImportImages(src, dest, list);
 
@@ -116,7 +116,7 @@ TEST_P(HostileName, IsListedUnchangedAndCopiedUnderItsNumber) {
     WriteFile(src + "/" + c.name, c.content);
     WriteFile(src + "/plain.jpg", "plain photo");
 
-    const std::vector<std::string> list = ListSourceFiles(src);
+    const std::vector<std::string> list = ListSourceFiles(src).Strings();
     ASSERT_EQ(std::set<std::string>(list.begin(), list.end()),
               (std::set<std::string>{c.name, "plain.jpg"}));
     ImportImages(src, dest, list);
@@ -158,7 +158,7 @@ TEST_F(HostileSource, UnreadableFileLeavesItsNumberEmptyAndNumberingGoesOn) {
     }
     ASSERT_EQ(errno, EACCES);
 
-    const std::vector<std::string> list = ListSourceFiles(src);
+    const std::vector<std::string> list = ListSourceFiles(src).Strings();
     EXPECT_EQ(list, (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
     ImportImages(src, dest, list);
     RestoreDacCapabilities();

@@ -54,7 +54,7 @@ TEST_P(ImportOnFullDisk, EarlierImagesStayWholeTheFailedNumberHasNoFileAndRoomFi
         WriteFile(src + "/" + f.name, Photo(f.name, f.size));
     VERNISEL_REQUIRE_FAULT(MountTmpfs(dest, c.mountOptions));
 
-    const std::vector<std::string> list = ListSourceFiles(src);
+    const std::vector<std::string> list = ListSourceFiles(src).Strings();
     ASSERT_EQ(list.size(), c.files.size());
     EXPECT_NO_THROW(ImportImages(src, dest, list));
 

@@ -122,7 +122,7 @@ protected:
 
 TEST_F(SourceListing, ListsPlainFilesAndLinksToThemOnly) {
     // The FIFO is never opened: opening it would hang this test.
-    const Names names = ListSourceFiles(folder.Path());
+    const Names names = ListSourceFiles(folder.Path()).Strings();
     Names valid;
     std::copy_if(names.begin(), names.end(), std::back_inserter(valid),
                  [](const std::string& n) { return n != "\xff\xfe.jpg"; });

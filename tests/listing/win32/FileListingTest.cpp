@@ -61,7 +61,7 @@ TEST_F(SourceListing, SubfoldersLeaveOutFilesHiddenAndSystemOnes) {
 }
 
 TEST_F(SourceListing, TakesTheFolderInEveryFormItIsGiven) {
-    const Names expected = ListSourceFiles(folder.Path());
+    const Names expected = ListSourceFiles(folder.Path()).Strings();
     ASSERT_EQ(expected.size(), 8u);
     std::string slashes = folder.Path() + "\\";
     for (char& c : slashes) {
@@ -78,7 +78,7 @@ TEST(SourceListingNames, ANameOutsideTheCodePageComesAsUtf8AndOpensAgain) {
     // them all, so only the wide functions can list and open the file.
     const std::string name = "\xce\xb1\xd0\xb6\xf0\x9f\x93\xb7.jpg"; // αж📷.jpg
     WriteFile(folder / name, "bytes");
-    const Names names = ListSourceFiles(folder.Path());
+    const Names names = ListSourceFiles(folder.Path()).Strings();
     ASSERT_EQ(names, Names{name});
     EXPECT_EQ(test::ReadFile(folder / names.front()), "bytes");
 }
