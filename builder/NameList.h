@@ -85,8 +85,7 @@ public:
         for (const std::string_view name : names)
             push_back(name);
     }
-    template <typename Iterator>
-    NameList(Iterator first, Iterator last) {
+    template <typename Iterator> NameList(Iterator first, Iterator last) {
         for (; first != last; ++first)
             push_back(*first);
     }
