@@ -38,7 +38,8 @@ std::vector<std::uint64_t> AlbumSequence::Sizes() {
     std::vector<std::uint64_t> sizes;
     if (looks.size() != order_.files.size())
         return sizes;
-    sizes.reserve(looks.size());
+    // One more than the files, for the progress's running sum (WorkProgress::Start).
+    sizes.reserve(looks.size() + 1);
     for (const SourceLook& look : looks)
         sizes.push_back(look.size);
     return sizes;
@@ -71,9 +72,10 @@ ImportRoom AlbumSequence::MeasureRoom() {
 }
 
 ImportReport AlbumSequence::Import() {
-    progress_.Start(WorkStage::Import, Sizes());
+    std::vector<std::uint64_t> sizes = Sizes();
     // The import has no use for the looks: their room goes to the copying.
     looks_.reset();
+    progress_.Start(WorkStage::Import, std::move(sizes));
     lastImport_ = ImportImages(order_.source, order_.dest, order_.files, &progress_);
     return *lastImport_;
 }

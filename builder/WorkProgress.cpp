@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vernisel {
 
@@ -19,15 +20,18 @@ int ProgressSnapshot::Permille() const {
 namespace {
 
 // sizesBefore[i]: the bytes of the items before item i; one more entry than sizes.
-std::vector<std::uint64_t> SizesBefore(const std::vector<std::uint64_t>& sizes) {
+// Made in the room of sizes, which a folder of a million files would otherwise need
+// twice.
+std::vector<std::uint64_t> SizesBefore(std::vector<std::uint64_t> sizes) {
     if (sizes.empty()) {
         return {};
     }
-    std::vector<std::uint64_t> before(sizes.size() + 1, 0);
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        before[i + 1] = before[i] + sizes[i];
+    std::uint64_t sum = 0;
+    for (std::uint64_t& size : sizes) {
+        sum += std::exchange(size, sum);
     }
-    return before;
+    sizes.push_back(sum);
+    return sizes;
 }
 
 } // namespace
@@ -37,7 +41,7 @@ void WorkProgress::Start(WorkStage stage, std::vector<std::uint64_t> itemSizes,
     const std::lock_guard lock(mutex_);
     stage_ = stage;
     start_ = now;
-    sizesBefore_ = SizesBefore(itemSizes);
+    sizesBefore_ = SizesBefore(std::move(itemSizes));
     name_.clear();
     begun_ = false;
     items_ = 0;
