@@ -61,9 +61,9 @@ double TimeFolderChange(Window& window, const std::string& empty, const std::str
     window.folders->SetDirectoryBytes(big);
     QApplication::processEvents();
     const auto stop = Clock::now();
-    if (static_cast<std::size_t>(window.files->count()) != expected) {
+    if (static_cast<std::size_t>(window.files->model()->rowCount()) != expected) {
         std::fprintf(stderr, "the file list holds %d names, the folder %zu\n",
-                     window.files->count(), expected);
+                     window.files->model()->rowCount(), expected);
         std::exit(1);
     }
     return std::chrono::duration<double, std::milli>(stop - start).count();

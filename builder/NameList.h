@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,7 +17,8 @@ namespace vernisel {
 // the text of all of them in one block, each name followed by a zero byte, and where
 // each begins. A folder of a million photographs costs its names' bytes and five bytes
 // a name beside them, where a list of strings would cost some thirty more a name and a
-// block of the heap for every long one.
+// block of the heap for every long one. Copies share that one block, so a copy costs
+// nothing; a list changed while it is shared gets a block of its own first.
 class NameList {
 public:
     class const_iterator {
@@ -95,12 +97,12 @@ public:
             push_back(name);
     }
 
-    std::size_t size() const { return starts_.size(); }
-    bool empty() const { return starts_.empty(); }
+    std::size_t size() const { return data_ ? data_->starts.size() : 0; }
+    bool empty() const { return size() == 0; }
 
     // Name i, whose bytes are followed by a zero byte (c_str).
     std::string_view operator[](std::size_t i) const { return std::string_view(c_str(i)); }
-    const char* c_str(std::size_t i) const { return text_.data() + starts_[i]; }
+    const char* c_str(std::size_t i) const { return data_->text.data() + data_->starts[i]; }
     std::string_view front() const { return (*this)[0]; }
     std::string_view back() const { return (*this)[size() - 1]; }
 
@@ -109,29 +111,31 @@ public:
 
     // Adds a name at the end. A name holds no zero byte (no file name can).
     void push_back(std::string_view name) {
-        if (text_.size() + name.size() + 1 > kMaxText)
+        Data& data = Own();
+        if (data.text.size() + name.size() + 1 > kMaxText)
             throw std::length_error("the names of the folder are too long to be listed");
-        starts_.push_back(static_cast<std::uint32_t>(text_.size()));
-        text_.append(name);
-        text_.push_back('\0');
+        data.starts.push_back(static_cast<std::uint32_t>(data.text.size()));
+        data.text.append(name);
+        data.text.push_back('\0');
     }
-    void clear() {
-        text_.clear();
-        starts_.clear();
-    }
+    void clear() { data_.reset(); }
     // Gives back the room left over from growing.
     void shrink_to_fit() {
-        text_.shrink_to_fit();
-        starts_.shrink_to_fit();
+        if (!data_)
+            return;
+        Data& data = Own();
+        data.text.shrink_to_fit();
+        data.starts.shrink_to_fit();
     }
 
     // Puts the names in a new order: order[k] is the place now of the name that is to
     // come k-th. The text stays where it is; only where each name begins moves.
     void Reorder(const std::vector<std::uint32_t>& order) {
+        Data& data = Own();
         std::vector<std::uint32_t> starts(order.size());
         for (std::size_t k = 0; k < order.size(); ++k)
-            starts[k] = starts_[order[k]];
-        starts_ = std::move(starts);
+            starts[k] = data.starts[order[k]];
+        data.starts = std::move(starts);
     }
 
     // The names as strings, for a caller that needs a list of its own.
@@ -150,8 +154,20 @@ private:
     // the longest kind.
     static constexpr std::size_t kMaxText = std::size_t{0xFFFFFFFF};
 
-    std::string text_;
-    std::vector<std::uint32_t> starts_;
+    struct Data {
+        std::string text;
+        std::vector<std::uint32_t> starts;
+    };
+    // The block to change: made when there is none, copied when it is shared.
+    Data& Own() {
+        if (!data_)
+            data_ = std::make_shared<Data>();
+        else if (data_.use_count() > 1)
+            data_ = std::make_shared<Data>(*data_);
+        return *data_;
+    }
+
+    std::shared_ptr<Data> data_; // none while the list is empty
 };
 
 } // namespace vernisel

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -312,6 +315,12 @@ void SortNames(NameList& names) {
         });
     }
     names.Reorder(order);
+#if defined(__GLIBC__)
+    // The keys' room lies freed amid the heap, where the allocator would keep it
+    // resident for the rest of the run beside what comes next (for a folder of a
+    // million files some forty megabytes): it goes back to the system now.
+    malloc_trim(0);
+#endif
 }
 
 } // namespace vernisel

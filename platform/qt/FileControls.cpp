@@ -73,7 +73,7 @@ private:
 
 // Gives every row of a list the same height; the list's own delegate is kept when it
 // is ours.
-void SetRowHeight(QListWidget& list, int height) {
+void SetRowHeight(QListView& list, int height) {
     auto* delegate = dynamic_cast<TreeItemDelegate*>(list.itemDelegate());
     if (delegate == nullptr) {
         delegate = new TreeItemDelegate(&list);
@@ -560,10 +560,28 @@ void FolderList::keyPressEvent(QKeyEvent* event) {
 
 // ---- FileList -----------------------------------------------------------------------
 
-FileList::FileList(QWidget* parent) : QListWidget(parent) {
+void NameModel::SetNames(NameList names) {
+    beginResetModel();
+    names_ = std::move(names);
+    endResetModel();
+}
+
+int NameModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(names_.size());
+}
+
+QVariant NameModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0 ||
+        static_cast<std::size_t>(index.row()) >= names_.size()) {
+        return {};
+    }
+    return QFile::decodeName(names_.c_str(static_cast<std::size_t>(index.row())));
+}
+
+FileList::FileList(QWidget* parent) : QListView(parent), names_(new NameModel(this)) {
+    // The names come sorted by the file list's own rule, and the view shows them so.
+    setModel(names_);
     setItemDelegate(new TreeItemDelegate(this));
-    // The names come sorted by the file list's own rule; the widget must not re-sort.
-    setSortingEnabled(false);
     // Every row is one line of one height. Without this the view measures each name
     // before it can lay out, which freezes the window for seconds on a folder of
     // a hundred thousand photographs.
@@ -588,19 +606,13 @@ QString FileList::Directory() const {
 }
 
 void FileList::Update() {
-    names_ = directory_.empty() ? NameList() : ListSourceFiles(directory_);
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(names_.size()));
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        items.append(QFile::decodeName(names_.c_str(i)));
-    }
-    // One insertion, so the model and the view are told once rather than per name.
-    clear();
-    addItems(items);
+    // The old names go before the new ones are read; the view is told once.
+    names_->SetNames(NameList());
+    names_->SetNames(directory_.empty() ? NameList() : ListSourceFiles(directory_));
 }
 
 const NameList& FileList::Names() const {
-    return names_;
+    return names_->Names();
 }
 
 } // namespace vernisel::qt

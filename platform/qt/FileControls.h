@@ -2,9 +2,11 @@
 
 #include "builder/NameList.h"
 
+#include <QAbstractListModel>
 #include <QByteArray>
 #include <QComboBox>
 #include <QFileSystemWatcher>
+#include <QListView>
 #include <QListWidget>
 #include <QStringList>
 #include <QTimer>
@@ -141,9 +143,25 @@ private:
     QTimer* settle_ = nullptr;
 };
 
+// The names of a list as the rows of a view, each made into text only when the view
+// asks for it (the rows it shows), so that a folder of a million files costs the view no
+// more than the list itself.
+class NameModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void SetNames(NameList names);
+    const NameList& Names() const { return names_; }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    NameList names_;
+};
+
 // File list: the folder's plain files as ListSourceFiles gives them (mask "*.*", no
 // folders, no hidden or system files, sorted by name). Update() re-reads the folder.
-class FileList : public QListWidget {
+class FileList : public QListView {
     Q_OBJECT
 public:
     explicit FileList(QWidget* parent = nullptr);
@@ -156,7 +174,7 @@ public:
 
 private:
     std::string directory_;
-    NameList names_;
+    NameModel* names_;
 };
 
 } // namespace vernisel::qt

@@ -24,10 +24,12 @@ namespace {
 using test::TempFolder;
 using test::WriteFile;
 
-QStringList Texts(const QListWidget& list) {
+// The rows' texts, as the view shows them (a folder list's items, a file list's names).
+QStringList Texts(const QAbstractItemView& list) {
     QStringList texts;
-    for (int i = 0; i < list.count(); ++i) {
-        texts << list.item(i)->text();
+    const QAbstractItemModel& model = *list.model();
+    for (int i = 0; i < model.rowCount(); ++i) {
+        texts << model.index(i, 0).data().toString();
     }
     return texts;
 }
