@@ -121,7 +121,7 @@ public:
         folders_->SetDriveComboBox(drives_);
         folders_->SetFileList(files_);
         folders_->OnChange = [this] {
-            Log("folder " + folders_->Directory() + " files " + Join(files_->Names()));
+            Log("folder " + folders_->Directory() + " files " + Join(files_->Names().Strings()));
         };
         press_ = Add<Button>(Bounds{16, 184, 145, 25}, "Преобразовать картинки");
         press_->FitText(8);
