@@ -11,8 +11,7 @@ const char* WorkCancelled::what() const noexcept {
     return "stopped on request";
 }
 
-CreateFileError::CreateFileError(const std::string& path, bool tooManyOpen)
-    : BuildError("Cannot create file " + path +
-                 (tooManyOpen ? ": слишком много открытых файлов" : "")) {}
+CreateFileError::CreateFileError(const std::string& path, CreateFileReason reason)
+    : BuildError("Cannot create file " + path), reason_(reason) {}
 
 } // namespace vernisel

@@ -18,13 +18,23 @@ public:
     explicit ConvertError(const std::string& text);
 };
 
+// Why a text file could not be created, where the system's answer tells more than the
+// message: the layer that shows the error words it after the message.
+enum class CreateFileReason {
+    Unstated,
+    TooManyOpenFiles, // this process or the system has no descriptor left
+};
+
 // "Cannot create file %s": a text file could not be written; the path is shown
-// exactly as it was formed.
-// When the reason is that this process has no descriptor left, the message says so
-// after the path: "Cannot create file %s: слишком много открытых файлов".
+// exactly as it was formed. The reason, when there is one, is data beside the message.
 class CreateFileError : public BuildError {
 public:
-    explicit CreateFileError(const std::string& path, bool tooManyOpen = false);
+    explicit CreateFileError(const std::string& path,
+                             CreateFileReason reason = CreateFileReason::Unstated);
+    CreateFileReason Reason() const { return reason_; }
+
+private:
+    CreateFileReason reason_;
 };
 
 } // namespace vernisel

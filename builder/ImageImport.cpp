@@ -33,8 +33,8 @@ CopyFailure CreateFailure(const fs::Status& error) {
 // copied are opened.
 constexpr std::size_t kReadAhead = 16;
 
-// How often a source that changes while it is copied is copied again before its
-// number is left empty.
+// How many times in all a source that changes while it is copied is tried (the first
+// copy included) before its number is left empty.
 constexpr int kTries = 3;
 
 // Finished copies wait unpublished until a batch of them has been made durable with
@@ -92,9 +92,9 @@ namespace {
 // One run of ImportImages over a source folder and an images folder that are open.
 class Import {
 public:
-    Import(const std::vector<std::string>& files, WorkObserver& watch, const fs::Folder& sourceDir,
-           const fs::Folder& imagesDir)
-        : files_(files), watch_(watch), sourceDir_(sourceDir), imagesDir_(imagesDir),
+    Import(const std::vector<std::string>& files, WorkObserver& progress,
+           const fs::Folder& sourceDir, const fs::Folder& imagesDir)
+        : files_(files), progress_(progress), sourceDir_(sourceDir), imagesDir_(imagesDir),
           maker_(imagesDir) {
         // Of the descriptors still free, a quarter at most for the files opened ahead and
         // a quarter (up to kSpareFiles) left to the rest of the program; the batch takes
@@ -108,16 +108,16 @@ public:
             free > readAhead_ + spare ? std::min(kBatchFiles, free - readAhead_ - spare) : 1;
     }
 
-    // there gets the numbers (from 0) that have an image at the end: made by this run
+    // withImage gets the numbers (from 0) that have an image at the end: made by this run
     // (true) or found (false).
-    ImportReport Run(std::vector<std::pair<std::size_t, bool>>& there) {
+    ImportReport Run(std::vector<std::pair<std::size_t, bool>>& withImage) {
         FindExistingImages();
         for (std::size_t i = 0; i < files_.size(); ++i) {
-            if (watch_.StopRequested()) {
+            if (progress_.StopRequested()) {
                 report_.cancelled = true;
                 break;
             }
-            watch_.BeginItem(i, files_[i]);
+            progress_.BeginItem(i, files_[i]);
             if (present_[i]) {
                 // An image already there is never touched, and its source is not opened.
                 ++report_.skipped;
@@ -126,13 +126,13 @@ public:
                 report_.cancelled = true;
                 break;
             }
-            watch_.EndItem(i);
+            progress_.EndItem(i);
         }
         PublishBatch();
         SyncFoundNames();
         for (std::size_t i = 0; i < files_.size(); ++i) {
             if (made_[i] || found_[i])
-                there.emplace_back(i, made_[i]);
+                withImage.emplace_back(i, made_[i]);
         }
         return std::move(report_);
     }
@@ -300,7 +300,7 @@ private:
                 return fs::CopyResult::End::Failed;
             }
             const auto began = std::chrono::system_clock::now();
-            const fs::CopyResult copied = copier_.Copy(in, out, before.size, watch_);
+            const fs::CopyResult copied = copier_.Copy(in, out, before.size, progress_);
             if (copied.end == fs::CopyResult::End::Failed)
                 Fail(i, copied.reading ? CopyFailure::Unreadable : WriteFailure(copied.error));
             if (copied.end != fs::CopyResult::End::Done)
@@ -425,7 +425,7 @@ private:
     }
 
     const std::vector<std::string>& files_;
-    WorkObserver& watch_;
+    WorkObserver& progress_;
     const fs::Folder& sourceDir_;
     const fs::Folder& imagesDir_;
     fs::FileMaker maker_;
@@ -474,7 +474,7 @@ ImportRoom MeasureImportRoom(const std::string& dest, const std::vector<std::uin
 ImportReport ImportImages(const std::string& source, const std::string& dest,
                           const std::vector<std::string>& files, WorkObserver* observer) {
     WorkObserver quiet;
-    WorkObserver& watch = observer ? *observer : quiet;
+    WorkObserver& progress = observer ? *observer : quiet;
 
     // Failures are ignored: an existing folder is reused, and a missing one only
     // means that no copy below succeeds.
@@ -483,19 +483,19 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     fs::MakeFolder(collectionFolder);
     fs::MakeFolder(imagesFolder);
 
-    watch.Begin(files.size(), 0);
+    progress.Begin(files.size(), 0);
     // Opening each file relative to its folder names the same files as the full
     // forms S/F and D/wwws/images/k.jpg, without walking the whole path each time.
     const fs::Folder sourceDir = fs::OpenFolder(SourcePath(source, ""));
     const fs::Folder imagesDir = fs::OpenFolder(imagesFolder);
     ImportReport report;
-    std::vector<std::pair<std::size_t, bool>> there;
+    std::vector<std::pair<std::size_t, bool>> withImage;
     if (!sourceDir || !imagesDir) {
         const CopyFailure reason = !sourceDir ? CopyFailure::Vanished : CopyFailure::NoImagesFolder;
         for (std::size_t i = 0; i < files.size(); ++i)
             report.failed.push_back({files[i], static_cast<std::int32_t>(i + 1), reason});
     } else {
-        report = Import(files, watch, sourceDir, imagesDir).Run(there);
+        report = Import(files, progress, sourceDir, imagesDir).Run(withImage);
     }
 
     // The names given and the folders made are durable before the import says it is
@@ -507,7 +507,7 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     durable = SyncedOrNotSyncable(fs::SyncFolder(fs::OpenFolder(collectionFolder))) && durable;
     durable = SyncedOrNotSyncable(fs::SyncFolder(fs::OpenFolder(dest))) && durable;
     if (!durable) {
-        for (const auto& [i, made] : there) {
+        for (const auto& [i, made] : withImage) {
             --(made ? report.copied : report.skipped);
             report.failed.push_back(
                 {files[i], static_cast<std::int32_t>(i + 1), CopyFailure::WriteFailed});

@@ -60,7 +60,7 @@ void Folder::SyncFoundNames() {
     const std::vector<fs::Status> durable = fs::SyncNames(open, foundNames);
     for (std::size_t i = 0; i < durable.size(); ++i) {
         if (!durable[i])
-            throw CreateFileError(foundPaths[i], TooManyOpen(durable[i]));
+            throw CreateFileError(foundPaths[i], ReasonOf(durable[i]));
     }
     foundNames.clear();
     foundPaths.clear();

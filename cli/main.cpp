@@ -85,6 +85,22 @@ const char* Reason(CopyFailure reason) {
     return Tr("the copy could not be written");
 }
 
+// A builder error as the companion says it: the specified message, then the reason it
+// carries as data, in the user's language.
+std::string ErrorLine(const BuildError& error) {
+    std::string line = error.what();
+    if (const auto* create = dynamic_cast<const CreateFileError*>(&error)) {
+        switch (create->Reason()) {
+        case CreateFileReason::TooManyOpenFiles:
+            line.append(": ").append(Tr("too many files are open at once"));
+            break;
+        case CreateFileReason::Unstated:
+            break;
+        }
+    }
+    return line;
+}
+
 // Says why the checks before the import refused it, naming the folder, and what to do.
 // source and dest are the folders as given.
 template <typename Say>
@@ -230,7 +246,7 @@ int Run(const Options& options) {
     } catch (const BuildError& error) {
         progress.Finish();
         sayFailures();
-        say(error.what());
+        say(ErrorLine(error));
         return kFailed;
     }
     progress.Finish();

@@ -6,6 +6,7 @@
 #include "windows/LongWork.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
+#include "windows/Words.h"
 
 namespace vernisel {
 
@@ -51,6 +52,7 @@ void TForm1::CreateSide(int offset, const std::vector<std::string>& heading, con
     folders = Add<FolderList>(Bounds{16 + offset, 72, 145, 97});
     folders->SetColor(kSelectorColor);
     folders->SetItemHeight(16);
+    folders->SetMissingWords(std::string(kMissingFolderMark), std::string(kMissingFolderTip));
 
     button = Add<Button>(Bounds{16 + offset, 184, 145, 25}, action);
 

@@ -1,5 +1,7 @@
 #include "windows/Words.h"
 
+#include "builder/Errors.h"
+
 namespace vernisel {
 
 std::string_view DescribeFailure(CopyFailure reason) {
@@ -22,6 +24,30 @@ std::string_view DescribeFailure(CopyFailure reason) {
         break;
     }
     return "ошибка записи копии";
+}
+
+std::string ErrorWords(const std::exception& error) {
+    std::string words = error.what();
+    if (const auto* create = dynamic_cast<const CreateFileError*>(&error)) {
+        switch (create->Reason()) {
+        case CreateFileReason::TooManyOpenFiles:
+            words += ": слишком много открытых файлов";
+            break;
+        case CreateFileReason::Unstated:
+            break;
+        }
+    }
+    return words;
+}
+
+TApplication::Words ApplicationWords() {
+    return {
+        .helpNotFound = "Файл справки не найден. Он искался здесь:",
+        .helpNotOpened = "Не удалось открыть справку: нет программы, которая показала бы её.\n"
+                         "Откройте этот файл в браузере:",
+        .yes = "Да",
+        .no = "Нет",
+    };
 }
 
 } // namespace vernisel

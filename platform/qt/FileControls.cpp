@@ -184,8 +184,8 @@ void DriveComboBox::RefreshEntries() {
     const QSignalBlocker quiet(this);
     clear();
     addItems(entries);
-    if (dirList_ != nullptr) {
-        FollowDirList();
+    if (folderList_ != nullptr) {
+        FollowFolderList();
     }
 }
 
@@ -259,14 +259,14 @@ QStringList DriveComboBox::Entries() {
     return entries;
 }
 
-void DriveComboBox::SetDirList(FolderList* list) {
-    if (dirList_ != nullptr) {
-        disconnect(dirList_, nullptr, this, nullptr);
+void DriveComboBox::SetFolderList(FolderList* list) {
+    if (folderList_ != nullptr) {
+        disconnect(folderList_, nullptr, this, nullptr);
     }
-    dirList_ = list;
-    if (dirList_ != nullptr) {
-        connect(dirList_, &FolderList::Changed, this, &DriveComboBox::FollowDirList);
-        FollowDirList();
+    folderList_ = list;
+    if (folderList_ != nullptr) {
+        connect(folderList_, &FolderList::Changed, this, &DriveComboBox::FollowFolderList);
+        FollowFolderList();
     }
 }
 
@@ -281,14 +281,14 @@ void DriveComboBox::SetDrive(const QString& root) {
         index = count() - 1;
     }
     setCurrentIndex(index);
-    if (dirList_ != nullptr) {
-        dirList_->SetDirectory(root);
+    if (folderList_ != nullptr) {
+        folderList_->SetDirectory(root);
     }
 }
 
-void DriveComboBox::FollowDirList() {
+void DriveComboBox::FollowFolderList() {
     // Show the volume the folder list's folder lies on: the longest root above it.
-    const QString folder = dirList_->Directory();
+    const QString folder = folderList_->Directory();
     int best = -1;
     qsizetype bestLength = -1;
     for (int i = 0; i < count(); ++i) {
@@ -400,6 +400,11 @@ std::string FolderList::Relocate() const {
 
 bool FolderList::Exists() const {
     return IdentityOf(directory_).has_value();
+}
+
+void FolderList::SetMissingWords(QString mark, QString tip) {
+    missingMark_ = std::move(mark);
+    missingTip_ = std::move(tip);
 }
 
 void FolderList::FollowDisk() {
@@ -525,7 +530,7 @@ void FolderList::Refill() {
         current->setFont(bold);
         current->setIcon(closed);
         current->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
-        current->setText(current->text() + QString::fromUtf8(" (нет на диске)"));
+        current->setText(current->text() + missingMark_);
         current->setData(MissingRole, true);
     }
 
@@ -537,8 +542,7 @@ void FolderList::Refill() {
         item->setData(LevelRole, level + 1);
     }
     setCurrentItem(current);
-    setToolTip(missing_ ? QString::fromUtf8("Этой папки больше нет на диске: ") + Directory()
-                        : Directory());
+    setToolTip(missing_ ? missingTip_ + Directory() : Directory());
     Watch();
 }
 

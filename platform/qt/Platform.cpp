@@ -16,8 +16,8 @@
 namespace vernisel {
 namespace {
 
-using qt::Q;
-using qt::S;
+using qt::ToQString;
+using qt::ToUtf8;
 
 QColor Color(ColorValue value) {
     return qt::Form::FromColorValue(value);
@@ -149,11 +149,11 @@ Form::~Form() {
 }
 
 void Form::SetCaption(std::string_view caption) {
-    native_->widget->SetCaption(Q(caption));
+    native_->widget->SetCaption(ToQString(caption));
 }
 
 std::string Form::Caption() const {
-    return S(native_->widget->windowTitle());
+    return ToUtf8(native_->widget->windowTitle());
 }
 
 void Form::SetClientSize(int width, int height) {
@@ -239,29 +239,29 @@ bool Control::Visible() const {
 void Control::SetText(std::string_view text) {
     QWidget* widget = native_->widget;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(Q(text));
+        button->setText(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(Q(text));
+        label->setText(ToQString(text));
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
-        memo->setPlainText(Q(text));
+        memo->setPlainText(ToQString(text));
     } else if (auto* edit = qobject_cast<qt::SpinEdit*>(widget)) {
-        edit->SetText(Q(text));
+        edit->SetText(ToQString(text));
     }
 }
 
 std::string Control::Text() const {
     QWidget* widget = native_->widget;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        return S(button->text());
+        return ToUtf8(button->text());
     }
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        return S(label->text());
+        return ToUtf8(label->text());
     }
     if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
-        return S(memo->toPlainText());
+        return ToUtf8(memo->toPlainText());
     }
     if (auto* edit = qobject_cast<qt::SpinEdit*>(widget)) {
-        return S(edit->Text());
+        return ToUtf8(edit->Text());
     }
     return {};
 }
@@ -276,7 +276,7 @@ void Control::FitText(int /*margin*/) {
 }
 
 Button::Button(Form& parent, const Bounds& bounds, std::string_view caption)
-    : Control(parent, Made(new QPushButton(Q(caption), FormWidgetOf(parent)), bounds)) {
+    : Control(parent, Made(new QPushButton(ToQString(caption), FormWidgetOf(parent)), bounds)) {
     QObject::connect(As<QPushButton>(this), &QPushButton::clicked, [this] { RunHandler(OnClick); });
 }
 
@@ -284,13 +284,13 @@ Memo::Memo(Form& parent, const Bounds& bounds, const std::vector<std::string>& l
     : Control(parent, Made(new QPlainTextEdit(FormWidgetOf(parent)), bounds)) {
     QStringList text;
     for (const std::string& line : lines) {
-        text.append(Q(line));
+        text.append(ToQString(line));
     }
     SetUpHeadingMemo(As<QPlainTextEdit>(this), text.join(QLatin1Char('\n')));
 }
 
 Label::Label(Form& parent, const Bounds& bounds, std::string_view caption)
-    : Control(parent, Made(new QLabel(Q(caption), FormWidgetOf(parent)), bounds)) {
+    : Control(parent, Made(new QLabel(ToQString(caption), FormWidgetOf(parent)), bounds)) {
     new ClickFilter(As<QLabel>(this), [this] { RunHandler(OnClick); });
 }
 
@@ -325,7 +325,7 @@ Bevel::Bevel(Form& parent, const Bounds& bounds, Shape shape)
 
 RadioButton::RadioButton(Form& parent, const Bounds& bounds, std::string_view caption,
                          bool /*startsGroup*/)
-    : Control(parent, Made(new QRadioButton(Q(caption), FormWidgetOf(parent)), bounds)) {
+    : Control(parent, Made(new QRadioButton(ToQString(caption), FormWidgetOf(parent)), bounds)) {
     // Qt groups the radio buttons of one parent by themselves.
     QObject::connect(As<QRadioButton>(this), &QRadioButton::clicked,
                      [this] { RunHandler(OnClick); });
@@ -376,7 +376,7 @@ PopupMenu::~PopupMenu() = default;
 PopupMenu::Item* PopupMenu::AddItem(std::string caption) {
     items_.push_back(std::make_unique<Item>(std::move(caption)));
     Item* item = items_.back().get();
-    QAction* action = native_->menu->addAction(Q(item->Caption()));
+    QAction* action = native_->menu->addAction(ToQString(item->Caption()));
     QObject::connect(action, &QAction::triggered, [item] { RunHandler(item->OnClick); });
     return item;
 }
@@ -387,7 +387,7 @@ DriveComboBox::DriveComboBox(Form& parent, const Bounds& bounds)
     : Control(parent, Made(new qt::DriveComboBox(FormWidgetOf(parent)), bounds)) {}
 
 void DriveComboBox::SetFolderList(FolderList* list) {
-    As<qt::DriveComboBox>(this)->SetDirList(qt::Widget(list));
+    As<qt::DriveComboBox>(this)->SetFolderList(qt::Widget(list));
 }
 
 void DriveComboBox::SetColor(ColorValue color) {
@@ -395,11 +395,11 @@ void DriveComboBox::SetColor(ColorValue color) {
 }
 
 std::string DriveComboBox::Drive() const {
-    return S(As<qt::DriveComboBox>(this)->Drive());
+    return ToUtf8(As<qt::DriveComboBox>(this)->Drive());
 }
 
 void DriveComboBox::SetDrive(const std::string& root) {
-    As<qt::DriveComboBox>(this)->SetDrive(Q(root));
+    As<qt::DriveComboBox>(this)->SetDrive(ToQString(root));
 }
 
 FolderList::FolderList(Form& parent, const Bounds& bounds)
@@ -434,6 +434,10 @@ std::string FolderList::HighlightedDirectory() const {
 
 bool FolderList::DirectoryExists() const {
     return As<qt::FolderList>(this)->Exists();
+}
+
+void FolderList::SetMissingWords(const std::string& mark, const std::string& tip) {
+    As<qt::FolderList>(this)->SetMissingWords(ToQString(mark), ToQString(tip));
 }
 
 FileList::FileList(Form& parent, const Bounds& bounds)
@@ -499,7 +503,7 @@ ProgressWindow::ProgressWindow() : Form(MakeProgressWindow(*this)) {
 }
 
 void ProgressWindow::SetOperation(std::string_view text) {
-    Progress(*this).OperationLabel()->setText(Q(text));
+    Progress(*this).OperationLabel()->setText(ToQString(text));
 }
 
 void ProgressWindow::SetFraction(int thousandths) {
@@ -507,19 +511,19 @@ void ProgressWindow::SetFraction(int thousandths) {
 }
 
 void ProgressWindow::SetCount(std::string_view text) {
-    Progress(*this).CountLabel()->setText(Q(text));
+    Progress(*this).CountLabel()->setText(ToQString(text));
 }
 
 void ProgressWindow::SetItem(std::string_view name) {
-    Progress(*this).SetItem(Q(name));
+    Progress(*this).SetItem(ToQString(name));
 }
 
 void ProgressWindow::SetAmount(std::string_view text) {
-    Progress(*this).AmountLabel()->setText(Q(text));
+    Progress(*this).AmountLabel()->setText(ToQString(text));
 }
 
 void ProgressWindow::SetTimeLeft(std::string_view text) {
-    Progress(*this).TimeLeftLabel()->setText(Q(text));
+    Progress(*this).TimeLeftLabel()->setText(ToQString(text));
 }
 
 void ProgressWindow::ShowItemLines(bool show) {
@@ -528,7 +532,7 @@ void ProgressWindow::ShowItemLines(bool show) {
 }
 
 void ProgressWindow::SetCancelText(std::string_view text) {
-    Progress(*this).CancelButton()->setText(Q(text));
+    Progress(*this).CancelButton()->setText(ToQString(text));
 }
 
 void ProgressWindow::SetCancelEnabled(bool enabled) {
@@ -542,7 +546,7 @@ void ProgressWindow::Finish() {
 // The shell
 
 void ShellOpen(std::string_view address) {
-    ShellOpenAddress(Q(address));
+    ShellOpenAddress(ToQString(address));
 }
 
 std::string ProgramFolder() {
@@ -550,7 +554,7 @@ std::string ProgramFolder() {
 }
 
 std::string LoadResource(std::string_view name) {
-    QFile file(QStringLiteral(":/vernisel/") + Q(name));
+    QFile file(QStringLiteral(":/vernisel/") + ToQString(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 

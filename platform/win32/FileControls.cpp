@@ -340,7 +340,7 @@ void FolderList::Refill() {
             name = chain[i].substr(chain[i].find_last_of('\\') + 1);
         }
         if (missing_ && i + 1 == chain.size()) {
-            name += " (нет на диске)";
+            name += missingMark_;
         }
         items_.push_back({chain[i], name, static_cast<int>(i)});
     }

@@ -222,8 +222,10 @@ void Form::Close() {
 }
 
 bool Form::PreviewKey(WPARAM virtualKey) {
-    if (virtualKey == VK_F1 && helpContext_ != 0 && Application::Instance() != nullptr) {
-        Application::Instance()->ShowHelp();
+    if (virtualKey == VK_F1 && helpContext_ != 0) {
+        if (OnHelp) {
+            RunHandler(OnHelp);
+        }
         return true;
     }
     if (OnKeyDown) {

@@ -55,7 +55,7 @@ public:
     // Shown on right click (or the menu key) anywhere on the form. Not owned.
     void SetPopupMenu(PopupMenu* menu) { popupMenu_ = menu; }
     PopupMenu* Popup() const { return popupMenu_; }
-    // Non-zero: F1 on the form opens the application's help file.
+    // Non-zero: F1 on the form runs OnHelp (the platform layer opens the help page).
     void SetHelpContext(int context) { helpContext_ = context; }
     int HelpContext() const { return helpContext_; }
 
@@ -71,6 +71,7 @@ public:
     std::function<void()> OnClose;
     std::function<void(int virtualKey)> OnKeyDown;
     std::function<void()> OnMouseDown;
+    std::function<void()> OnHelp;
 
     // Makes a control owned by the form, the first made at the bottom of the z-order.
     template <class C, class... Args> C* Add(Args&&... args) {

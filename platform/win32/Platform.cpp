@@ -46,6 +46,11 @@ void Connect(Form& owner, win32::Form& form) {
             owner.OnMouseDown();
         }
     };
+    form.OnHelp = [] {
+        if (Application != nullptr) {
+            Application->ShowHelp();
+        }
+    };
 }
 
 } // namespace
@@ -70,6 +75,8 @@ Key KeyOf(int virtualKey) {
 // The application
 
 TApplication::TApplication(int& /*argc*/, char** /*argv*/) : native_(std::make_unique<Native>()) {
+    // The Win32 layer's handlers run through the one RunHandler, to the error display.
+    win32::SetHandlerRunner(&RunHandler);
     previous_ = Application;
     Application = this;
 }
@@ -80,9 +87,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::PassSettingsOn() {
-    // The Win32 layer captions its message boxes and finds the help page itself.
+    // The Win32 layer captions its message boxes.
     native_->application.SetTitle(title_);
-    native_->application.SetHelpFile(helpFile_);
 }
 
 void TApplication::SetVersion(std::string_view /*version*/) {
@@ -124,12 +130,17 @@ void TApplication::Post(std::function<void()> work) {
     native_->application.Post([work = std::move(work)] { RunHandler(work); });
 }
 
-std::vector<std::string> TApplication::HelpFileCandidates() const {
-    return native_->application.HelpFileCandidates();
+bool TApplication::IsFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void TApplication::ShowHelp() {
-    native_->application.ShowHelp();
+void TApplication::OpenDocument(const std::string& path, std::function<void()> failed) {
+    // The shell fails at once when no program is registered for the page's type (a
+    // system without a browser, or a Wine prefix without one for .html).
+    if (!win32::ShellOpenDocument(path)) {
+        failed();
+    }
 }
 
 bool TApplication::ShowMessage(std::string_view text, MessageKind kind) {
@@ -460,6 +471,11 @@ std::string FolderList::HighlightedDirectory() const {
 
 bool FolderList::DirectoryExists() const {
     return As<win32::FolderList>(this)->Exists();
+}
+
+void FolderList::SetMissingWords(const std::string& mark, const std::string& /*tip*/) {
+    // The Win32 list has no tip.
+    As<win32::FolderList>(this)->SetMissingMark(mark);
 }
 
 FileList::FileList(Form& parent, const Bounds& bounds)

@@ -83,6 +83,23 @@ def run(args, env=None, cwd=None):
                           check=False)
 
 
+def no_descriptor_left(base):
+    """base with the fault shim: every text file's hidden name finds no descriptor free."""
+    return dict(base, LD_PRELOAD=ARGS.preload, FAULTSHIM_NO_TMPFILE="1",
+                FAULTSHIM_EMFILE_SUBSTR=".vernisel-")
+
+
+def pages_gone_start_page_kept(source, dest):
+    """Writes the album's pages, then takes the image pages away: a run after this finds
+    its start page right and leaves it alone, and makes the image pages again."""
+    os.makedirs(os.path.join(dest, "wwws"), exist_ok=True)
+    subprocess.run([ARGS.album, "--pages-only", source, dest], env=english(), check=True,
+                   capture_output=True)
+    for name in os.listdir(os.path.join(dest, "wwws")):
+        if name.endswith(".html"):
+            os.remove(os.path.join(dest, "wwws", name))
+
+
 def slow_env(delay_us):
     return dict(english(), LD_PRELOAD=ARGS.preload,
                 FAULTSHIM_SLOW_WRITE_SUBSTR="/wwws/images/", FAULTSHIM_SLOW_USEC=str(delay_us))
@@ -278,6 +295,16 @@ class Failures(Folders):
                          f"vernisel-album: Cannot create file {self.dest}/wwws/2.html\n")
         self.assertTrue(os.path.isfile(os.path.join(self.dest, "wwws", "1.html")))
         self.assertFalse(os.path.exists(os.path.join(self.dest, "wwws", "3.html")))
+
+    def test_a_page_with_no_descriptor_left_says_why_in_english(self):
+        make_photos(self.source, 2, 10)
+        pages_gone_start_page_kept(self.source, self.dest)
+        result = run(["--pages-only", self.source, self.dest],
+                     env=no_descriptor_left(english()))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         f"vernisel-album: Cannot create file {self.dest}/wwws/1.html: "
+                         "too many files are open at once\n")
 
     def full_disk(self, base):
         # The disk holds two images: the third and fourth find it full.
@@ -493,6 +520,17 @@ class Stop(Folders):
 
 
 class Languages(Folders):
+    @needs_russian
+    def test_a_pages_reason_follows_the_locale_after_the_specified_message(self):
+        make_photos(self.source, 2, 10)
+        pages_gone_start_page_kept(self.source, self.dest)
+        result = run(["--pages-only", self.source, self.dest],
+                     env=no_descriptor_left(russian()))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         f"vernisel-album: Cannot create file {self.dest}/wwws/1.html: "
+                         "слишком много открытых файлов\n")
+
     @needs_russian
     def test_messages_help_and_reasons_follow_the_locale(self):
         make_photos(self.source, 2, 1000)

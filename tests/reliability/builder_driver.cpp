@@ -143,6 +143,11 @@ int main(int argc, char** argv) {
         } else {
             return Usage();
         }
+    } catch (const vernisel::CreateFileError& error) {
+        // The reason, as the data it is, after the message.
+        const bool tooManyOpen = error.Reason() == vernisel::CreateFileReason::TooManyOpenFiles;
+        std::printf("%s%s\n", error.what(), tooManyOpen ? " [TooManyOpenFiles]" : "");
+        return 1;
     } catch (const vernisel::BuildError& error) {
         std::printf("%s\n", error.what());
         return 1;
