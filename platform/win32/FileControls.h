@@ -72,9 +72,12 @@ public:
     // What the list shows, top to bottom: each item's folder and its indent level.
     struct Item {
         std::string path;
-        std::string name;
+        std::string name; // ending in kMissingMark for the chosen folder gone
         int level;
+        bool missing = false;
     };
+    // Written after the name of the chosen folder when it has gone from the disk.
+    static constexpr const char* kMissingMark = " (нет на диске)";
     const std::vector<Item>& Items() const { return items_; }
     int Highlighted() const;
     // The folder of the highlighted item: the chosen folder until a click or a key

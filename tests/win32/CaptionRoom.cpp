@@ -11,11 +11,15 @@
 // a radio button's or check box's glyph, inside a push button's edge, an edit
 // control's formatting rectangle) and the text is the caption's extent in the
 // control's font (the widest line; the lines' height, the last without its internal
-// leading). A picture gives "formN picture WxH frame WxH". Status 1 when a caption is
-// cut. With --show the three windows are then shown side by side at the top left of
-// the screen, "shown" is printed, and the program runs until it is ended.
+// leading). A picture gives "formN picture WxH frame WxH", the count field's arrows
+// "form2 arrows WxH", the About window's two links "form3 links <e-mail's font height>
+// <home page's>". Status 1 when a caption is cut. With --show the three windows are
+// then shown side by side at the top left of the screen, the destination's folder list
+// in a folder that is then removed, "shown" is printed once the list marks it as gone
+// from the disk, and the program runs until it is ended.
 
 #include "platform/Application.h"
+#include "platform/win32/FileControls.h"
 #include "platform/win32/Native.h"
 #include "windows/Program.h"
 #include "windows/Unit1.h"
@@ -182,6 +186,24 @@ HWND HandleOf(vernisel::Form* form) {
     return form->GetNative().form->Handle();
 }
 
+HWND HandleOf(const vernisel::Control* control) {
+    return control->GetNative().control->Handle();
+}
+
+LONG FontHeightOf(HWND control) {
+    auto* font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW info{};
+    GetObjectW(font, sizeof(info), &info);
+    return info.lfHeight < 0 ? -info.lfHeight : info.lfHeight;
+}
+
+// A folder in the public folder, to be removed while the list shows it.
+std::wstring GoneFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"PUBLIC", temp, MAX_PATH);
+    return std::wstring(temp[0] != L'\0' ? temp : L"C:\\users\\Public") + L"\\Мало";
+}
+
 std::string Placed(const std::string& name, HWND window) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
@@ -213,6 +235,15 @@ int main(int argc, char** argv) {
             cut = cut || measured.cut;
         }
     }
+    RECT arrows{};
+    GetWindowRect(
+        static_cast<vernisel::win32::SpinEdit*>(vernisel::Form2->Edit1->GetNative().control)
+            ->UpDown(),
+        &arrows);
+    std::printf("form2 arrows %s\n",
+                Size({arrows.right - arrows.left, arrows.bottom - arrows.top}).c_str());
+    std::printf("form3 links %ld %ld\n", FontHeightOf(HandleOf(vernisel::Form3->Label2)),
+                FontHeightOf(HandleOf(vernisel::Form3->Label3)));
     if (show) {
         // Side by side, the About window under the other two.
         int left = 0;
@@ -231,8 +262,25 @@ int main(int argc, char** argv) {
         for (const auto& [name, form] : forms) {
             std::printf("%s\n", Placed(name, HandleOf(form)).c_str());
         }
-        std::printf("shown\n");
         std::fflush(stdout);
+        // A chosen folder gone from the disk, marked so in its list.
+        const std::wstring gone = GoneFolder();
+        CreateDirectoryW(gone.c_str(), nullptr);
+        vernisel::Form1->DirectoryListBox2->SetDirectory(Utf8(gone));
+        RemoveDirectoryW(gone.c_str());
+        auto* list = static_cast<vernisel::win32::FolderList*>(
+            vernisel::Form1->DirectoryListBox2->GetNative().control);
+        vernisel::Timer poll;
+        poll.OnTimeout = [&poll, list] {
+            if (!list->Items().empty() &&
+                std::any_of(list->Items().begin(), list->Items().end(),
+                            [](const auto& item) { return item.missing; })) {
+                poll.Stop();
+                std::printf("shown\n");
+                std::fflush(stdout);
+            }
+        };
+        poll.Start(50);
         return vernisel::Application->Run();
     }
     std::fflush(stdout);
