@@ -9,6 +9,7 @@
 #include "windows/Unit2.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QListWidgetItem>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +42,19 @@ void WaitActive(const Form* form) {
     ASSERT_TRUE(QTest::qWaitFor([form] {
         return QApplication::activeWindow() == qt::Widget(form);
     })) << "the window never became active";
+}
+
+// How many of the widget's pixels have its palette's highlight colour.
+int HighlightedPixels(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    const QRgb highlight = widget->palette().color(QPalette::Highlight).rgb();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == highlight ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 bool ProgressWindowShown() {
@@ -81,6 +95,12 @@ void WalkTheJob(const std::string& source, const std::string& dest) {
     ASSERT_NO_FATAL_FAILURE(WaitActive(Form1));
     EXPECT_TRUE(HasKeyboard(qt::Widget(Form1->DriveComboBox1)));
     EXPECT_TRUE(qt::Widget(Form1)->testAttribute(Qt::WA_KeyboardFocusChange));
+    // A drive selector with the focus has its field in the highlight's colours, plain
+    // to see on its green; the other has none of them.
+    QWidget* focusedDrives = qt::Widget(Form1->DriveComboBox1);
+    EXPECT_GT(HighlightedPixels(focusedDrives),
+              focusedDrives->width() * focusedDrives->height() / 3);
+    EXPECT_EQ(HighlightedPixels(qt::Widget(Form1->DriveComboBox2)), 0);
 
     Press(Qt::Key_Tab);
     EXPECT_TRUE(HasKeyboard(qt::Widget(Form1->DirectoryListBox1)));
