@@ -257,6 +257,12 @@ bool Form::PreviewKey(WPARAM virtualKey) {
         Application::Instance()->ShowHelp();
         return true;
     }
+    // Alt+F4 closes the form whichever control has the focus: Wine's combo box takes
+    // the system keys itself and drops all but Alt+Up and Alt+Down.
+    if (virtualKey == VK_F4 && GetKeyState(VK_MENU) < 0) {
+        PostMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
     // Tab with neither Ctrl nor Alt; Shift goes back.
     if (virtualKey == VK_TAB && OnTab && GetKeyState(VK_CONTROL) >= 0 &&
         GetKeyState(VK_MENU) >= 0) {

@@ -15,8 +15,8 @@
 // "form2 arrows WxH", the About window's two links "form3 links <e-mail's font height>
 // <home page's>". Status 1 when a caption is cut. With --show the three windows are
 // then shown side by side at the top left of the screen, the destination's folder list
-// in a folder that is then removed, "shown" is printed once the list marks it as gone
-// from the disk, and the program runs until it is ended.
+// in a new folder, "remove <folder>" is printed for the caller to remove it, "shown"
+// once the list marks it as gone from the disk, and the program runs until it is ended.
 
 #include "platform/Application.h"
 #include "platform/win32/FileControls.h"
@@ -197,12 +197,9 @@ LONG FontHeightOf(HWND control) {
     return info.lfHeight < 0 ? -info.lfHeight : info.lfHeight;
 }
 
-// A folder in the public folder, to be removed while the list shows it.
-std::wstring GoneFolder() {
-    wchar_t temp[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"PUBLIC", temp, MAX_PATH);
-    return std::wstring(temp[0] != L'\0' ? temp : L"C:\\users\\Public") + L"\\Мало";
-}
+// A folder the destination's list is shown in, then removed from the disk.
+constexpr const wchar_t* kGoneFolderParent = L"C:\\Фото";
+constexpr const wchar_t* kGoneFolder = L"C:\\Фото\\Мало";
 
 std::string Placed(const std::string& name, HWND window) {
     POINT origin{0, 0};
@@ -263,11 +260,14 @@ int main(int argc, char** argv) {
             std::printf("%s\n", Placed(name, HandleOf(form)).c_str());
         }
         std::fflush(stdout);
-        // A chosen folder gone from the disk, marked so in its list.
-        const std::wstring gone = GoneFolder();
-        CreateDirectoryW(gone.c_str(), nullptr);
-        vernisel::Form1->DirectoryListBox2->SetDirectory(Utf8(gone));
-        RemoveDirectoryW(gone.c_str());
+        // A chosen folder gone from the disk, marked so in its list. It is removed from
+        // outside, as a user removes it: the list's own watch on it keeps this process
+        // from removing it.
+        CreateDirectoryW(kGoneFolderParent, nullptr);
+        CreateDirectoryW(kGoneFolder, nullptr);
+        vernisel::Form1->DirectoryListBox2->SetDirectory(Utf8(kGoneFolder));
+        std::printf("remove %s\n", Utf8(kGoneFolder).c_str());
+        std::fflush(stdout);
         auto* list = static_cast<vernisel::win32::FolderList*>(
             vernisel::Form1->DirectoryListBox2->GetNative().control);
         vernisel::Timer poll;

@@ -20,6 +20,7 @@ the helpers are those of tests/support (wine_session.py, x_session.py).
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import threading
@@ -102,6 +103,12 @@ class Run:
             self.lines.append(raw.decode("utf-8").rstrip("\r\n"))
 
     def wait_shown(self):
+        # The folder the destination's list shows, removed from the disk here.
+        line = xs.wait_for(
+            "the folder to remove", lambda: next((l for l in self.lines if l.startswith("remove ")), None), self.process
+        )
+        parts = line[len("remove C:\\"):].split("\\")
+        shutil.rmtree(os.path.join(session.drive_c(), *parts))
         return xs.wait_for("the windows to be measured and shown", lambda: "shown" in self.lines, self.process)
 
     def end(self):
