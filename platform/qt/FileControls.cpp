@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <fcntl.h>
@@ -186,6 +188,32 @@ void DriveComboBox::RefreshEntries() {
     addItems(entries);
     if (folderList_ != nullptr) {
         FollowFolderList();
+    }
+}
+
+void DriveComboBox::paintEvent(QPaintEvent* /*event*/) {
+    // The focus is shown as Windows shows it on a drop-down list: the field in the
+    // highlight's colours within a dotted frame. The styles' own mark, a thin line of
+    // a colour near the box's, is lost on the selector's green.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const bool focused = hasFocus();
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (focused) {
+        painter.fillRect(field, option.palette.color(QPalette::Highlight));
+        const QColor text = option.palette.color(QPalette::HighlightedText);
+        option.palette.setColor(QPalette::ButtonText, text);
+        option.palette.setColor(QPalette::Text, text);
+        option.palette.setColor(QPalette::WindowText, text);
+    }
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    if (focused) {
+        painter.setPen(QPen(option.palette.color(QPalette::HighlightedText), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(field).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 }
 
@@ -572,6 +600,9 @@ FileList::FileList(QWidget* parent) : QListWidget(parent) {
     // before it can lay out, which freezes the window for seconds on a folder of
     // a hundred thousand photographs.
     setUniformItemSizes(true);
+    // No Tab stop: the list keeps the names to import, and where it is shown it lies
+    // under its folder list, where a focus on it would be seen nowhere.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void FileList::SetItemHeight(int height) {

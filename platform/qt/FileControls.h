@@ -32,6 +32,7 @@ public:
     // Reads the entries afresh; the folder list's volume stays shown.
     void RefreshEntries();
     void showPopup() override;
+    void paintEvent(QPaintEvent* event) override;
     void SetFolderList(FolderList* list);
     QString Drive() const;              // the root shown
     void SetDrive(const QString& root); // also moves the folder list to that root

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -124,6 +125,12 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
     Form::keyPressEvent(event);
 }
 
+bool FormWidget::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab by the program's own rule; a form with no control of the
+    // platform layer (the progress window) keeps Qt's.
+    return owner_.FocusNext(next) || Form::focusNextPrevChild(next);
+}
+
 void FormWidget::mousePressEvent(QMouseEvent* event) {
     if (owner_.OnMouseDown) {
         RunHandler(owner_.OnMouseDown);
@@ -191,6 +198,14 @@ void Form::Show() {
         }
     }
     widget.Show();
+    FocusFirstControl();
+}
+
+void Form::FocusItself() {
+    if (QWidget* focus = native_->widget->focusWidget()) {
+        // The window then gets the keys itself.
+        focus->clearFocus();
+    }
 }
 
 void Form::Hide() {
@@ -216,7 +231,7 @@ Control::~Control() {
 
 // The widget goes with its parent, the form's widget: a control that outlives its
 // form has none left, and is neither enabled nor visible.
-void Control::SetEnabled(bool enabled) {
+void Control::SetSystemEnabled(bool enabled) {
     if (QWidget* widget = native_->widget)
         widget->setEnabled(enabled);
 }
@@ -226,7 +241,7 @@ bool Control::Enabled() const {
     return widget != nullptr && widget->isEnabled();
 }
 
-void Control::SetVisible(bool visible) {
+void Control::SetSystemVisible(bool visible) {
     if (QWidget* widget = native_->widget)
         widget->setVisible(visible);
 }
@@ -267,7 +282,30 @@ std::string Control::Text() const {
 }
 
 void Control::SetFocus() {
-    native_->widget->setFocus();
+    QWidget* widget = native_->widget;
+    if (widget == nullptr) {
+        return;
+    }
+    // Marked as the keyboard's: the styles draw the focus only where the keyboard moved
+    // it, and Qt marks so only a focus moved by a Tab key itself.
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    widget->setFocus(Qt::TabFocusReason);
+}
+
+bool Control::Focused() const {
+    const QWidget* widget = native_->widget;
+    const QWidget* focus = widget != nullptr ? widget->window()->focusWidget() : nullptr;
+    // A spin edit's focus is on the field inside it.
+    return focus != nullptr && (focus == widget || widget->isAncestorOf(focus));
+}
+
+bool Control::TabStop() const {
+    const QWidget* widget = native_->widget;
+    // A spin edit passes its focus to the field inside it.
+    while (widget != nullptr && widget->focusProxy() != nullptr) {
+        widget = widget->focusProxy();
+    }
+    return widget != nullptr && (widget->focusPolicy() & Qt::TabFocus) != 0;
 }
 
 void Control::FitText(int /*margin*/) {
@@ -275,8 +313,30 @@ void Control::FitText(int /*margin*/) {
     vernisel::FitText(native_->widget);
 }
 
+void FitTextAlike(std::initializer_list<Control*> controls) {
+    QWidget* narrowest = nullptr;
+    for (Control* control : controls) {
+        control->FitText();
+        QWidget* widget = control->GetNative().widget;
+        if (narrowest == nullptr || QFontMetricsF(widget->font()).averageCharWidth() <
+                                        QFontMetricsF(narrowest->font()).averageCharWidth()) {
+            narrowest = widget;
+        }
+    }
+    if (narrowest == nullptr) {
+        return;
+    }
+    const QFont font = narrowest->font();
+    for (Control* control : controls) {
+        control->GetNative().widget->setFont(font);
+    }
+}
+
 Button::Button(Form& parent, const Bounds& bounds, std::string_view caption)
     : Control(parent, Made(new QPushButton(ToQString(caption), FormWidgetOf(parent)), bounds)) {
+    // Enter presses the focused button, as in a dialog on both systems; Qt does so only
+    // for buttons in a QDialog unless told.
+    As<QPushButton>(this)->setAutoDefault(true);
     QObject::connect(As<QPushButton>(this), &QPushButton::clicked, [this] { RunHandler(OnClick); });
 }
 
@@ -324,8 +384,9 @@ Bevel::Bevel(Form& parent, const Bounds& bounds, Shape shape)
 }
 
 RadioButton::RadioButton(Form& parent, const Bounds& bounds, std::string_view caption,
-                         bool /*startsGroup*/)
-    : Control(parent, Made(new QRadioButton(ToQString(caption), FormWidgetOf(parent)), bounds)) {
+                         bool startsGroup)
+    : Control(parent, Made(new QRadioButton(ToQString(caption), FormWidgetOf(parent)), bounds)),
+      startsGroup_(startsGroup) {
     // Qt groups the radio buttons of one parent by themselves.
     QObject::connect(As<QRadioButton>(this), &QRadioButton::clicked,
                      [this] { RunHandler(OnClick); });

@@ -74,8 +74,9 @@ public:
     // What the list shows, top to bottom: each item's folder and its indent level.
     struct Item {
         std::string path;
-        std::string name;
+        std::string name; // ending in the missing mark for the chosen folder gone
         int level;
+        bool missing = false;
     };
     const std::vector<Item>& Items() const { return items_; }
     int Highlighted() const;

@@ -51,6 +51,8 @@ void Connect(Form& owner, win32::Form& form) {
             Application->ShowHelp();
         }
     };
+    form.OnTab = [&owner](bool forward) { return owner.FocusNext(forward); };
+    form.OnActivatedWithoutFocus = [&owner] { owner.FocusFirstControl(); };
 }
 
 } // namespace
@@ -258,6 +260,11 @@ int Form::HelpContext() const {
 
 void Form::Show() {
     native_->form->Show();
+    FocusFirstControl();
+}
+
+void Form::FocusItself() {
+    native_->form->FocusControl(nullptr);
 }
 
 void Form::Hide() {
@@ -279,7 +286,7 @@ Control::Control(Form& parent, std::unique_ptr<Native> native)
 
 Control::~Control() = default;
 
-void Control::SetEnabled(bool enabled) {
+void Control::SetSystemEnabled(bool enabled) {
     native_->control->SetEnabled(enabled);
 }
 
@@ -287,7 +294,7 @@ bool Control::Enabled() const {
     return native_->control->Enabled();
 }
 
-void Control::SetVisible(bool visible) {
+void Control::SetSystemVisible(bool visible) {
     native_->control->SetVisible(visible);
 }
 
@@ -304,11 +311,43 @@ std::string Control::Text() const {
 }
 
 void Control::SetFocus() {
-    native_->control->SetFocus();
+    FormOf(parent_).FocusControl(native_->control->Handle());
+}
+
+bool Control::Focused() const {
+    HWND focus = FormOf(parent_).FocusedChild();
+    HWND mine = native_->control->Handle();
+    return focus != nullptr && (focus == mine || IsChild(mine, focus) != FALSE);
+}
+
+bool Control::TabStop() const {
+    return (GetWindowLongW(native_->control->Handle(), GWL_STYLE) & WS_TABSTOP) != 0;
 }
 
 void Control::FitText(int margin) {
     native_->control->FitText(margin);
+}
+
+void FitTextAlike(std::initializer_list<Control*> controls) {
+    // The fitted fonts differ only in height: the smallest is the one of fewest pixels.
+    HFONT smallest = nullptr;
+    LONG smallestHeight = 0;
+    for (Control* control : controls) {
+        control->FitText();
+        auto* font = reinterpret_cast<HFONT>(
+            SendMessageW(control->GetNative().control->Handle(), WM_GETFONT, 0, 0));
+        LOGFONTW info{};
+        GetObjectW(font, sizeof(info), &info);
+        const LONG height = info.lfHeight < 0 ? -info.lfHeight : info.lfHeight;
+        if (smallest == nullptr || height < smallestHeight) {
+            smallest = font;
+            smallestHeight = height;
+        }
+    }
+    for (Control* control : controls) {
+        HWND hwnd = control->GetNative().control->Handle();
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(smallest), TRUE);
+    }
 }
 
 Button::Button(Form& parent, const Bounds& bounds, std::string_view caption)
@@ -352,7 +391,8 @@ Bevel::Bevel(Form& parent, const Bounds& bounds, Shape shape)
 
 RadioButton::RadioButton(Form& parent, const Bounds& bounds, std::string_view caption,
                          bool startsGroup)
-    : Control(parent, Made(FormOf(parent).Add<win32::RadioButton>(bounds, caption, startsGroup))) {
+    : Control(parent, Made(FormOf(parent).Add<win32::RadioButton>(bounds, caption, startsGroup))),
+      startsGroup_(startsGroup) {
     As<win32::RadioButton>(this)->OnClick = [this] {
         if (OnClick) {
             OnClick();
