@@ -165,9 +165,6 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     if (options.forceCount && !options.count) {
         return wrong(Tr("--force-count keeps a --count: give one"));
     }
-    if (options.pagesOnly && options.noSpaceCheck) {
-        return wrong(Tr("--pages-only copies nothing: --no-space-check does not apply"));
-    }
     if (options.count) {
         // The conversion the collection window makes of its count field.
         std::int32_t count = 0;

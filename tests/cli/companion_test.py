@@ -145,7 +145,6 @@ class CommandLine(Folders):
             "unknown option": ["--bogus", s, d],
             "unknown short option": ["-x", s, d],
             "keep going for an import alone": ["--import-only", "--keep-going", s, d],
-            "no space check for the pages alone": ["--pages-only", "--no-space-check", s, d],
             "count without its value": [s, d, "--count"],
             "both halves": ["--import-only", "--pages-only", s, d],
             "count for an import alone": ["--import-only", "--count", "3", s, d],
