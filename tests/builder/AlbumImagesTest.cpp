@@ -63,7 +63,8 @@ TEST_F(AlbumImagesTest, CountAgainstTheAlbum) {
 
 TEST_F(AlbumImagesTest, OnlyNamesAsTheImportWritesThemCount) {
     PutImages({1, 2});
-    for (const char* name : {"3.JPG", "03.jpg", "3.jpeg", "3.jpg.tmp"})
+    // ("3.JPG" would be 3.jpg itself on Windows, where names ignore case.)
+    for (const char* name : {"03.jpg", "3.jpeg", "3.jpg.tmp", "3"})
         test::WriteFile(Dst() + "/wwws/images/" + name, "not image 3");
     EXPECT_EQ(CountAlbumImages(Dst()), 2u);
     // A folder named like an image is listed by name all the same: the count reads no
