@@ -186,6 +186,10 @@ void StartWriteBack(const File& file);
 // account); fails when it cannot be told. The import's room check asks it before copying.
 Status FreeBytes(const std::string& folder, std::uint64_t& bytes);
 
+// The allocation unit of the file system that holds folder: the bytes a file's size is
+// rounded up to on the disk (a block, a cluster). Fails when it cannot be told.
+Status AllocationUnit(const std::string& folder, std::uint64_t& bytes);
+
 // How many files this process may hold open at once; raises its own limit towards
 // want first, as far as the system allows.
 std::size_t OpenFileLimit(std::size_t want);

@@ -170,4 +170,28 @@ AlbumMismatch FindAlbumMismatch(const std::string& dest, const std::vector<std::
     return mismatch;
 }
 
+std::string FreeFolderBeside(const std::string& folder) {
+    const std::string parent = Parent(folder);
+    const std::size_t cut = fs::LastSeparator(folder);
+    if (parent == folder || cut == std::string::npos || cut + 1 >= folder.size())
+        return {};
+    const std::string name = folder.substr(cut + 1);
+    const fs::Folder parentDir = fs::OpenFolder(parent);
+    if (!parentDir)
+        return {};
+    for (int n = 2; n < 10000; ++n) {
+        const std::string candidate = name + " (" + std::to_string(n) + ")";
+        if (!fs::Exists(parentDir, candidate))
+            return JoinPath(parent, candidate);
+    }
+    return {};
+}
+
+std::string MakeFolderBeside(const std::string& folder) {
+    const std::string path = FreeFolderBeside(folder);
+    if (path.empty() || !fs::MakeFolder(path))
+        return {};
+    return path;
+}
+
 } // namespace vernisel

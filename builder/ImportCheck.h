@@ -80,6 +80,14 @@ ImportCheck CheckImportFolders(const std::string& source, const std::string& des
 AlbumMismatch FindAlbumMismatch(const std::string& dest, const std::vector<std::string>& files,
                                 const std::vector<SourceLook>& looks);
 
+// The way out of an album that no longer matches its source: a new folder beside
+// folder (the chosen destination), named as folder with " (2)", " (3)", … after it,
+// the first name not taken. Empty for a root, which has nothing beside it. Makes
+// nothing.
+std::string FreeFolderBeside(const std::string& folder);
+// Makes the folder FreeFolderBeside names; its path, or empty when it cannot be made.
+std::string MakeFolderBeside(const std::string& folder);
+
 // Whether an image's modification time is its source's as a disk that keeps times to
 // resolution nanoseconds keeps it (cut or rounded to it). An image time of whole seconds
 // beside a source time with a fraction is taken as kept by a disk that counts seconds

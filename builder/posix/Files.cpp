@@ -135,6 +135,16 @@ Status FreeBytes(const std::string& folder, std::uint64_t& bytes) {
     return {};
 }
 
+Status AllocationUnit(const std::string& folder, std::uint64_t& bytes) {
+    struct statvfs st {};
+    if (::statvfs(folder.c_str(), &st) != 0)
+        return LastFailure();
+    // The fundamental block: what a file's size is counted in (f_bsize is only the
+    // preferred size of a transfer).
+    bytes = st.f_frsize;
+    return {};
+}
+
 std::size_t OpenFileLimit(std::size_t want) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)

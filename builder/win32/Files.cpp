@@ -202,6 +202,23 @@ Status FreeBytes(const std::string& folder, std::uint64_t& bytes) {
     return {};
 }
 
+Status AllocationUnit(const std::string& folder, std::uint64_t& bytes) {
+    // GetDiskFreeSpaceW takes the root of the volume only.
+    const std::wstring path = SystemPath(folder);
+    std::wstring root(path.size() + 2, L'\0');
+    if (!::GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size())))
+        return LastFailure();
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD clusters = 0;
+    if (!::GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                             &clusters))
+        return LastFailure();
+    bytes = std::uint64_t{sectorsPerCluster} * bytesPerSector;
+    return {};
+}
+
 std::size_t OpenFileLimit(std::size_t want) {
     return want; // handles are bounded by memory only
 }

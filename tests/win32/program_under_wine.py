@@ -42,6 +42,8 @@ PROGRESS_SIZE = (340, 156)
 # Index.html» where it lies within its bevel, «Готово».
 WITH_PICTURES, WITHOUT_PICTURES = (194, 80), (194, 104)
 CREATE_START_PAGE, DONE = (108, 92), (70, 148)
+# A step of the collection window: the count question comes, and the typed count is kept.
+KEEP_TYPED_COUNT = "keep the typed count"
 FOLDER_ITEM_HEIGHT = 16
 # The controls that take the focus, by their window class and their place in their
 # window's client area.
@@ -517,10 +519,11 @@ class ProgramUnderWine(unittest.TestCase):
         box, texts, buttons = self.message_box("the import's message")
         icon = icon_of(xs.settled_screenshot("error-import", box), box)
         self.close_message_box(box)
+        # One cause for every file: said once, before the names.
         self.assertEqual(
             texts,
-            ["Не удалось скопировать 5 файлов:\n"
-             + "\n".join(f"{name} — не удалось открыть папку изображений" for name in PHOTOS)],
+            ["Не удалось скопировать 5 файлов, у всех одна причина: не удалось открыть папку "
+             "изображений.\n" + "\n".join(PHOTOS)],
         )
         self.assertEqual(buttons, ["OK"])
         self.assertEqual(icon, "warning")
@@ -531,15 +534,26 @@ class ProgramUnderWine(unittest.TestCase):
             # a file of the album to wait for; the text shown, the album's files then
             ("a count that does not convert, with pictures", ["1", "plus", "1"],
              [WITH_PICTURES, CREATE_START_PAGE], "'1+1' is not a valid integer value.", []),
+            # The album holds no image: the count is asked about once, and kept.
             ("image pages where a file has the collection folder's name", ["BackSpace", "BackSpace", "3"],
-             [WITHOUT_PICTURES, CREATE_START_PAGE, "index.html", DONE],
+             [WITHOUT_PICTURES, CREATE_START_PAGE, KEEP_TYPED_COUNT, "index.html", DONE],
              f"Cannot create file C:\\{ALBUM_NAME}/wwws/1.html.", ["index.html"]),
         ]
         for number, (what, keys, steps, text, files) in enumerate(cases, 1):
             with self.subTest(what):
                 self.type_count(collection, *keys)
                 for step in steps:
-                    if isinstance(step, str):
+                    if step == KEEP_TYPED_COUNT:
+                        box, texts, buttons = self.message_box("the count question")
+                        self.assertEqual(buttons, ["Поставить 0", "Оставить 3", "Отмена"])
+                        self.assertTrue(
+                            any(t.startswith("Количество фотографий — 3, а в альбоме нет ни одного "
+                                             "изображения.\n") for t in texts), texts)
+                        # From the default answer to the next, and pressed.
+                        xs.key(box, "Tab", "Return")
+                        xs.wait_for("the count question to close", lambda: not xs.is_viewable(box),
+                                    self.process)
+                    elif isinstance(step, str):
                         xs.wait_for(step, lambda: os.path.exists(os.path.join(album, step)), self.process)
                     else:
                         xs.click(collection.x + step[0], collection.y + step[1])
