@@ -1,5 +1,6 @@
 #include "builder/Errors.h"
 
+#include "builder/Paths.h"
 #include "builder/Progress.h"
 
 namespace vernisel {
@@ -12,7 +13,12 @@ const char* WorkCancelled::what() const noexcept {
 }
 
 CreateFileError::CreateFileError(const std::string& path, bool tooManyOpen)
-    : BuildError("Cannot create file " + path +
+    : BuildError("Cannot create file " + PrintableName(path) +
                  (tooManyOpen ? ": слишком много открытых файлов" : "")) {}
+
+ForeignLinkError::ForeignLinkError(const std::string& link)
+    : BuildError("Not following " + PrintableName(link) +
+                 ": a symbolic link of another user; nothing was written through it"),
+      link_(link) {}
 
 } // namespace vernisel

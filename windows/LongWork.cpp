@@ -1,5 +1,6 @@
 #include "windows/LongWork.h"
 
+#include "builder/Errors.h"
 #include "builder/ProgressTexts.h"
 #include "platform/Application.h"
 #include "platform/BusyCursor.h"
@@ -87,6 +88,8 @@ bool RunLongWork(WorkProgress& progress, WorkStage stage, const std::function<vo
             std::rethrow_exception(failure);
         } catch (const WorkCancelled&) {
             return false;
+        } catch (const ForeignLinkError& error) {
+            throw BuildError(DescribeForeignLink(error.link(), false));
         }
     }
     return true;

@@ -1,5 +1,7 @@
 #include "windows/Words.h"
 
+#include "builder/Paths.h"
+
 namespace vernisel {
 
 std::string_view DescribeFailure(CopyFailure reason) {
@@ -22,6 +24,14 @@ std::string_view DescribeFailure(CopyFailure reason) {
         break;
     }
     return "ошибка записи копии";
+}
+
+std::string DescribeForeignLink(const std::string& link, bool import) {
+    return "Ссылка «" + PrintableName(link) +
+           "» принадлежит другому пользователю, и программа по ней не идёт: через неё ничего не "
+           "записано." +
+           (import ? " Ничего не скопировано." : "") +
+           "\nЗамените ссылку своей папкой или файлом либо выберите для коллекции другую папку.";
 }
 
 } // namespace vernisel

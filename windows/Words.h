@@ -3,6 +3,7 @@
 #include "builder/ImageImport.h"
 #include "builder/ProgressTexts.h"
 
+#include <string>
 #include <string_view>
 
 namespace vernisel {
@@ -30,5 +31,10 @@ inline constexpr ProgressWords kRussianWords{
 
 // Why a listed file got no image, for a person: "файл менялся во время копирования".
 std::string_view DescribeFailure(CopyFailure reason);
+
+// Why the work stopped before a symbolic link of another user (ForeignLinkError, or the
+// import's check, then saying that nothing was copied), naming it: "Ссылка «…»
+// принадлежит другому пользователю…", and what to do.
+std::string DescribeForeignLink(const std::string& link, bool import);
 
 } // namespace vernisel

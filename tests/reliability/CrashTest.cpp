@@ -400,12 +400,17 @@ TEST_P(KilledWork, WhatStandsUnderAFinalNameIsWholeAndTheNextRunCompletesTheWork
         std::chrono::steady_clock::now() - start);
     const Findings first = w.checkDone(dest);
     ASSERT_TRUE(first.empty()) << "after a whole run:" << Listed(first);
-    std::uniform_int_distribution<long> moment(0, wholeRun.count() * 6 / 5);
+    // Until a kill has cut a run off, a run that ended before its kill halves the span
+    // the next moment is drawn from: however much faster the runs are than the first (a
+    // machine that has just become quieter), a kill comes while one works.
+    const long whole = wholeRun.count() * 6 / 5;
+    long latest = whole;
 
     int cutOff = 0;
     for (int round = 0; round < kKills && !HasFailure(); ++round) {
         const int signal = round % 2 == 0 ? SIGKILL : SIGTERM;
-        const std::chrono::microseconds delay(moment(random));
+        const std::chrono::microseconds delay(
+            std::uniform_int_distribution<long>(0, cutOff > 0 ? whole : latest)(random));
         SCOPED_TRACE("round " + std::to_string(round) + ": " + strsignal(signal) + " after " +
                      std::to_string(delay.count()) + " us");
         w.prepare(dest);
@@ -415,6 +420,8 @@ TEST_P(KilledWork, WhatStandsUnderAFinalNameIsWholeAndTheNextRunCompletesTheWork
         driver.Signal(signal);
         if (driver.Wait() == -signal)
             ++cutOff;
+        else if (cutOff == 0)
+            latest = std::max(1L, delay.count() / 2);
         const Findings cut = w.checkCutOff(dest);
         EXPECT_TRUE(cut.empty()) << "after the kill:" << Listed(cut);
 
