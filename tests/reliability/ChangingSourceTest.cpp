@@ -2,7 +2,9 @@
 // tool is still writing it or a program rewrites it in place. The shim reads that one
 // file slowly, in small pieces, and the test changes it once the copy has begun. The
 // image is then the file as it was before or as it is after, whole, or there is no
-// image and the report says the file changed; never a mix of the two.
+// image and the report says the file changed; never a mix of the two. The source is the
+// driver's own file, which it leases: the design sees every writer of it, however long a
+// write takes or however busy the machine, so no mix is excused here.
 #include "Faults.h"
 #include "builder/Paths.h"
 
@@ -411,9 +413,11 @@ TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
     // half written for longer than the design promises to see (only where the import
     // may not lease the file: a lease sees any writer that holds it open).
     int beyond = 0;
+    int mixed = 0;
     for (std::size_t i = 0; i < imports.size(); ++i) {
         if (imports[i].mix.empty())
             continue;
+        ++mixed;
         const Clock::duration stall =
             w.seen == Seen::Owned
                 ? Clock::duration{}
@@ -433,9 +437,11 @@ TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
     Clock::duration longest{};
     for (const Stall& s : log.stalls())
         longest = std::max(longest, s.to - s.from);
-    std::printf("%d of %d imports gave a whole image, %d mixed beyond the promise, the others "
-                "reported the file changed; the writer saved %ld times, its longest stall %ld ms\n",
-                whole, kImports, beyond, saves.load(), Milliseconds(longest));
+    std::printf("%d of %d imports gave a whole image, %d a mixed one (%d of them beyond the "
+                "promise), %d reported the file changed; the writer saved %ld times, its longest "
+                "stall %ld ms\n",
+                whole, kImports, mixed, beyond, kImports - whole - mixed, saves.load(),
+                Milliseconds(longest));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -51,6 +51,10 @@ const char* WhereName(Where where) {
     return "Image";
 }
 
+void PrintTo(Where where, std::ostream* os) {
+    *os << WhereName(where);
+}
+
 void Own(const std::string& path, uid_t owner) {
     ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
 }
