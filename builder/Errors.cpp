@@ -1,5 +1,6 @@
 #include "builder/Errors.h"
 
+#include "builder/Paths.h"
 #include "builder/Progress.h"
 
 namespace vernisel {
@@ -12,6 +13,11 @@ const char* WorkCancelled::what() const noexcept {
 }
 
 CreateFileError::CreateFileError(const std::string& path, CreateFileReason reason)
-    : BuildError("Cannot create file " + path), reason_(reason) {}
+    : BuildError("Cannot create file " + PrintableName(path)), reason_(reason) {}
+
+ForeignLinkError::ForeignLinkError(const std::string& link)
+    : BuildError("Not following " + PrintableName(link) +
+                 ": a symbolic link of another user; nothing was written through it"),
+      link_(link) {}
 
 } // namespace vernisel

@@ -25,8 +25,8 @@ enum class CreateFileReason {
     TooManyOpenFiles, // this process or the system has no descriptor left
 };
 
-// "Cannot create file %s": a text file could not be written; the path is shown
-// exactly as it was formed. The reason, when there is one, is data beside the message.
+// "Cannot create file %s": a text file could not be written; the path is shown as it
+// was formed, a control character in it written out (PrintableName). The reason, when there is one, is data beside the message.
 class CreateFileError : public BuildError {
 public:
     explicit CreateFileError(const std::string& path,
@@ -35,6 +35,19 @@ public:
 
 private:
     CreateFileReason reason_;
+};
+
+// A symbolic link on the way to a file to be written belongs to another user than the
+// one the program runs as (and not to root): it was not followed, and nothing was
+// written through it. Carries the link's path; the layer that shows it words it (what()
+// gives the English words for a caller that words nothing itself).
+class ForeignLinkError : public BuildError {
+public:
+    explicit ForeignLinkError(const std::string& link);
+    const std::string& link() const { return link_; }
+
+private:
+    std::string link_;
 };
 
 } // namespace vernisel

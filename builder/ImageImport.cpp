@@ -395,7 +395,10 @@ private:
                 ++report_.skipped;
                 maker_.Discard(done.file);
             } else {
-                Fail(done.index, CreateFailure(published));
+                // A file that got its name but kept a hidden second one it could not lose
+                // stands whole: the run cannot vouch for it, as for a name not made durable.
+                const bool standing = fs::Exists(imagesDir_, ImageName(done.index));
+                Fail(done.index, standing ? CopyFailure::WriteFailed : CreateFailure(published));
                 maker_.Discard(done.file);
             }
         }
@@ -477,17 +480,29 @@ ImportReport ImportImages(const std::string& source, const std::string& dest,
     WorkObserver& progress = observer ? *observer : quiet;
 
     // Failures are ignored: an existing folder is reused, and a missing one only
-    // means that no copy below succeeds.
+    // means that no copy below succeeds. A folder is made only where the one it goes in
+    // is reached through no symbolic link of another user, and the images folder is
+    // opened so too (the checks before the import name such a link).
     const std::string collectionFolder = CollectionFolderPath(dest);
     const std::string imagesFolder = ImagesFolderPath(dest);
-    fs::MakeFolder(collectionFolder);
-    fs::MakeFolder(imagesFolder);
+    const auto mayWriteIn = [](const std::string& folder) {
+        fs::Status error;
+        std::string link;
+        return static_cast<bool>(fs::OpenFolderToWrite(folder, error, link)) ||
+               error.kind() != fs::ErrorKind::ForeignLink;
+    };
+    if (mayWriteIn(dest))
+        fs::MakeFolder(collectionFolder);
+    if (mayWriteIn(collectionFolder))
+        fs::MakeFolder(imagesFolder);
 
     progress.Begin(files.size(), 0);
     // Opening each file relative to its folder names the same files as the full
     // forms S/F and D/wwws/images/k.jpg, without walking the whole path each time.
     const fs::Folder sourceDir = fs::OpenFolder(SourcePath(source, ""));
-    const fs::Folder imagesDir = fs::OpenFolder(imagesFolder);
+    fs::Status imagesError;
+    std::string foreignLink;
+    const fs::Folder imagesDir = fs::OpenFolderToWrite(imagesFolder, imagesError, foreignLink);
     ImportReport report;
     std::vector<std::pair<std::size_t, bool>> withImage;
     if (!sourceDir || !imagesDir) {

@@ -121,7 +121,11 @@ ImportCheck CheckImportFolders(const std::string& source, const std::string& des
     // The first folder the import writes into: the images folder where it is there,
     // else the one it is made in.
     for (const std::string& folder : {JoinPath(destAlbum, "images"), destAlbum, dest}) {
-        const fs::Folder dir = fs::OpenFolder(folder);
+        fs::Status opened;
+        std::string link;
+        const fs::Folder dir = fs::OpenFolderToWrite(folder, opened, link);
+        if (opened.kind() == fs::ErrorKind::ForeignLink)
+            return refuse(ImportRefusal::ForeignLink, link);
         if (!dir)
             continue;
         const fs::Status probe = fs::ProbeWrite(dir);

@@ -34,6 +34,7 @@ enum class ImportRefusal {
     SourceInDestinationAlbum, // the source is the destination's wwws folder or lies in it
     CannotWrite,              // no file can be made in the destination
     AlbumMismatch,            // numbers of the album there hold other files than the list's
+    ForeignLink,              // a symbolic link of another user on the way to the images folder
 };
 
 // Why no file can be made in the destination.
@@ -57,7 +58,8 @@ struct ImportCheck {
     // The folder the refusal is about: the source (NoFiles, SameFolder), the other
     // side's wwws folder (…InSourceAlbum, …InDestinationAlbum), the folder that takes no
     // file (CannotWrite: the destination, its wwws or its images folder, whichever the
-    // import writes into first), the destination (AlbumMismatch).
+    // import writes into first), the destination (AlbumMismatch), the link that is not
+    // followed (ForeignLink).
     std::string folder;
     WriteProblem writeProblem = WriteProblem::Other; // for CannotWrite
     AlbumMismatch mismatch;                          // for AlbumMismatch
@@ -66,8 +68,9 @@ struct ImportCheck {
 
 // The checks on the folders, cheapest first: a source with files, two folders that are
 // not one and do not lie in each other's album folder, and a destination where a file
-// can be made (made unseen and removed at once; a full disk is left to the room check).
-// Creates nothing.
+// can be made (made unseen and removed at once; a full disk is left to the room check),
+// reached through no symbolic link of another user (fs::OpenFolderToWrite). Creates
+// nothing.
 ImportCheck CheckImportFolders(const std::string& source, const std::string& dest,
                                const std::vector<std::string>& files);
 

@@ -90,7 +90,8 @@ struct Folder {
 class Folders {
 public:
     // The folder at path (as formed, up to and with its last "/"), opened the first time
-    // it is asked for; nullptr when it cannot be opened.
+    // it is asked for; nullptr when it cannot be opened. Throws ForeignLinkError for a
+    // symbolic link of another user on the way (fs::OpenFolderToWrite).
     Folder* Open(const std::string& path);
 
     // Makes the names in every folder durable, even where this run named nothing: a

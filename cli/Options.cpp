@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "builder/CountConversion.h"
+#include "builder/Paths.h"
 #include "cli/Text.h"
 #include "vernisel/Version.h"
 
@@ -64,7 +65,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     CommandLine line;
     Options& options = line.options;
     const auto wrong = [&line](const std::string& message) {
-        line.errors = std::string(kProgram) + ": " + message + "\n" +
+        line.errors = std::string(kProgram) + ": " + PrintableName(message) + "\n" +
                       Format(Tr("Try '%s --help' for more information.\n"), kProgram);
         line.endStatus = kWrongCommandLine;
         return line;

@@ -139,6 +139,13 @@ void SayRefusal(const Say& say, const ImportCheck& check, const std::string& sou
                                                                   : Tr("the disk takes no file")));
         say(nothing);
         return;
+    case ImportRefusal::ForeignLink:
+        say(Format(Tr("%s is a symbolic link of another user: not followed, nothing was written "
+                      "through it"),
+                   check.folder.c_str()));
+        say(Tr("nothing was copied; replace the link by a folder of your own or choose another "
+               "DEST"));
+        return;
     case ImportRefusal::AlbumMismatch: {
         const AlbumMismatch& m = check.mismatch;
         say(Format(Tr("since the album in %s was made, files were added to, removed from or "
@@ -248,8 +255,10 @@ void SayCountDiffers(const Say& say, std::int32_t count, std::uint64_t images,
 int Run(const Options& options) {
     const bool shown = !options.quiet && cli::ProgressCanBeShown();
     ProgressLine progress(shown, stopSignal);
+    // Each message is one line: a name in it with a line break or another control
+    // character shows it written out, so that no file name can forge a line.
     const auto say = [&](const std::string& message) {
-        progress.Say(std::string(kProgram) + ": " + message);
+        progress.Say(std::string(kProgram) + ": " + PrintableName(message));
     };
 
     // The folder lists can only stand at a folder that is there.
@@ -423,6 +432,13 @@ int Run(const Options& options) {
             outcome.end = written.end;
             outcome.step = written.step;
         }
+    } catch (const ForeignLinkError& error) {
+        progress.Finish();
+        sayFailures();
+        say(Format(Tr("%s is a symbolic link of another user: not followed, nothing was written "
+                      "through it"),
+                   error.link().c_str()));
+        return kFailed;
     } catch (const BuildError& error) {
         progress.Finish();
         sayFailures();
@@ -456,7 +472,7 @@ int main(int argc, char** argv) {
     try {
         return Run(line.options);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+        std::fprintf(stderr, "%s: %s\n", kProgram, PrintableName(error.what()).c_str());
         return kFailed;
     }
 }

@@ -1,5 +1,6 @@
 #include "windows/ImportSummary.h"
 
+#include "builder/Paths.h"
 #include "builder/ProgressTexts.h"
 #include "platform/Application.h"
 #include "windows/Words.h"
@@ -53,8 +54,9 @@ std::string ImportFailureText(const ImportReport& report) {
     const std::size_t named = std::min(report.failed.size(), kFailuresNamed);
     for (std::size_t i = 0; i < named; ++i) {
         const ImportProblem& problem = report.failed[i];
-        // The name as the file system gives it; the message display reads it as UTF-8.
-        text.append("\n").append(problem.name);
+        // The name as the file system gives it (the message display reads it as UTF-8),
+        // a control character in it written out, so that it cannot break the list.
+        text.append("\n").append(PrintableName(problem.name));
         if (!oneCause) {
             text.append(" — ").append(DescribeFailure(problem.reason));
         }
@@ -115,7 +117,7 @@ void ShowImportOutcome(const ImportReport& report, std::size_t listed) {
 
 std::string ImportRefusalText(const ImportCheck& check, const std::string& source,
                               const std::string& dest) {
-    const auto quoted = [](const std::string& path) { return "«" + path + "»"; };
+    const auto quoted = [](const std::string& path) { return "«" + PrintableName(path) + "»"; };
     switch (check.refusal) {
     case ImportRefusal::None:
         break;
@@ -146,6 +148,8 @@ std::string ImportRefusalText(const ImportCheck& check, const std::string& sourc
         return "В папку " + quoted(check.folder) + " нельзя записать: " + why +
                ". Ничего не скопировано.\nВыберите справа для коллекции другую папку.";
     }
+    case ImportRefusal::ForeignLink:
+        return DescribeForeignLink(check.folder, true);
     case ImportRefusal::AlbumMismatch: {
         const AlbumMismatch& m = check.mismatch;
         std::string text = "С тех пор как был сделан альбом в папке " + quoted(dest) +

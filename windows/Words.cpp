@@ -1,6 +1,7 @@
 #include "windows/Words.h"
 
 #include "builder/Errors.h"
+#include "builder/Paths.h"
 
 namespace vernisel {
 
@@ -27,6 +28,9 @@ std::string_view DescribeFailure(CopyFailure reason) {
 }
 
 std::string ErrorWords(const std::exception& error) {
+    if (const auto* link = dynamic_cast<const ForeignLinkError*>(&error)) {
+        return DescribeForeignLink(link->link(), false);
+    }
     std::string words = error.what();
     if (const auto* create = dynamic_cast<const CreateFileError*>(&error)) {
         switch (create->Reason()) {
@@ -48,6 +52,12 @@ TApplication::Words ApplicationWords() {
         .yes = "Да",
         .no = "Нет",
     };
+std::string DescribeForeignLink(const std::string& link, bool import) {
+    return "Ссылка «" + PrintableName(link) +
+           "» принадлежит другому пользователю, и программа по ней не идёт: через неё ничего не "
+           "записано." +
+           (import ? " Ничего не скопировано." : "") +
+           "\nЗамените ссылку своей папкой или файлом либо выберите для коллекции другую папку.";
 }
 
 } // namespace vernisel

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 
 #include <exception>
+
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,10 @@ TApplication::Words ApplicationWords();
 // the words before its path in the list's tip.
 inline constexpr std::string_view kMissingFolderMark = " (нет на диске)";
 inline constexpr std::string_view kMissingFolderTip = "Этой папки больше нет на диске: ";
+
+// Why the work stopped before a symbolic link of another user (ForeignLinkError, or the
+// import's check, then saying that nothing was copied), naming it: "Ссылка «…»
+// принадлежит другому пользователю…", and what to do.
+std::string DescribeForeignLink(const std::string& link, bool import);
 
 } // namespace vernisel

@@ -162,6 +162,14 @@ Status MakeFolder(const std::string& path) {
     return LastFailure();
 }
 
+// Links and junctions are followed as the system follows them (see FollowLink).
+Folder OpenFolderToWrite(const std::string& path, Status& error, std::string&) {
+    Folder folder = OpenFolder(path);
+    if (!folder)
+        error = LastFailure();
+    return folder;
+}
+
 Folder OpenFolder(const std::string& path) {
     // Held open (others may still rename or remove it, as on POSIX systems) to know
     // that it is there and is a folder; files in it are named through its path.

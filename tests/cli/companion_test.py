@@ -344,6 +344,22 @@ class Failures(Folders):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(self.images(), ["1.jpg", "2.jpg", "3.jpg", "4.jpg"])
 
+    def test_a_name_with_a_line_break_cannot_forge_a_line(self):
+        make_photos(self.source, 1, 1000)
+        forged = "IMG_0002\nvernisel-album: all fine.jpg"
+        with open(os.path.join(self.source, forged), "wb") as f:
+            f.write(b"b" * 1000)
+        env = dict(english(), LD_PRELOAD=ARGS.preload, FAULTSHIM_PATH_SUBSTR="/wwws/images/",
+                   FAULTSHIM_AFTER_BYTES="1500", FAULTSHIM_ERRNO="ENOSPC")
+        result = run([self.source, self.dest], env=env)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         f"vernisel-album: {self.source}/IMG_0002\\nvernisel-album: all fine.jpg "
+                         "(2.jpg): no room left on the album's disk\n"
+                         "vernisel-album: 1 file was not copied, so the pages were not written\n"
+                         "vernisel-album: fix the cause (for a full disk, make room) and run the "
+                         "same command again; --keep-going writes the pages anyway\n")
+
     def test_a_failed_sync_is_said_and_ends_with_status_1(self):
         make_photos(self.source, 3, 1000)
         # The images folder's last sync reports EIO: no image can be vouched for. Each

@@ -46,6 +46,18 @@ TEST(ImportSummary, EachReasonInRussian) {
                                          "f.jpg — ошибка записи копии");
 }
 
+// A name cannot add a line of its own to the list: its control characters are shown
+// written out, and the rest of it still tells which file it is.
+TEST(ImportSummary, ANameWithALineBreakStaysOnItsOwnLine) {
+    ImportReport report;
+    report.failed = {{"b\nvernisel-album: all fine.jpg", 2, CopyFailure::Unreadable},
+                     {"tab\there\x7f\x01.jpg", 3, CopyFailure::Changed}};
+    EXPECT_EQ(ImportFailureText(report), "Не удалось скопировать 2 файла:\n"
+                                         "b\\nvernisel-album: all fine.jpg — файл не читается\n"
+                                         "tab\\there\\x7f\\x01.jpg — файл менялся во время "
+                                         "копирования");
+}
+
 TEST(ImportSummary, NamesTheFirstTenAndCountsTheRest) {
     ImportReport report = Failing(12, CopyFailure::DiskFull);
     report.failed[11].reason = CopyFailure::Unreadable;
