@@ -9,9 +9,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
 #include <memory>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 #include <unicode/uvernum.h>
@@ -46,6 +52,109 @@ bool Keep(int dirFd, const dirent* entry, Want want) {
         return false;
     }
 }
+
+// Windows' hidden and system attributes, where the folder's disk keeps them and its
+// driver shows them: the same folder then gives the same files on both systems, as the
+// Windows listing (like Explorer) leaves such files out. The way to ask is chosen once
+// per folder from its file system; on the others (ext4, btrfs, tmpfs, ...) nothing is
+// asked, so a folder of a million photographs costs one fstatfs more.
+class WindowsAttributes {
+public:
+    explicit WindowsAttributes(int dirFd) {
+        struct statfs fs {};
+        if (fstatfs(dirFd, &fs) != 0) {
+            return;
+        }
+        // f_type's width differs between architectures; the magic numbers are 32 bits.
+        switch (static_cast<std::uint32_t>(fs.f_type)) {
+        case MSDOS_SUPER_MAGIC: // vfat, msdos
+        case EXFAT_SUPER_MAGIC: // exfat, whose newer drivers answer FAT's ioctl
+            Choose(dirFd, {Way::FatIoctl});
+            break;
+        case kNtfs3Magic:
+            Choose(dirFd, {Way::NtfsAttribBe, Way::DosAttrib});
+            break;
+        case CIFS_SUPER_MAGIC:
+        case SMB2_SUPER_MAGIC:
+            Choose(dirFd, {Way::CifsDosAttrib});
+            break;
+        case FUSE_SUPER_MAGIC: // ntfs-3g, or a FAT driver that answers FAT's ioctl
+            Choose(dirFd, {Way::NtfsAttribBe, Way::FatIoctl});
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Whether the entry carries the hidden or the system attribute. An entry whose
+    // attributes cannot be read is kept: better listed than lost.
+    bool HiddenOrSystem(int dirFd, const char* name) const {
+        if (way_ == Way::None) {
+            return false;
+        }
+        // A link is not followed, as Windows judges a link by its own attributes, which
+        // cannot be asked this way: the link is kept. These disks have no FIFOs, but
+        // O_NONBLOCK keeps an odd driver's from blocking the listing.
+        const int fd =
+            openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        std::uint32_t attributes = 0;
+        const bool read = Ask(fd, way_, attributes);
+        close(fd);
+        return read && (attributes & (ATTR_HIDDEN | ATTR_SYS)) != 0;
+    }
+
+private:
+    enum class Way { None, FatIoctl, NtfsAttribBe, DosAttrib, CifsDosAttrib };
+
+    // The kernel's ntfs3, which <linux/magic.h> does not name.
+    static constexpr std::uint32_t kNtfs3Magic = 0x7366746e;
+
+    // The first way the folder itself answers is the one its entries are asked.
+    void Choose(int dirFd, std::initializer_list<Way> ways) {
+        for (const Way way : ways) {
+            std::uint32_t attributes = 0;
+            if (Ask(dirFd, way, attributes)) {
+                way_ = way;
+                return;
+            }
+        }
+    }
+
+    static bool Ask(int fd, Way way, std::uint32_t& attributes) {
+        unsigned char b[4] = {};
+        switch (way) {
+        case Way::FatIoctl:
+            return ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
+        case Way::NtfsAttribBe: // ntfs-3g, and ntfs3 since Linux 6.2: four bytes, big-endian
+            if (fgetxattr(fd, "system.ntfs_attrib_be", b, sizeof b) != 4) {
+                return false;
+            }
+            attributes = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                         (std::uint32_t{b[2]} << 8) | b[3];
+            return true;
+        case Way::DosAttrib: // ntfs3: the low byte
+            if (fgetxattr(fd, "system.dos_attrib", b, sizeof b) != 1) {
+                return false;
+            }
+            attributes = b[0];
+            return true;
+        case Way::CifsDosAttrib: // cifs: the server's attributes, four bytes in host order
+            if (fgetxattr(fd, "user.cifs.dosattrib", b, sizeof b) != 4) {
+                return false;
+            }
+            std::memcpy(&attributes, b, sizeof attributes);
+            return true;
+        case Way::None:
+            break;
+        }
+        return false;
+    }
+
+    Way way_ = Way::None;
+};
 
 struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }
@@ -121,12 +230,13 @@ std::vector<std::string> listing::Entries(const std::string& folder, Want want) 
         return names;
     }
     const int fd = dirfd(dir.get());
+    const WindowsAttributes attributes(fd);
     while (const dirent* entry = readdir(dir.get())) {
         // A leading dot marks a hidden name; "." and ".." go with it.
         if (entry->d_name[0] == '.') {
             continue;
         }
-        if (Keep(fd, entry, want)) {
+        if (Keep(fd, entry, want) && !attributes.HiddenOrSystem(fd, entry->d_name)) {
             names.emplace_back(entry->d_name);
         }
     }
