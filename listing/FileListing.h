@@ -21,8 +21,8 @@ namespace vernisel {
 std::vector<std::string> ListSourceFiles(const std::string& folder);
 
 // The subfolders of a folder (a symlink to a folder counts as one), hidden ones left
-// out (system ones too, on Windows and on the disks above), in the order of SortNames. A folder that cannot
-// be read gives an empty list.
+// out (system ones too, on Windows and on the disks above), in the order of SortNames.
+// A folder that cannot be read gives an empty list.
 std::vector<std::string> ListSubfolders(const std::string& folder);
 
 // The form in which the folder lists report a folder: absolute (a relative path is
