@@ -3,8 +3,9 @@
 #   vernisel-<version>-setup.exe      NSIS: the programs and the help page under
 #                                     Program Files, Start-menu entries, an uninstaller
 #   vernisel-<version>-portable.zip   the same files in one folder, to run from anywhere
-# The help page lies beside the program, where F1 looks for it; the copyright and
-# licence text beside both (copyright.txt, which Notepad opens). Each program goes in
+# The help page (Windows' own, assembled in resources/) lies beside the program, where
+# F1 looks for it; the copyright and licence text beside both (copyright.txt, which
+# Notepad opens). Each program goes in
 # once its target is built here: the windows (vernisel.exe) and the companion
 # (vernisel-album.exe, once the builder has its Windows file system).
 set(resources "${PROJECT_SOURCE_DIR}/resources")
@@ -14,7 +15,7 @@ foreach(program vernisel vernisel-album)
         install(TARGETS ${program} RUNTIME DESTINATION .)
     endif()
 endforeach()
-install(FILES "${resources}/help.html" DESTINATION .)
+install(FILES "${VERNISEL_HELP_PAGE}" DESTINATION .)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" DESTINATION . RENAME copyright.txt)
 
 set(CPACK_GENERATOR "NSIS;ZIP")
