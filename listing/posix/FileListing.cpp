@@ -88,22 +88,40 @@ public:
 
     // Whether the entry carries the hidden or the system attribute. An entry whose
     // attributes cannot be read is kept: better listed than lost.
-    bool HiddenOrSystem(int dirFd, const char* name) const {
-        if (way_ == Way::None) {
-            return false;
-        }
-        // A link is not followed, as Windows judges a link by its own attributes, which
-        // cannot be asked this way: the link is kept. These disks have no FIFOs, but
-        // O_NONBLOCK keeps an odd driver's from blocking the listing.
-        const int fd =
-            openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            return false;
-        }
+    bool HiddenOrSystem(int dirFd, const std::string& folder, const char* name) const {
         std::uint32_t attributes = 0;
-        const bool read = Ask(fd, way_, attributes);
-        close(fd);
-        return read && (attributes & (ATTR_HIDDEN | ATTR_SYS)) != 0;
+        switch (way_) {
+        case Way::None:
+            return false;
+        case Way::FatIoctl: {
+            // The ioctl needs the entry open. A link is not followed but kept: these
+            // disks have none, nor FIFOs, but O_NONBLOCK keeps an odd driver's from
+            // blocking the listing.
+            const int fd =
+                openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                return false;
+            }
+            const bool read = ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
+            close(fd);
+            if (!read) {
+                return false;
+            }
+            break;
+        }
+        default: {
+            // By name, without opening the entry (one request to a FUSE driver, not
+            // three), and a link's own attributes, as Windows judges a link.
+            const std::string path = folder + "/" + name;
+            unsigned char bytes[4] = {};
+            const ssize_t size = lgetxattr(path.c_str(), XattrName(way_), bytes, sizeof bytes);
+            if (!Decode(way_, size, bytes, attributes)) {
+                return false;
+            }
+            break;
+        }
+        }
+        return (attributes & (ATTR_HIDDEN | ATTR_SYS)) != 0;
     }
 
 private:
@@ -116,41 +134,60 @@ private:
     void Choose(int dirFd, std::initializer_list<Way> ways) {
         for (const Way way : ways) {
             std::uint32_t attributes = 0;
-            if (Ask(dirFd, way, attributes)) {
+            bool answers = false;
+            if (way == Way::FatIoctl) {
+                answers = ioctl(dirFd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
+            } else {
+                unsigned char bytes[4] = {};
+                answers = Decode(way, fgetxattr(dirFd, XattrName(way), bytes, sizeof bytes), bytes,
+                                 attributes);
+            }
+            if (answers) {
                 way_ = way;
                 return;
             }
         }
     }
 
-    static bool Ask(int fd, Way way, std::uint32_t& attributes) {
-        unsigned char b[4] = {};
+    static const char* XattrName(Way way) {
         switch (way) {
-        case Way::FatIoctl:
-            return ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
+        case Way::NtfsAttribBe:
+            return "system.ntfs_attrib_be";
+        case Way::DosAttrib:
+            return "system.dos_attrib";
+        case Way::CifsDosAttrib:
+            return "user.cifs.dosattrib";
+        default:
+            return "";
+        }
+    }
+
+    // The attributes from the bytes the extended attribute gave.
+    static bool Decode(Way way, ssize_t size, const unsigned char* bytes,
+                       std::uint32_t& attributes) {
+        switch (way) {
         case Way::NtfsAttribBe: // ntfs-3g, and ntfs3 since Linux 6.2: four bytes, big-endian
-            if (fgetxattr(fd, "system.ntfs_attrib_be", b, sizeof b) != 4) {
+            if (size != 4) {
                 return false;
             }
-            attributes = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
-                         (std::uint32_t{b[2]} << 8) | b[3];
+            attributes = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+                         (std::uint32_t{bytes[2]} << 8) | bytes[3];
             return true;
-        case Way::DosAttrib: // ntfs3: the low byte
-            if (fgetxattr(fd, "system.dos_attrib", b, sizeof b) != 1) {
+        case Way::DosAttrib: // ntfs3: one byte
+            if (size != 1) {
                 return false;
             }
-            attributes = b[0];
+            attributes = bytes[0];
             return true;
         case Way::CifsDosAttrib: // cifs: the server's attributes, four bytes in host order
-            if (fgetxattr(fd, "user.cifs.dosattrib", b, sizeof b) != 4) {
+            if (size != 4) {
                 return false;
             }
-            std::memcpy(&attributes, b, sizeof attributes);
+            std::memcpy(&attributes, bytes, sizeof attributes);
             return true;
-        case Way::None:
-            break;
+        default:
+            return false;
         }
-        return false;
     }
 
     Way way_ = Way::None;
@@ -236,7 +273,7 @@ std::vector<std::string> listing::Entries(const std::string& folder, Want want) 
         if (entry->d_name[0] == '.') {
             continue;
         }
-        if (Keep(fd, entry, want) && !attributes.HiddenOrSystem(fd, entry->d_name)) {
+        if (Keep(fd, entry, want) && !attributes.HiddenOrSystem(fd, folder, entry->d_name)) {
             names.emplace_back(entry->d_name);
         }
     }
