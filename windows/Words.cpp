@@ -52,6 +52,8 @@ TApplication::Words ApplicationWords() {
         .yes = "Да",
         .no = "Нет",
     };
+}
+
 std::string DescribeForeignLink(const std::string& link, bool import) {
     return "Ссылка «" + PrintableName(link) +
            "» принадлежит другому пользователю, и программа по ней не идёт: через неё ничего не "
