@@ -90,11 +90,9 @@ def no_descriptor_left(base):
 
 
 def pages_gone_start_page_kept(source, dest):
-    """Writes the album's pages, then takes the image pages away: a run after this finds
-    its start page right and leaves it alone, and makes the image pages again."""
-    os.makedirs(os.path.join(dest, "wwws"), exist_ok=True)
-    subprocess.run([ARGS.album, "--pages-only", source, dest], env=english(), check=True,
-                   capture_output=True)
+    """Makes the album, then takes the image pages away: a run after this finds its
+    start page right and leaves it alone, and makes the image pages again."""
+    subprocess.run([ARGS.album, source, dest], env=english(), check=True, capture_output=True)
     for name in os.listdir(os.path.join(dest, "wwws")):
         if name.endswith(".html"):
             os.remove(os.path.join(dest, "wwws", name))
