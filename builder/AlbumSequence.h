@@ -46,11 +46,11 @@ struct AlbumOutcome {
 
 // The album's one sequence of work: the import, the start page, the count conversion,
 // the image pages, in that order, with their progress in one WorkProgress. The windows
-// take the steps one by one (a button each); the companion and the tools take them all
-// with Run. Every step runs on the caller's thread; a display on another thread reads
-// the progress (WorkProgress::Take) and stops the work (WorkProgress::RequestStop):
-// the long steps stop at their next point where nothing is half done, and Run starts no
-// step after a stop.
+// take the steps one by one (a button each), and so do the bench and the test driver
+// (a command each); the companion takes them all with Run. Every step runs on the caller's thread;
+// a display on another thread reads the progress (WorkProgress::Take) and stops the work
+// (WorkProgress::RequestStop): the long steps stop at their next point where nothing is half done,
+// and Run starts no step after a stop.
 class AlbumSequence {
 public:
     AlbumSequence(AlbumOrder order, WorkProgress& progress);

@@ -1,5 +1,6 @@
 #include "builder/Errors.h"
 
+#include "builder/Paths.h"
 #include "builder/Progress.h"
 
 namespace vernisel {
@@ -11,8 +12,12 @@ const char* WorkCancelled::what() const noexcept {
     return "stopped on request";
 }
 
-CreateFileError::CreateFileError(const std::string& path, bool tooManyOpen)
-    : BuildError("Cannot create file " + path +
-                 (tooManyOpen ? ": слишком много открытых файлов" : "")) {}
+CreateFileError::CreateFileError(const std::string& path, CreateFileReason reason)
+    : BuildError("Cannot create file " + PrintableName(path)), reason_(reason) {}
+
+ForeignLinkError::ForeignLinkError(const std::string& link)
+    : BuildError("Not following " + PrintableName(link) +
+                 ": a symbolic link of another user; nothing was written through it"),
+      link_(link) {}
 
 } // namespace vernisel

@@ -124,14 +124,14 @@ CopyResult Copier::ReadWrite(const File& in, const File& out, WorkObserver& obse
     }
 }
 
-Status CopyThroughMemory(const File& from, const File& to, std::uint64_t at, std::uint64_t bytes) {
-    if (at >= bytes)
+Status CopyThroughMemory(const File& from, const File& to, std::uint64_t at, std::uint64_t end) {
+    if (at >= end)
         return {};
     std::vector<char> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(bytes - at, Copier::kBufferSize)));
-    while (at < bytes) {
+        static_cast<std::size_t>(std::min<std::uint64_t>(end - at, Copier::kBufferSize)));
+    while (at < end) {
         const auto chunk =
-            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - at));
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - at));
         if (Status read = ReadAt(from, at, buffer.data(), chunk); !read)
             return read;
         if (Status written = WriteAll(to, {buffer.data(), chunk}); !written)

@@ -34,6 +34,7 @@ enum class ErrorKind {
     TooManyOpen, // this process or the system holds too many open files
     Changed,     // the file is not what it was a moment ago (shorter than it said)
     Unsupported, // the file system or the handle does not do this
+    ForeignLink, // a symbolic link of another user on the way, not followed to write
     Failed,      // anything else: an I/O error, a name too long, ...
 };
 
@@ -186,6 +187,10 @@ void StartWriteBack(const File& file);
 // account); fails when it cannot be told. The import's room check asks it before copying.
 Status FreeBytes(const std::string& folder, std::uint64_t& bytes);
 
+// The allocation unit of the file system that holds folder: the bytes a file's size is
+// rounded up to on the disk (a block, a cluster). Fails when it cannot be told.
+Status AllocationUnit(const std::string& folder, std::uint64_t& bytes);
+
 // How many files this process may hold open at once; raises its own limit towards
 // want first, as far as the system allows.
 std::size_t OpenFileLimit(std::size_t want);
@@ -196,6 +201,14 @@ std::size_t OpenFilesInUse();
 // The size of the plain file name in folder (a link followed); false for anything else
 // or when it cannot be looked at.
 bool SizeOf(const Folder& folder, const std::string& name, std::uint64_t& size);
+
+// Opens the folder at path to make and replace files in it. A symbolic link on the way
+// is followed only where it belongs to the user this process runs as or to the
+// administrator (root): anybody else who may write in a folder on the way could point
+// a link of theirs at any file, and have it replaced or a folder of the system written
+// into. The first other link found fails the open with ForeignLink, and link is its
+// path (as formed from path, or from the links followed to it).
+Folder OpenFolderToWrite(const std::string& path, Status& error, std::string& link);
 
 // Whether folder holds an entry of that name (of any kind; a link is not followed).
 bool Exists(const Folder& folder, const std::string& name);
@@ -274,7 +287,10 @@ public:
     Status Create(Unpublished& file);
     // Gives the file what a new file of the user gets (0666 less the umask, or no
     // attribute that hides it), then its name, unless something of that name exists
-    // (Exists). On failure the file stays unpublished, for Discard.
+    // (Exists). On failure the file stays unpublished, for Discard; but for one: where
+    // the name was given through a second name of the hidden temporary, which then could
+    // not be removed, the file stands whole under name too, and Discard tries the hidden
+    // name again.
     Status Publish(Unpublished& file, const std::string& name);
     // Closes the file and removes what it had written.
     void Discard(Unpublished& file);
@@ -398,8 +414,9 @@ Existing LookAt(const Folder& folder, const std::string& name);
 
 // The path of the file that the link at path leads to, through a chain of links, a
 // relative link taken from the folder it stands in; false for a loop or a link that
-// cannot be read.
-bool FollowLink(const std::string& path, std::string& target);
+// cannot be read, and for a link of the chain that belongs to another user than this
+// process's or root (see OpenFolderToWrite), whose path is then in foreign.
+bool FollowLink(const std::string& path, std::string& target, std::string& foreign);
 
 // Reads exactly size bytes at offset; fails on an error or a file that ends before.
 Status ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size);

@@ -34,8 +34,8 @@ inline constexpr std::size_t kCopySlice = std::size_t{8} << 20;
 // calls are repeated. Defined beside each system's copying.
 Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got);
 
-// Copies the bytes from offset at up to offset bytes of from to to's position,
-// through memory.
-Status CopyThroughMemory(const File& from, const File& to, std::uint64_t at, std::uint64_t bytes);
+// Copies the bytes of from between the offsets at and end to to's position, through
+// memory.
+Status CopyThroughMemory(const File& from, const File& to, std::uint64_t at, std::uint64_t end);
 
 } // namespace vernisel::fs

@@ -33,8 +33,8 @@ CopyFailure CreateFailure(const fs::Status& error) {
 // copied are opened.
 constexpr std::size_t kReadAhead = 16;
 
-// How often a source that changes while it is copied is copied again before its
-// number is left empty.
+// How many times in all a source that changes while it is copied is tried (the first
+// copy included) before its number is left empty.
 constexpr int kTries = 3;
 
 // Finished copies wait unpublished until a batch of them has been made durable with
@@ -92,9 +92,9 @@ namespace {
 // One run of ImportImages over a source folder and an images folder that are open.
 class Import {
 public:
-    Import(const NameList& files, WorkObserver& watch, const fs::Folder& sourceDir,
+    Import(const NameList& files, WorkObserver& progress, const fs::Folder& sourceDir,
            const fs::Folder& imagesDir)
-        : files_(files), watch_(watch), sourceDir_(sourceDir), imagesDir_(imagesDir),
+        : files_(files), progress_(progress), sourceDir_(sourceDir), imagesDir_(imagesDir),
           maker_(imagesDir) {
         // Of the descriptors still free, a quarter at most for the files opened ahead and
         // a quarter (up to kSpareFiles) left to the rest of the program; the batch takes
@@ -111,11 +111,11 @@ public:
     ImportReport Run() {
         FindExistingImages();
         for (std::size_t i = 0; i < files_.size(); ++i) {
-            if (watch_.StopRequested()) {
+            if (progress_.StopRequested()) {
                 report_.cancelled = true;
                 break;
             }
-            watch_.BeginItem(i, files_[i]);
+            progress_.BeginItem(i, files_[i]);
             if (present_[i]) {
                 // An image already there is never touched, and its source is not opened.
                 ++report_.skipped;
@@ -124,7 +124,7 @@ public:
                 report_.cancelled = true;
                 break;
             }
-            watch_.EndItem(i);
+            progress_.EndItem(i);
         }
         PublishBatch();
         SyncFoundNames();
@@ -133,7 +133,7 @@ public:
 
     // The numbers (from 0) that have an image at the end: made by this run (made) or
     // found (found), a bit each.
-    void TakeThere(std::vector<bool>& made, std::vector<bool>& found) {
+    void TakeNumbersWithImage(std::vector<bool>& made, std::vector<bool>& found) {
         made = std::move(made_);
         found = std::move(found_);
     }
@@ -306,7 +306,7 @@ private:
                 return fs::CopyResult::End::Failed;
             }
             const auto began = std::chrono::system_clock::now();
-            const fs::CopyResult copied = copier_.Copy(in, out, before.size, watch_);
+            const fs::CopyResult copied = copier_.Copy(in, out, before.size, progress_);
             if (copied.end == fs::CopyResult::End::Failed)
                 Fail(i, copied.reading ? CopyFailure::Unreadable : WriteFailure(copied.error));
             if (copied.end != fs::CopyResult::End::Done)
@@ -401,7 +401,10 @@ private:
                 ++report_.skipped;
                 maker_.Discard(done.file);
             } else {
-                Fail(done.index, CreateFailure(published));
+                // A file that got its name but kept a hidden second one it could not lose
+                // stands whole: the run cannot vouch for it, as for a name not made durable.
+                const bool standing = fs::Exists(imagesDir_, ImageName(done.index));
+                Fail(done.index, standing ? CopyFailure::WriteFailed : CreateFailure(published));
                 maker_.Discard(done.file);
             }
         }
@@ -431,7 +434,7 @@ private:
     }
 
     const NameList& files_;
-    WorkObserver& watch_;
+    WorkObserver& progress_;
     const fs::Folder& sourceDir_;
     const fs::Folder& imagesDir_;
     fs::FileMaker maker_;
@@ -480,20 +483,32 @@ ImportRoom MeasureImportRoom(const std::string& dest, const std::vector<std::uin
 ImportReport ImportImages(const std::string& source, const std::string& dest, const NameList& files,
                           WorkObserver* observer) {
     WorkObserver quiet;
-    WorkObserver& watch = observer ? *observer : quiet;
+    WorkObserver& progress = observer ? *observer : quiet;
 
     // Failures are ignored: an existing folder is reused, and a missing one only
-    // means that no copy below succeeds.
+    // means that no copy below succeeds. A folder is made only where the one it goes in
+    // is reached through no symbolic link of another user, and the images folder is
+    // opened so too (the checks before the import name such a link).
     const std::string collectionFolder = CollectionFolderPath(dest);
     const std::string imagesFolder = ImagesFolderPath(dest);
-    fs::MakeFolder(collectionFolder);
-    fs::MakeFolder(imagesFolder);
+    const auto mayWriteIn = [](const std::string& folder) {
+        fs::Status error;
+        std::string link;
+        return static_cast<bool>(fs::OpenFolderToWrite(folder, error, link)) ||
+               error.kind() != fs::ErrorKind::ForeignLink;
+    };
+    if (mayWriteIn(dest))
+        fs::MakeFolder(collectionFolder);
+    if (mayWriteIn(collectionFolder))
+        fs::MakeFolder(imagesFolder);
 
-    watch.Begin(files.size(), 0);
+    progress.Begin(files.size(), 0);
     // Opening each file relative to its folder names the same files as the full
     // forms S/F and D/wwws/images/k.jpg, without walking the whole path each time.
     const fs::Folder sourceDir = fs::OpenFolder(SourcePath(source, ""));
-    const fs::Folder imagesDir = fs::OpenFolder(imagesFolder);
+    fs::Status imagesError;
+    std::string foreignLink;
+    const fs::Folder imagesDir = fs::OpenFolderToWrite(imagesFolder, imagesError, foreignLink);
     ImportReport report;
     std::vector<bool> made;
     std::vector<bool> found;
@@ -503,9 +518,9 @@ ImportReport ImportImages(const std::string& source, const std::string& dest, co
             report.failed.push_back(
                 {std::string(files[i]), static_cast<std::int32_t>(i + 1), reason});
     } else {
-        Import import(files, watch, sourceDir, imagesDir);
+        Import import(files, progress, sourceDir, imagesDir);
         report = import.Run();
-        import.TakeThere(made, found);
+        import.TakeNumbersWithImage(made, found);
     }
 
     // The names given and the folders made are durable before the import says it is

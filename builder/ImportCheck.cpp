@@ -121,7 +121,11 @@ ImportCheck CheckImportFolders(const std::string& source, const std::string& des
     // The first folder the import writes into: the images folder where it is there,
     // else the one it is made in.
     for (const std::string& folder : {JoinPath(destAlbum, "images"), destAlbum, dest}) {
-        const fs::Folder dir = fs::OpenFolder(folder);
+        fs::Status opened;
+        std::string link;
+        const fs::Folder dir = fs::OpenFolderToWrite(folder, opened, link);
+        if (opened.kind() == fs::ErrorKind::ForeignLink)
+            return refuse(ImportRefusal::ForeignLink, link);
         if (!dir)
             continue;
         const fs::Status probe = fs::ProbeWrite(dir);
@@ -189,6 +193,30 @@ AlbumMismatch FindAlbumMismatch(const std::string& dest, const NameList& files,
         mismatch.numbers += beyond - 1;
     }
     return mismatch;
+}
+
+std::string FreeFolderBeside(const std::string& folder) {
+    const std::string parent = Parent(folder);
+    const std::size_t cut = fs::LastSeparator(folder);
+    if (parent == folder || cut == std::string::npos || cut + 1 >= folder.size())
+        return {};
+    const std::string name = folder.substr(cut + 1);
+    const fs::Folder parentDir = fs::OpenFolder(parent);
+    if (!parentDir)
+        return {};
+    for (int n = 2; n < 10000; ++n) {
+        const std::string candidate = name + " (" + std::to_string(n) + ")";
+        if (!fs::Exists(parentDir, candidate))
+            return JoinPath(parent, candidate);
+    }
+    return {};
+}
+
+std::string MakeFolderBeside(const std::string& folder) {
+    const std::string path = FreeFolderBeside(folder);
+    if (path.empty() || !fs::MakeFolder(path))
+        return {};
+    return path;
 }
 
 } // namespace vernisel

@@ -35,6 +35,7 @@ enum class ImportRefusal {
     SourceInDestinationAlbum, // the source is the destination's wwws folder or lies in it
     CannotWrite,              // no file can be made in the destination
     AlbumMismatch,            // numbers of the album there hold other files than the list's
+    ForeignLink,              // a symbolic link of another user on the way to the images folder
 };
 
 // Why no file can be made in the destination.
@@ -58,7 +59,8 @@ struct ImportCheck {
     // The folder the refusal is about: the source (NoFiles, SameFolder), the other
     // side's wwws folder (…InSourceAlbum, …InDestinationAlbum), the folder that takes no
     // file (CannotWrite: the destination, its wwws or its images folder, whichever the
-    // import writes into first), the destination (AlbumMismatch).
+    // import writes into first), the destination (AlbumMismatch), the link that is not
+    // followed (ForeignLink).
     std::string folder;
     WriteProblem writeProblem = WriteProblem::Other; // for CannotWrite
     AlbumMismatch mismatch;                          // for AlbumMismatch
@@ -67,8 +69,9 @@ struct ImportCheck {
 
 // The checks on the folders, cheapest first: a source with files, two folders that are
 // not one and do not lie in each other's album folder, and a destination where a file
-// can be made (made unseen and removed at once; a full disk is left to the room check).
-// Creates nothing.
+// can be made (made unseen and removed at once; a full disk is left to the room check),
+// reached through no symbolic link of another user (fs::OpenFolderToWrite). Creates
+// nothing.
 ImportCheck CheckImportFolders(const std::string& source, const std::string& dest,
                                const NameList& files);
 
@@ -80,6 +83,14 @@ ImportCheck CheckImportFolders(const std::string& source, const std::string& des
 // album matching.
 AlbumMismatch FindAlbumMismatch(const std::string& dest, const NameList& files,
                                 const std::vector<SourceLook>& looks);
+
+// The way out of an album that no longer matches its source: a new folder beside
+// folder (the chosen destination), named as folder with " (2)", " (3)", … after it,
+// the first name not taken. Empty for a root, which has nothing beside it. Makes
+// nothing.
+std::string FreeFolderBeside(const std::string& folder);
+// Makes the folder FreeFolderBeside names; its path, or empty when it cannot be made.
+std::string MakeFolderBeside(const std::string& folder);
 
 // Whether an image's modification time is its source's as a disk that keeps times to
 // resolution nanoseconds keeps it (cut or rounded to it). An image time of whole seconds

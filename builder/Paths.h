@@ -27,4 +27,10 @@ std::string ImagePagesFolderPath(std::string_view dest);          // D + "/wwws/
 std::string ImagePagePath(std::string_view dest, std::int32_t k); // D/wwws/k.html
 std::string StartPagePath(std::string_view dest);                 // JoinPath(D, index.html)
 
+// A name or path as a message shows it: a control character in it (a byte below 0x20,
+// or 0x7f) written out, "\n", "\r" and "\t" as such and any other as "\xNN", so that
+// a name can neither break a message's line nor forge one, and still tells which file
+// it is. Every other byte is kept (UTF-8 names stay readable).
+std::string PrintableName(std::string_view name);
+
 } // namespace vernisel

@@ -291,7 +291,7 @@ struct TextFileBatch::Impl {
     // that no descriptor was left.
     [[noreturn]] void Fail(const std::string& path, const fs::Status& why = {}) {
         Publish();
-        throw CreateFileError(path, TooManyOpen(why));
+        throw CreateFileError(path, ReasonOf(why));
     }
 
     // Makes the files of batch durable, then gives each its name, in order. A file whose

@@ -60,7 +60,7 @@ void Folder::SyncFoundNames() {
     const std::vector<fs::Status> durable = fs::SyncNames(open, foundNames);
     for (std::size_t i = 0; i < durable.size(); ++i) {
         if (!durable[i])
-            throw CreateFileError(foundPaths[i], TooManyOpen(durable[i]));
+            throw CreateFileError(foundPaths[i], ReasonOf(durable[i]));
     }
     foundNames.clear();
     foundPaths.clear();
@@ -71,7 +71,11 @@ Folder* Folders::Open(const std::string& path) {
         if (folder->path == path)
             return folder.get();
     }
-    fs::Folder open = fs::OpenFolder(path.empty() ? "." : path);
+    fs::Status error;
+    std::string link;
+    fs::Folder open = fs::OpenFolderToWrite(path.empty() ? "." : path, error, link);
+    if (error.kind() == fs::ErrorKind::ForeignLink)
+        throw ForeignLinkError(link);
     if (!open)
         return nullptr;
     auto folder = std::make_unique<Folder>(path, std::move(open));
@@ -128,9 +132,12 @@ bool Locate(Folders& folders, const std::string& path, Target& target, bool look
     if (!looked && !LookUp(folders, path, target))
         return false;
     if (target.existing.kind == Kind::Link) {
-        std::string file, folder;
-        if (!fs::FollowLink(path, file))
+        std::string file, folder, foreign;
+        if (!fs::FollowLink(path, file, foreign)) {
+            if (!foreign.empty())
+                throw ForeignLinkError(foreign);
             return false;
+        }
         Split(file, folder, target.name);
         target.folder = folders.Open(folder);
         if (!target.folder)

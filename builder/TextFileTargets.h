@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builder/Errors.h"
 #include "builder/FileSystem.h"
 
 #include <cstdint>
@@ -19,6 +20,11 @@ namespace vernisel::detail {
 // Whether a failure was for want of a descriptor.
 inline bool TooManyOpen(const fs::Status& error) {
     return error.kind() == fs::ErrorKind::TooManyOpen;
+}
+
+// The reason a file's error carries for a failure.
+inline CreateFileReason ReasonOf(const fs::Status& error) {
+    return TooManyOpen(error) ? CreateFileReason::TooManyOpenFiles : CreateFileReason::Unstated;
 }
 
 // The names a folder held when it was opened, kept as a filter of fixed size (a Bloom
@@ -84,7 +90,8 @@ struct Folder {
 class Folders {
 public:
     // The folder at path (as formed, up to and with its last "/"), opened the first time
-    // it is asked for; nullptr when it cannot be opened.
+    // it is asked for; nullptr when it cannot be opened. Throws ForeignLinkError for a
+    // symbolic link of another user on the way (fs::OpenFolderToWrite).
     Folder* Open(const std::string& path);
 
     // Makes the names in every folder durable, even where this run named nothing: a
@@ -127,8 +134,9 @@ bool Holds(const fs::Existing& existing, const std::string* earlier, std::string
 // place.
 bool FolderRefusesNewFiles(const fs::Status& error, const fs::Existing& existing);
 
-// Gives a finished, durable file its name: never over a file that appeared meanwhile
-// unless a file stood there before and is meant to be replaced.
+// Gives a finished, durable file its name. A name that was free is taken without
+// replacing; a file that appeared under it meanwhile (another run wrote it) is replaced
+// like an earlier file, as is the file that stood there before and is meant to be.
 bool Name(Folder& folder, fs::Unpublished& file, const std::string& name, bool replaces);
 
 } // namespace vernisel::detail

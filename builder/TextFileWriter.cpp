@@ -124,7 +124,7 @@ struct TextFileWriter::Impl {
         mode = Mode::Done;
         target.folder->named = path;
         if (const fs::Status durable = fs::SyncName(target.folder->open, target.name); !durable)
-            throw CreateFileError(path, TooManyOpen(durable));
+            throw CreateFileError(path, ReasonOf(durable));
         folders.SyncNames();
     }
 

@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "builder/CountConversion.h"
+#include "builder/Paths.h"
 #include "cli/Text.h"
 #include "vernisel/Version.h"
 
@@ -18,14 +19,17 @@ there is never replaced), then writes the start page DEST/index.html and the ima
 pages DEST/wwws/1.html ... N.html.
 
   --count TEXT        the number of photographs, as typed into the count field of
-                      the collection window (default: the number of files in SOURCE)
+                      the collection window (default: the number of images the
+                      album holds once the files are copied)
+  --force-count       keep a --count that differs from the number of images in
+                      the album
   --pictures          a start page with a thumbnail of every hundredth image
                       (default: without pictures)
   --import-only       copy the images only; write no pages
   --pages-only        write the start page and the image pages only; copy nothing
   --keep-going        write the pages even when some files could not be copied
-  --no-space-check    start copying even when the files will not all fit on the
-                      disk of DEST
+  --no-space-check    start even when the files or the pages will not all fit on
+                      the disk of DEST
   --quiet             no progress line
   -h, --help          show this help and end
   --version           show the version and end
@@ -37,11 +41,16 @@ out by name, no final "/" but for the root.
 Nothing is made when SOURCE holds no file, when SOURCE and DEST are one folder or
 one lies in the other's wwws folder, when DEST cannot be written, or when the
 album in DEST no longer matches SOURCE (an image differs in size or time from the
-file of its number): choose a new folder for the collection then. A --count that
-the collection window would not take, or one below 1, ends the program at once.
+file of its number, as when files were added to, removed from or renamed in
+SOURCE since): the program then names the command that makes the album anew in a
+new folder beside DEST. A --count that the collection window would not take, or
+one below 1, ends the program at once with status 2; so does one that differs
+from the number of images the album will hold (1.jpg ... N.jpg without a gap),
+unless --force-count is given.
 
-Before copying, the size of the files not yet in the album is compared with the
-free space of DEST's disk; when they will not fit, nothing is copied. When some
+Before copying, the size of the files not yet in the album and what the pages
+will take are compared with the free space of DEST's disk; when they will not
+fit, nothing is written. When some
 files could not be copied, the pages are not written and the program says how to
 go on. Progress goes to standard error when that is a terminal; errors always do.
 Exit status: 0 when all was done, 1 when something failed, 2 for a wrong command
@@ -56,7 +65,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
     CommandLine line;
     Options& options = line.options;
     const auto wrong = [&line](const std::string& message) {
-        line.errors = std::string(kProgram) + ": " + message + "\n" +
+        line.errors = std::string(kProgram) + ": " + PrintableName(message) + "\n" +
                       Format(Tr("Try '%s --help' for more information.\n"), kProgram);
         line.endStatus = kWrongCommandLine;
         return line;
@@ -68,6 +77,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         kPagesOnly,
         kKeepGoing,
         kNoSpaceCheck,
+        kForceCount,
         kQuiet,
         kHelp = 'h',
         kShowVersion = 256
@@ -79,6 +89,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         {"pages-only", no_argument, nullptr, kPagesOnly},
         {"keep-going", no_argument, nullptr, kKeepGoing},
         {"no-space-check", no_argument, nullptr, kNoSpaceCheck},
+        {"force-count", no_argument, nullptr, kForceCount},
         {"quiet", no_argument, nullptr, kQuiet},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kShowVersion},
@@ -109,6 +120,9 @@ CommandLine ReadCommandLine(int argc, char** argv) {
             break;
         case kNoSpaceCheck:
             options.noSpaceCheck = true;
+            break;
+        case kForceCount:
+            options.forceCount = true;
             break;
         case kQuiet:
             options.quiet = true;
@@ -149,8 +163,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         return wrong(
             Tr("--import-only writes no pages: --count, --pictures and --keep-going do not apply"));
     }
-    if (options.pagesOnly && options.noSpaceCheck) {
-        return wrong(Tr("--pages-only copies nothing: --no-space-check does not apply"));
+    if (options.forceCount && !options.count) {
+        return wrong(Tr("--force-count keeps a --count: give one"));
     }
     if (options.count) {
         // The conversion the collection window makes of its count field.

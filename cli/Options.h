@@ -24,6 +24,7 @@ struct Options {
     bool quiet = false;
     bool keepGoing = false;
     bool noSpaceCheck = false;
+    bool forceCount = false; // keep a --count that differs from the images of the album
 };
 
 // What a command line comes to: the options to run with, or an end at once (help,

@@ -98,6 +98,11 @@ void ProgressLine::Finish() {
     started_ = false;
 }
 
+void ProgressLine::Drop() {
+    Clear();
+    started_ = false;
+}
+
 void ProgressLine::Say(std::string_view message) {
     Clear();
     Put(message);

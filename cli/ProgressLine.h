@@ -37,6 +37,8 @@ public:
     // Ends the step drawn last: its last figures stay on the screen, on a line of
     // their own.
     void Finish();
+    // Ends the step drawn last and clears its line, for a message that says it better.
+    void Drop();
     // One message on a line of its own, shown or not.
     void Say(std::string_view message);
 

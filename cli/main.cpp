@@ -4,7 +4,9 @@
 // window does, through the builder's one album sequence, so every file holds the same
 // bytes.
 
+#include "builder/AlbumImages.h"
 #include "builder/AlbumSequence.h"
+#include "builder/CountConversion.h"
 #include "builder/Errors.h"
 #include "builder/Paths.h"
 #include "builder/ProgressTexts.h"
@@ -15,6 +17,7 @@
 #include "listing/FileListing.h"
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -85,6 +88,22 @@ const char* Reason(CopyFailure reason) {
     return Tr("the copy could not be written");
 }
 
+// A builder error as the companion says it: the specified message, then the reason it
+// carries as data, in the user's language.
+std::string ErrorLine(const BuildError& error) {
+    std::string line = error.what();
+    if (const auto* create = dynamic_cast<const CreateFileError*>(&error)) {
+        switch (create->Reason()) {
+        case CreateFileReason::TooManyOpenFiles:
+            line.append(": ").append(Tr("too many files are open at once"));
+            break;
+        case CreateFileReason::Unstated:
+            break;
+        }
+    }
+    return line;
+}
+
 // Says why the checks before the import refused it, naming the folder, and what to do.
 // source and dest are the folders as given.
 template <typename Say>
@@ -120,25 +139,29 @@ void SayRefusal(const Say& say, const ImportCheck& check, const std::string& sou
                                                                   : Tr("the disk takes no file")));
         say(nothing);
         return;
+    case ImportRefusal::ForeignLink:
+        say(Format(Tr("%s is a symbolic link of another user: not followed, nothing was written "
+                      "through it"),
+                   check.folder.c_str()));
+        say(Tr("nothing was copied; replace the link by a folder of your own or choose another "
+               "DEST"));
+        return;
     case ImportRefusal::AlbumMismatch: {
         const AlbumMismatch& m = check.mismatch;
-        const auto numbers = static_cast<unsigned long>(m.numbers);
-        say(Format(cli::TranslatePlural("the album in %s no longer matches %s: %lu number holds "
-                                        "another file than the one now at its place",
-                                        "the album in %s no longer matches %s: %lu numbers hold "
-                                        "another file than the one now at their place",
-                                        numbers),
-                   dest.c_str(), source.c_str(), numbers));
+        say(Format(Tr("since the album in %s was made, files were added to, removed from or "
+                      "renamed in %s"),
+                   dest.c_str(), source.c_str()));
         const auto first = static_cast<unsigned long long>(m.first);
         if (m.listed.empty()) {
-            say(Format(Tr("the first is number %llu: %s, and SOURCE now has fewer files"), first,
-                       m.image.c_str()));
+            say(Format(Tr("the first number where they differ is %llu: %s in the album, and "
+                          "SOURCE now has fewer files"),
+                       first, m.image.c_str()));
         } else {
-            say(Format(Tr("the first is number %llu: %s, where SOURCE now has '%s'"), first,
-                       m.image.c_str(), m.listed.c_str()));
+            say(Format(Tr("the first number where they differ is %llu: %s in the album, where "
+                          "SOURCE now has '%s'"),
+                       first, m.image.c_str(), m.listed.c_str()));
         }
-        say(Tr("nothing was copied, since the photographs would be mixed up; choose a new DEST "
-               "folder for the album"));
+        say(Tr("nothing was copied, since the photographs would be mixed up"));
         return;
     }
     }
@@ -165,11 +188,77 @@ int StoppedIn(ProgressLine& progress, const AlbumOutcome& outcome, std::size_t f
                                     static_cast<unsigned long long>(pages.items)));
 }
 
+// A path for the command line of the user's shell: quoted where it holds anything but
+// letters, digits and / . _ - (and on Windows \ :).
+std::string ShellWord(const std::string& path) {
+    const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '/' || c == '.' || c == '_' || c == '-'
+#ifdef _WIN32
+               || c == '\\' || c == ':'
+#endif
+            ;
+    });
+    if (plain) {
+        return path;
+    }
+#ifdef _WIN32
+    return "\"" + path + "\"";
+#else
+    std::string quoted = "'";
+    for (const char c : path) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+#endif
+}
+
+// The command that makes the album anew in a folder beside DEST: the same options, the
+// new folder made first.
+std::string CommandBeside(const Options& options, const std::string& folder) {
+    std::string command = "mkdir " + ShellWord(folder) + " && " + kProgram;
+    if (options.count) {
+        command += " --count " + ShellWord(*options.count);
+    }
+    for (const auto& [set, name] : {std::pair{options.forceCount, "--force-count"},
+                                    {options.pictures, "--pictures"},
+                                    {options.importOnly, "--import-only"},
+                                    {options.keepGoing, "--keep-going"},
+                                    {options.noSpaceCheck, "--no-space-check"},
+                                    {options.quiet, "--quiet"}}) {
+        if (set) {
+            command += std::string(" ") + name;
+        }
+    }
+    return command + " " + ShellWord(options.source) + " " + ShellWord(folder);
+}
+
+// Says that an explicit --count differs from the images the album holds (or will hold
+// once the import has run), and what each would make.
+template <typename Say>
+void SayCountDiffers(const Say& say, std::int32_t count, std::uint64_t images,
+                     const std::string& dest) {
+    const auto n = static_cast<unsigned long long>(images);
+    say(Format(Tr("--count %d differs from the number of images in the album in %s: %llu"), count,
+               dest.c_str(), n));
+    if (FitOfCount(count, images) == CountFit::MorePages) {
+        say(Format(Tr("pages %llu to %d would show no picture"), n + 1, count));
+    } else {
+        say(Format(Tr("photographs %llu to %llu would not be in the chain of pages"),
+                   static_cast<unsigned long long>(std::max(count, 0)) + 1, n));
+    }
+    say(Format(Tr("nothing was written; leave out --count to make pages for the %llu images, "
+                  "or add --force-count to keep %d"),
+               n, count));
+}
+
 int Run(const Options& options) {
     const bool shown = !options.quiet && cli::ProgressCanBeShown();
     ProgressLine progress(shown, stopSignal);
+    // Each message is one line: a name in it with a line break or another control
+    // character shows it written out, so that no file name can forge a line.
     const auto say = [&](const std::string& message) {
-        progress.Say(std::string(kProgram) + ": " + message);
+        progress.Say(std::string(kProgram) + ": " + PrintableName(message));
     };
 
     // The folder lists can only stand at a folder that is there.
@@ -184,53 +273,176 @@ int Run(const Options& options) {
     }
 
     NameList files;
-    if (!options.pagesOnly || !options.count) {
+    if (!options.pagesOnly) {
         files = ListSourceFiles(source);
     }
     const std::size_t listed = files.size();
-    std::string countText = options.count ? *options.count : std::to_string(listed);
-    AlbumSequence sequence({source, dest, std::move(files), std::move(countText), options.pictures},
-                           progress);
+    const bool pages = !options.importOnly;
+    AlbumSequence importing({source, dest, std::move(files), {}, options.pictures}, progress);
 
     // Mistakes in the folders and an album that is not that of SOURCE stop the import
     // before it makes anything; the room is measured only where it can write.
     if (!options.pagesOnly) {
-        if (const ImportCheck& check = sequence.CheckImport(); !check.ok()) {
+        if (const ImportCheck& check = importing.CheckImport(); !check.ok()) {
             SayRefusal(say, check, options.source, options.dest);
+            if (check.refusal == ImportRefusal::AlbumMismatch) {
+                if (const std::string beside = FreeFolderBeside(dest); !beside.empty()) {
+                    say(Format(Tr("to make the album anew in a new folder beside DEST: %s"),
+                               CommandBeside(options, beside).c_str()));
+                } else {
+                    say(Tr("choose a new DEST folder for the album"));
+                }
+            }
             return kFailed;
         }
     }
-    if (!options.pagesOnly && !options.noSpaceCheck) {
-        const ImportRoom room = sequence.MeasureRoom();
-        if (!room.Fits()) {
-            const ProgressWords words = CompanionWords();
-            say(Format(Tr("not enough room on the disk of %s: %s to copy, %s free"),
-                       options.dest.c_str(), ByteAmountText(room.toCopy, words).c_str(),
-                       ByteAmountText(room.free, words).c_str()));
-            say(Tr("nothing was copied; make room or choose another DEST "
-                   "(--no-space-check copies what fits)"));
-            return kFailed;
+    // The images the album will hold once the import has filled its numbers: an
+    // explicit count that differs ends here, before anything is written.
+    const std::uint64_t expected = CountAlbumImages(dest, listed);
+    std::int32_t count = 0;
+    if (pages && options.count) {
+        count = StrToInt(*options.count);
+        if (!options.forceCount && FitOfCount(count, expected) != CountFit::Same) {
+            SayCountDiffers(say, count, expected, options.dest);
+            return cli::kWrongCommandLine;
+        }
+    } else if (pages) {
+        count = static_cast<std::int32_t>(std::min<std::uint64_t>(expected, INT32_MAX));
+    }
+    if (!options.noSpaceCheck) {
+        const ProgressWords words = CompanionWords();
+        ImportRoom room;
+        if (!options.pagesOnly) {
+            room = importing.MeasureRoom();
+            if (!room.Fits()) {
+                say(Format(Tr("not enough room on the disk of %s: %s to copy, %s free"),
+                           options.dest.c_str(), ByteAmountText(room.toCopy, words).c_str(),
+                           ByteAmountText(room.free, words).c_str()));
+                say(Tr("nothing was copied; make room or choose another DEST "
+                       "(--no-space-check copies what fits)"));
+                return kFailed;
+            }
+        }
+        if (pages) {
+            // What the pages take, after the images still to be copied.
+            PagesRoom pagesRoom =
+                MeasurePagesRoom(dest, options.count ? *options.count : std::to_string(count),
+                                 options.pictures, count);
+            if (pagesRoom.known) {
+                pagesRoom.free = pagesRoom.free > room.toCopy ? pagesRoom.free - room.toCopy : 0;
+            }
+            if (!pagesRoom.Fits()) {
+                say(Format(Tr("not enough room on the disk of %s for the pages: %s to write, %s "
+                              "free"),
+                           options.dest.c_str(), ByteAmountText(pagesRoom.needed, words).c_str(),
+                           ByteAmountText(pagesRoom.free, words).c_str()));
+                say(Tr("nothing was written; make room, choose another DEST or a smaller "
+                       "--count (--no-space-check starts all the same)"));
+                return kFailed;
+            }
         }
     }
 
-    // Each file that got no image, with its reason, once the steps have ended.
+    // Each file that got no image, with its reason, once the steps have ended; a cause
+    // that stopped every one of them is said once.
+    bool failuresSaid = false;
     const auto sayFailures = [&] {
-        if (const std::optional<ImportReport>& report = sequence.LastImport()) {
-            for (const ImportProblem& problem : report->failed) {
-                say(SourcePath(source, problem.name) + " (" + std::to_string(problem.number) +
-                    ".jpg): " + Reason(problem.reason));
-            }
+        const std::optional<ImportReport>& report = importing.LastImport();
+        if (failuresSaid || !report || report->failed.empty()) {
+            return;
+        }
+        failuresSaid = true;
+        const std::vector<ImportProblem>& failed = report->failed;
+        const CopyFailure first = failed.front().reason;
+        if (failed.size() > 1 &&
+            std::all_of(failed.begin(), failed.end(),
+                        [first](const ImportProblem& p) { return p.reason == first; })) {
+            const auto n = static_cast<unsigned long>(failed.size());
+            say(Format(cli::TranslatePlural("%lu file was not copied: %s; the first is %s (%d.jpg)",
+                                            "%lu files were not copied: %s; the first is %s "
+                                            "(%d.jpg)",
+                                            n),
+                       n, Reason(first), SourcePath(source, failed.front().name).c_str(),
+                       failed.front().number));
+            return;
+        }
+        for (const ImportProblem& problem : failed) {
+            say(SourcePath(source, problem.name) + " (" + std::to_string(problem.number) +
+                ".jpg): " + Reason(problem.reason));
         }
     };
     AlbumOutcome outcome;
     try {
-        outcome = sequence.Run({.import = !options.pagesOnly,
-                                .pages = !options.importOnly,
-                                .pagesAfterFailedImport = options.keepGoing});
+        if (!options.pagesOnly) {
+            outcome = importing.Run({.import = true, .pages = false});
+            if (const std::optional<ImportReport>& report = outcome.import;
+                shown && report && !report->cancelled && report->copied == 0 &&
+                report->failed.empty() && report->skipped == listed) {
+                // In place of the line that would say all its bytes were copied.
+                progress.Drop();
+                const auto n = static_cast<unsigned long>(listed);
+                say(Format(cli::TranslatePlural("the %lu image is already in the album",
+                                                "all %lu images are already in the album", n),
+                           n));
+            }
+            progress.Finish();
+            if (outcome.end == AlbumOutcome::End::Stopped) {
+                sayFailures();
+                return StoppedIn(progress, outcome, listed);
+            }
+            if (outcome.end == AlbumOutcome::End::Refused) {
+                SayRefusal(say, outcome.check, options.source, options.dest);
+                return kFailed;
+            }
+            if (pages && !outcome.import->failed.empty() && !options.keepGoing) {
+                sayFailures();
+                if (stopSignal.load() != 0) {
+                    return StoppedIn(progress, outcome, listed);
+                }
+                const auto failedCount = static_cast<unsigned long>(outcome.import->failed.size());
+                say(Format(
+                    cli::TranslatePlural("%lu file was not copied, so the pages were not written",
+                                         "%lu files were not copied, so the pages were not written",
+                                         failedCount),
+                    failedCount));
+                say(Tr("fix the cause (for a full disk, make room) and run the same command "
+                       "again; --keep-going writes the pages anyway"));
+                return kFailed;
+            }
+        }
+        if (pages) {
+            // Without --count, the images the album holds now.
+            std::string countText;
+            if (options.count) {
+                countText = *options.count;
+            } else {
+                count = static_cast<std::int32_t>(
+                    std::min<std::uint64_t>(CountAlbumImages(dest), INT32_MAX));
+                countText = std::to_string(count);
+            }
+            if (count < 1 && !options.count) {
+                sayFailures();
+                say(Format(Tr("the album in %s holds no image: no page was written"),
+                           options.dest.c_str()));
+                return kFailed;
+            }
+            AlbumSequence writing({source, dest, {}, std::move(countText), options.pictures},
+                                  progress);
+            const AlbumOutcome written = writing.Run({.import = false, .pages = true});
+            outcome.end = written.end;
+            outcome.step = written.step;
+        }
+    } catch (const ForeignLinkError& error) {
+        progress.Finish();
+        sayFailures();
+        say(Format(Tr("%s is a symbolic link of another user: not followed, nothing was written "
+                      "through it"),
+                   error.link().c_str()));
+        return kFailed;
     } catch (const BuildError& error) {
         progress.Finish();
         sayFailures();
-        say(error.what());
+        say(ErrorLine(error));
         return kFailed;
     }
     progress.Finish();
@@ -238,23 +450,6 @@ int Run(const Options& options) {
     const bool failed = outcome.import && !outcome.import->failed.empty();
     if (outcome.end == AlbumOutcome::End::Stopped) {
         return StoppedIn(progress, outcome, listed);
-    }
-    if (outcome.end == AlbumOutcome::End::Refused) {
-        SayRefusal(say, outcome.check, options.source, options.dest);
-        return kFailed;
-    }
-    if (outcome.end == AlbumOutcome::End::ImportIncomplete) {
-        if (stopSignal.load() != 0) {
-            return StoppedIn(progress, outcome, listed);
-        }
-        const auto count = static_cast<unsigned long>(outcome.import->failed.size());
-        say(Format(cli::TranslatePlural("%lu file was not copied, so the pages were not written",
-                                        "%lu files were not copied, so the pages were not written",
-                                        count),
-                   count));
-        say(Tr("fix the cause (for a full disk, make room) and run the same command "
-               "again; --keep-going writes the pages anyway"));
-        return kFailed;
     }
     // A signal that came after the last check still means: stop what runs this.
     if (stopSignal.load() != 0) {
@@ -277,7 +472,7 @@ int main(int argc, char** argv) {
     try {
         return Run(line.options);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+        std::fprintf(stderr, "%s: %s\n", kProgram, PrintableName(error.what()).c_str());
         return kFailed;
     }
 }

@@ -14,14 +14,17 @@ namespace vernisel {
 // A folder that cannot be read gives an empty list.
 //   POSIX: hidden is a name beginning with "."; system files are FIFOs, sockets and
 //   device nodes, which are never opened; a symlink counts as what it points to and a
-//   broken one is not listed.
+//   broken one is not listed. On a disk that keeps Windows' attributes and whose
+//   driver shows them (FAT and exFAT through the kernel, NTFS through ntfs-3g or
+//   ntfs3, SMB shares through cifs), the files marked hidden or system are left out
+//   too, so that one folder gives the same list on both systems.
 //   Windows: hidden and system are the files' attributes (read-only and archived
 //   files are listed); a link is listed as the entry it is, as the folder list does.
 NameList ListSourceFiles(const std::string& folder);
 
 // The subfolders of a folder (a symlink to a folder counts as one), hidden ones left
-// out (on Windows system ones too), in the order of SortNames. A folder that cannot
-// be read gives an empty list.
+// out (system ones too, on Windows and on the disks above), in the order of SortNames.
+// A folder that cannot be read gives an empty list.
 std::vector<std::string> ListSubfolders(const std::string& folder);
 
 // The form in which the folder lists report a folder: absolute (a relative path is

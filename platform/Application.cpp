@@ -1,14 +1,29 @@
 // The application object's parts that are the same on every system: the forms it
-// owns, its settings, its texts and the error display. The system's side is in the
-// system's folder.
+// owns, its settings, the help page's lookup, the error display and the messages made
+// of the words the program hands in. The system's side is in the system's folder.
 #include "platform/Application.h"
 
+#include "platform/ControlRules.h"
 #include "platform/Form.h"
 #include "platform/MessageTexts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vernisel {
+
+namespace {
+
+// How this system writes a path: the help page's places are formed in it.
+#if defined(_WIN32)
+constexpr PathStyle kPathStyle = PathStyle::Windows;
+constexpr const char* kSeparators = "\\/";
+#else
+constexpr PathStyle kPathStyle = PathStyle::Posix;
+constexpr const char* kSeparators = "/";
+#endif
+
+} // namespace
 
 TApplication* Application = nullptr;
 
@@ -42,12 +57,49 @@ void TApplication::SetHelpSearchFolders(std::vector<std::string> folders) {
     helpSearchFolders_ = std::move(folders);
 }
 
-std::string TApplication::HelpNotFoundText(const std::vector<std::string>& lookedAt) {
-    return vernisel::HelpNotFoundText(lookedAt);
+void TApplication::SetWords(Words words) {
+    words_ = std::move(words);
 }
 
-std::string TApplication::HelpNotOpenedText(const std::string& page) {
-    return vernisel::HelpNotOpenedText(page);
+std::vector<std::string> TApplication::HelpFileCandidates() const {
+    std::vector<std::string> candidates;
+    if (helpFile_.empty()) {
+        return candidates;
+    }
+    candidates.push_back(helpFile_);
+    const std::size_t slash = helpFile_.find_last_of(kSeparators);
+    const std::string name = slash == std::string::npos ? helpFile_ : helpFile_.substr(slash + 1);
+    for (const std::string& folder : helpSearchFolders_) {
+        if (folder.empty()) {
+            continue;
+        }
+        const std::string candidate = JoinFolder(folder, name, kPathStyle);
+        if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end()) {
+            candidates.push_back(candidate);
+        }
+    }
+    return candidates;
+}
+
+void TApplication::ShowHelp() {
+    const std::vector<std::string> candidates = HelpFileCandidates();
+    if (candidates.empty()) {
+        return; // no help file set: the program has no help
+    }
+    for (const std::string& candidate : candidates) {
+        if (IsFile(candidate)) {
+            // The answer may come seconds later, when the opener gives up.
+            OpenDocument(candidate, [candidate] {
+                if (Application != nullptr) {
+                    Application->ShowMessage(
+                        HelpNotOpenedText(Application->words_.helpNotOpened, candidate),
+                        MessageKind::Information);
+                }
+            });
+            return;
+        }
+    }
+    ShowMessage(HelpNotFoundText(words_.helpNotFound, candidates), MessageKind::Information);
 }
 
 std::string TApplication::ErrorDisplayText(std::string_view message) {
@@ -70,7 +122,7 @@ std::size_t TApplication::Choose(std::string_view text, const std::vector<std::s
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    ShowError(error.what());
+    ShowError(ErrorWords ? ErrorWords(error) : std::string(error.what()));
 }
 
 void TApplication::ShowError(std::string_view message) {

@@ -34,6 +34,7 @@ public:
     void SetTitle(std::string title);
     const std::string& Title() const { return title_; }
     // The program's version and icon (a resource's name), as the desktop shows them.
+    // On Win32 they do nothing: the program's version and icon resources carry them.
     void SetVersion(std::string_view version);
     void SetIcon(std::string_view resource);
 
@@ -58,8 +59,9 @@ public:
 
     // Long work: serves the windows while stillRunning() says so. They repaint and
     // answer the desktop, but only `allowed` (when not null) takes input: clicks,
-    // keys, the wheel and the close box of every other window are dropped. Whoever
-    // ends the work calls Wake() so that the loop looks again.
+    // keys, the wheel and the close box of every other window are dropped (on Win32
+    // every other form is disabled until the work ends). Whoever ends the work calls
+    // Wake() so that the loop looks again.
     void RunWhile(const std::function<bool()>& stillRunning, const Form* allowed);
     // Makes RunWhile look at its state again; safe from any thread.
     void Wake();
@@ -80,12 +82,23 @@ public:
     // no program takes the page (no browser, or one that will not start), a message
     // says where the page is, to be opened by hand.
     void ShowHelp();
-    // The texts of those messages.
-    static std::string HelpNotFoundText(const std::vector<std::string>& lookedAt);
-    static std::string HelpNotOpenedText(const std::string& page);
 
-    // The error display: ErrorDisplayText of the message with the stop icon.
+    // The words of the messages the application shows of its own, handed in by the
+    // program. Each message is its words, then the path or paths it names, one a line.
+    struct Words {
+        std::string helpNotFound;  // F1 found no help page; the places looked at follow
+        std::string helpNotOpened; // no program took the help page; its path follows
+        // The answers of a Question where the system's box has no words of its own.
+        std::string yes;
+        std::string no;
+    };
+    void SetWords(Words words);
+
+    // The error display: ErrorDisplayText of the error's words with the stop icon.
     void ShowException(const std::exception& error);
+    // The words of an error for the error display: the error's message unless the
+    // program words it (an error that carries a reason as data).
+    std::function<std::string(const std::exception& error)> ErrorWords;
     void ShowError(std::string_view message);
     // The message, with "." appended when it is not empty and its last character's
     // code is above that of ".".
@@ -93,7 +106,9 @@ public:
 
     // The one message display: a box captioned with the title, over the active window.
     // Information, Warning and Error have one OK button and give true; a Question has
-    // yes and no (Esc and the close box: no) and tells whether yes was chosen.
+    // yes and no and tells whether yes was chosen. On Qt its buttons are Words' yes
+    // and no, and Esc and the close box answer no; on Win32 it is the system's yes-or-no
+    // box, with the system's words.
     enum class MessageKind { Information, Warning, Error, Question };
     bool ShowMessage(std::string_view text, MessageKind kind);
     // A question with buttons of its own words, yes first, no the default (Enter
@@ -123,9 +138,14 @@ private:
     // The question box of Ask and Choose: defined per system.
     std::size_t ShowChoice(std::string_view text, const std::vector<std::string>& answers,
                            std::size_t defaultAnswer, std::size_t cancelAnswer);
-    // Hands the title and the help file to the system's side, where it keeps its own:
-    // defined per system.
+    // Hands the title to the system's side, where it keeps its own (Win32 captions its
+    // boxes with it): defined per system.
     void PassSettingsOn();
+    // The help page's part of the system: whether path names a file, and opening it
+    // with the desktop's program for it, calling failed (maybe later) when none takes
+    // it. Defined per system.
+    static bool IsFile(const std::string& path);
+    static void OpenDocument(const std::string& path, std::function<void()> failed);
     // Destroys the forms and gives `Application` back to the one before: the first
     // part of the destructor, before the system's side goes.
     void Leave();
@@ -134,6 +154,7 @@ private:
     std::string title_;
     std::string helpFile_;
     std::vector<std::string> helpSearchFolders_;
+    Words words_;
     std::vector<std::unique_ptr<Form>> forms_;
     TApplication* previous_ = nullptr;
     bool terminated_ = false;

@@ -103,4 +103,31 @@ std::string StepCountText(const std::string& text, int delta, const CountReader&
     return std::to_string(static_cast<std::int64_t>(value) + delta);
 }
 
+std::optional<std::size_t> NextFocus(const std::vector<FocusStop>& stops, std::size_t from,
+                                     bool forward) {
+    const std::size_t count = stops.size();
+    const auto groupHasChecked = [&stops](int group) {
+        for (const FocusStop& stop : stops) {
+            if (stop.radioGroup == group && stop.takesFocus && stop.checked) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto lands = [&](std::size_t i) {
+        const FocusStop& stop = stops[i];
+        return stop.takesFocus &&
+               (stop.radioGroup < 0 || stop.checked || !groupHasChecked(stop.radioGroup));
+    };
+    // From no control, the walk starts just before the first (after the last).
+    const std::size_t start = from < count ? from : (forward ? count - 1 : 0);
+    for (std::size_t step = 1; step <= count; ++step) {
+        const std::size_t i = forward ? (start + step) % count : (start + count - step) % count;
+        if (lands(i)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace vernisel

@@ -7,6 +7,8 @@
 
 #include "platform/Types.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +39,25 @@ bool IsCountFieldChar(char32_t c, char32_t decimalSeparator);
 // does not read), plus delta, in decimal. There is no limit: a step past the 32-bit
 // range gives a text that the count conversion refuses, as typing it would.
 std::string StepCountText(const std::string& text, int delta, const CountReader& read);
+
+// A control of a form as the focus sees it, the form's controls in their tab order.
+struct FocusStop {
+    // A tab stop that is enabled and shown.
+    bool takesFocus = false;
+    // Radio buttons: the same number for the buttons of one group, -1 for other controls.
+    int radioGroup = -1;
+    bool checked = false;
+};
+
+// Where the focus goes from the control at `from` when it moves on (Tab) or back
+// (Shift+Tab): the nearest control after it (before it) that takes the focus, round
+// the end of the form; from no control (npos), the first (last) one. As in Windows'
+// dialogs, the Tab keys enter a group of radio buttons at its checked button: the
+// others of a group that has one are skipped, so that the keyboard never lands on a
+// choice the user did not make (Space there would make it). The control at `from`
+// itself is chosen only when no other takes the focus and it still does. Nothing when
+// no control takes the focus.
+std::optional<std::size_t> NextFocus(const std::vector<FocusStop>& stops, std::size_t from,
+                                     bool forward);
 
 } // namespace vernisel

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,13 +21,21 @@ public:
     Control& operator=(const Control&) = delete;
 
     Form& Parent() const { return parent_; }
+    // Disabled or hidden while it has the focus, the control first hands the focus on
+    // to the next control in the form's tab order (Form::FocusNext), as a dialog does.
     void SetEnabled(bool enabled);
     bool Enabled() const;
     void SetVisible(bool visible);
     bool Visible() const;
     void SetText(std::string_view text);
     std::string Text() const;
+    // Gives the control the focus, drawn as the keyboard's; a form not active now gives
+    // it the control when it is activated again.
     void SetFocus();
+    // Whether the control has its form's focus (the focus the form has when active).
+    bool Focused() const;
+    // Whether Tab stops at the control when it is enabled and shown.
+    bool TabStop() const;
     // Makes the font just small enough that the control's text shows whole within its
     // fixed size: the layouts were made for a narrower font than the systems have.
     // margin: pixels kept free beside the text, where the system does not know them.
@@ -40,9 +49,17 @@ protected:
     Control(Form& parent, std::unique_ptr<Native> native);
 
 private:
+    // The system's side of SetEnabled and SetVisible.
+    void SetSystemEnabled(bool enabled);
+    void SetSystemVisible(bool visible);
+
     Form& parent_;
     std::unique_ptr<Native> native_;
 };
+
+// Fits each control's text (Control::FitText), then gives them all the smallest of
+// their fonts, so that texts of one kind (the links of a window) are drawn alike.
+void FitTextAlike(std::initializer_list<Control*> controls);
 
 class Button : public Control {
 public:
@@ -83,7 +100,11 @@ public:
                 bool startsGroup = false);
     bool Checked() const;
     void SetChecked(bool checked);
+    bool StartsGroup() const { return startsGroup_; }
     std::function<void()> OnClick;
+
+private:
+    bool startsGroup_;
 };
 
 // Shows a JPEG picture; the control takes the picture's size.

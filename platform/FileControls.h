@@ -41,6 +41,9 @@ public:
     // Whether the folder is on the disk now. A chosen folder that goes is not
     // replaced by the folder above it: the list shows it as missing.
     bool DirectoryExists() const;
+    // The words for a chosen folder that has gone, handed in by the window: a mark put
+    // after its name, and (where the list has a tip) the tip's words before its path.
+    void SetMissingWords(const std::string& mark, const std::string& tip);
 
     std::function<void()> OnChange;
 };

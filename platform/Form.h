@@ -45,6 +45,8 @@ public:
     void SetHelpContext(int context);
     int HelpContext() const;
 
+    // Shows the form with the focus on its first control that takes it, unless one has
+    // it already.
     void Show();
     void Hide();
     bool Visible() const;
@@ -72,6 +74,16 @@ public:
         return raw;
     }
 
+    // The keyboard's way through the controls, the same on every system (NextFocus in
+    // platform/ControlRules.h): the controls in the order they were made, those that
+    // take the focus. Moves the focus on (Tab) or back (Shift+Tab); false when no
+    // control takes it.
+    bool FocusNext(bool forward);
+    // The control with the form's focus; null when none has it.
+    Control* FocusedControl() const;
+    // Gives the first control that takes the focus the focus, unless a control has it.
+    void FocusFirstControl();
+
     // The system's side: defined per system.
     struct Native;
     Native& GetNative() const { return *native_; }
@@ -81,6 +93,14 @@ protected:
     explicit Form(std::unique_ptr<Native> native);
 
 private:
+    friend class Control;
+    // Before the focused control is disabled or hidden: the focus goes on to the next
+    // control that takes it, or to the form itself when none does, so that its keys
+    // (Tab, Enter, Esc, F1) still reach it.
+    void MoveFocusOff(const Control& leaving);
+    // The system's side: the form takes the keyboard itself, no control has it.
+    void FocusItself();
+
     std::unique_ptr<Native> native_;
     std::vector<std::unique_ptr<Control>> controls_;
     PopupMenu* popupMenu_ = nullptr;

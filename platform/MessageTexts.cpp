@@ -2,18 +2,16 @@
 
 namespace vernisel {
 
-std::string HelpNotFoundText(const std::vector<std::string>& lookedAt) {
-    std::string text = "Файл справки не найден. Он искался здесь:";
+std::string HelpNotFoundText(std::string_view words, const std::vector<std::string>& lookedAt) {
+    std::string text(words);
     for (const std::string& place : lookedAt) {
         text.append("\n").append(place);
     }
     return text;
 }
 
-std::string HelpNotOpenedText(const std::string& page) {
-    return "Не удалось открыть справку: нет программы, которая показала бы её.\n"
-           "Откройте этот файл в браузере:\n" +
-           page;
+std::string HelpNotOpenedText(std::string_view words, const std::string& page) {
+    return std::string(words) + "\n" + page;
 }
 
 std::string ErrorDisplayText(std::string_view message) {

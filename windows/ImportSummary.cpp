@@ -1,8 +1,11 @@
 #include "windows/ImportSummary.h"
 
+#include "builder/Paths.h"
 #include "builder/ProgressTexts.h"
 #include "platform/Application.h"
 #include "windows/Words.h"
+
+#include <algorithm>
 
 namespace vernisel {
 namespace {
@@ -20,26 +23,57 @@ std::string Files(std::uint64_t n) {
     return std::to_string(n) + " файлов";
 }
 
+// "1 изображение", "2 изображения", "5 изображений".
+std::string Images(std::uint64_t n) {
+    const std::uint64_t lastTwo = n % 100;
+    const std::uint64_t last = n % 10;
+    if (last == 1 && lastTwo != 11) {
+        return std::to_string(n) + " изображение";
+    }
+    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) {
+        return std::to_string(n) + " изображения";
+    }
+    return std::to_string(n) + " изображений";
+}
+
 } // namespace
 
 std::string ImportFailureText(const ImportReport& report) {
     if (report.failed.empty()) {
         return {};
     }
-    std::string text = "Не удалось скопировать " + Files(report.failed.size()) + ":";
+    // One cause for every file (no descriptor left, no access, a full disk) is said
+    // once, before the names.
+    const CopyFailure first = report.failed.front().reason;
+    const bool oneCause =
+        report.failed.size() > 1 &&
+        std::all_of(report.failed.begin(), report.failed.end(),
+                    [first](const ImportProblem& problem) { return problem.reason == first; });
+    std::string text = "Не удалось скопировать " + Files(report.failed.size());
+    text += oneCause ? ", у всех одна причина: " + std::string(DescribeFailure(first)) + "." : ":";
     const std::size_t named = std::min(report.failed.size(), kFailuresNamed);
     for (std::size_t i = 0; i < named; ++i) {
         const ImportProblem& problem = report.failed[i];
-        // The name as the file system gives it; the message display reads it as UTF-8.
-        text.append("\n")
-            .append(problem.name)
-            .append(" — ")
-            .append(DescribeFailure(problem.reason));
+        // The name as the file system gives it (the message display reads it as UTF-8),
+        // a control character in it written out, so that it cannot break the list.
+        text.append("\n").append(PrintableName(problem.name));
+        if (!oneCause) {
+            text.append(" — ").append(DescribeFailure(problem.reason));
+        }
     }
     if (report.failed.size() > named) {
         text += "\nи ещё " + Files(report.failed.size() - named) + ".";
     }
     return text;
+}
+
+std::string NothingToCopyText(const ImportReport& report, std::size_t listed) {
+    if (listed == 0 || report.cancelled || report.copied != 0 || !report.failed.empty() ||
+        report.skipped != listed) {
+        return {};
+    }
+    return listed == 1 ? std::string("Единственное изображение уже в альбоме: копировать нечего.")
+                       : "Все " + Images(listed) + " уже в альбоме: копировать нечего.";
 }
 
 std::string ImportStoppedText(const ImportReport& report, std::size_t listed) {
@@ -71,15 +105,19 @@ std::string ImportOutcomeText(const ImportReport& report, std::size_t listed) {
 }
 
 void ShowImportOutcome(const ImportReport& report, std::size_t listed) {
-    const std::string text = ImportOutcomeText(report, listed);
-    if (!text.empty() && Application != nullptr) {
+    if (Application == nullptr) {
+        return;
+    }
+    if (const std::string text = ImportOutcomeText(report, listed); !text.empty()) {
         Application->ShowMessage(text, TApplication::MessageKind::Warning);
+    } else if (const std::string nothing = NothingToCopyText(report, listed); !nothing.empty()) {
+        Application->ShowMessage(nothing, TApplication::MessageKind::Information);
     }
 }
 
 std::string ImportRefusalText(const ImportCheck& check, const std::string& source,
                               const std::string& dest) {
-    const auto quoted = [](const std::string& path) { return "«" + path + "»"; };
+    const auto quoted = [](const std::string& path) { return "«" + PrintableName(path) + "»"; };
     switch (check.refusal) {
     case ImportRefusal::None:
         break;
@@ -110,21 +148,32 @@ std::string ImportRefusalText(const ImportCheck& check, const std::string& sourc
         return "В папку " + quoted(check.folder) + " нельзя записать: " + why +
                ". Ничего не скопировано.\nВыберите справа для коллекции другую папку.";
     }
+    case ImportRefusal::ForeignLink:
+        return DescribeForeignLink(check.folder, true);
     case ImportRefusal::AlbumMismatch: {
         const AlbumMismatch& m = check.mismatch;
-        std::string text = "Альбом в папке " + quoted(dest) +
-                           " сделан не из тех файлов, что сейчас лежат в папке " + quoted(source) +
-                           ".\nНомеров, на которых в альбоме не тот файл, что теперь на их месте в "
-                           "папке: " +
-                           std::to_string(m.numbers) + ". Первый — номер " +
-                           std::to_string(m.first) + ": в альбоме " + quoted(m.image);
-        text += m.listed.empty() ? ", а в папке теперь нет файла с таким номером."
-                                 : ", а на этом месте в папке теперь " + quoted(m.listed) + ".";
-        return text + "\nЕсли дополнить такой альбом, фотографии в нём перепутаются, поэтому "
-                      "ничего не скопировано. Выберите справа для коллекции новую папку.";
+        std::string text = "С тех пор как был сделан альбом в папке " + quoted(dest) +
+                           ", в папке " + quoted(source) +
+                           " добавили, удалили или переименовали файлы (или изменили какой-то "
+                           "из них).\nПервый номер, где они расходятся, — " +
+                           std::to_string(m.first) + ": в альбоме под этим номером изображение " +
+                           quoted(m.image);
+        text += m.listed.empty()
+                    ? ", а в папке теперь меньше файлов, и на этом месте нет никакого."
+                    : ", а на этом месте в папке теперь файл " + quoted(m.listed) + ".";
+        return text + "\nЕсли дополнить этот альбом, фотографии в нём перепутаются, поэтому "
+                      "ничего не скопировано.";
     }
     }
     return {};
+}
+
+std::string NewFolderOffer(const std::string& folder) {
+    if (folder.empty()) {
+        return "Выберите справа для коллекции новую папку.";
+    }
+    return "Можно создать рядом новую папку коллекции «" + folder +
+           "», выбрать её справа и скопировать все фотографии туда.";
 }
 
 std::string NoRoomQuestion(const ImportRoom& room) {

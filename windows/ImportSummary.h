@@ -21,12 +21,16 @@ std::string ImportFailureText(const ImportReport& report);
 // how to complete it. Empty when the import was not stopped.
 std::string ImportStoppedText(const ImportReport& report, std::size_t listed);
 
+// What the user is told after an import that found every listed file's image already
+// in the album: that nothing was to be copied. Empty otherwise.
+std::string NothingToCopyText(const ImportReport& report, std::size_t listed);
+
 // Everything the user is told after an import of listed files, in one text: the stop
 // first, then the files not copied. Empty when there is nothing to tell.
 std::string ImportOutcomeText(const ImportReport& report, std::size_t listed);
 
-// Shows ImportOutcomeText in one message box with the warning icon; nothing when the
-// text is empty.
+// Shows ImportOutcomeText in one message box with the warning icon, or else
+// NothingToCopyText with the information icon; nothing when both are empty.
 void ShowImportOutcome(const ImportReport& report, std::size_t listed);
 
 // What the user is told when the checks before an import refuse it: what is wrong,
@@ -34,6 +38,11 @@ void ShowImportOutcome(const ImportReport& report, std::size_t listed);
 // the folders chosen.
 std::string ImportRefusalText(const ImportCheck& check, const std::string& source,
                               const std::string& dest);
+
+// The way out of an album that no longer matches its photographs, for the end of
+// its refusal: a new collection folder (the path of the one that would be made), or,
+// when none can be made beside the chosen one (folder empty), to choose one.
+std::string NewFolderOffer(const std::string& folder);
 
 // What the user is asked before an import whose copies will not fit: both figures, and
 // whether to start anyway.

@@ -6,6 +6,7 @@
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
+#include "windows/Words.h"
 
 namespace vernisel {
 
@@ -17,6 +18,8 @@ void StartUp() {
     // Not installed, the program finds its help page beside itself or in the sources.
     Application->SetHelpSearchFolders({ProgramFolder(), kSourceHelpFolder});
     Application->SetTitle("Vernisel");
+    Application->SetWords(ApplicationWords());
+    Application->ErrorWords = ErrorWords;
     // The first form created is the main window; Form2 takes Form1's menu, and makes the
     // collection in the folder chosen in Form1.
     Form1 = Application->CreateForm<TForm1>();

@@ -6,6 +6,7 @@
 #include "windows/LongWork.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
+#include "windows/Words.h"
 
 namespace vernisel {
 
@@ -51,6 +52,7 @@ void TForm1::CreateSide(int offset, const std::vector<std::string>& heading, con
     folders = Add<FolderList>(Bounds{16 + offset, 72, 145, 97});
     folders->SetColor(kSelectorColor);
     folders->SetItemHeight(16);
+    folders->SetMissingWords(std::string(kMissingFolderMark), std::string(kMissingFolderTip));
 
     button = Add<Button>(Bounds{16 + offset, 184, 145, 25}, action);
 
@@ -113,6 +115,16 @@ void TForm1::Button1Click() {
     ShowImportOutcome(report, sequence.Order().files.size());
 }
 
+namespace {
+
+// The last part of a folder path, as the user sees it in the folder list.
+std::string FolderName(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+} // namespace
+
 bool TForm1::ImportAllowed(AlbumSequence& sequence) {
     const ImportCheck* check = nullptr;
     {
@@ -122,9 +134,40 @@ bool TForm1::ImportAllowed(AlbumSequence& sequence) {
     if (check->ok()) {
         return true;
     }
-    Application->ShowMessage(
-        ImportRefusalText(*check, sequence.Order().source, sequence.Order().dest),
-        TApplication::MessageKind::Warning);
+    const std::string text =
+        ImportRefusalText(*check, sequence.Order().source, sequence.Order().dest);
+    if (check->refusal != ImportRefusal::AlbumMismatch) {
+        Application->ShowMessage(text, TApplication::MessageKind::Warning);
+        return false;
+    }
+    // The way out: the whole album again in a new folder beside the chosen one.
+    const std::string beside = FreeFolderBeside(sequence.Order().dest);
+    if (beside.empty()) {
+        Application->ShowMessage(text + "\n\n" + NewFolderOffer(beside),
+                                 TApplication::MessageKind::Warning);
+        return false;
+    }
+    enum Answer : std::size_t { MakeNewFolder, DoNothing };
+    const std::size_t answer = Application->Choose(
+        text + "\n\n" + NewFolderOffer(beside), {"Создать «" + FolderName(beside) + "»", "Отмена"},
+        MakeNewFolder, DoNothing);
+    if (answer != MakeNewFolder) {
+        return false;
+    }
+    const std::string made = MakeFolderBeside(sequence.Order().dest);
+    if (made.empty()) {
+        Application->ShowMessage("Не удалось создать папку «" + beside +
+                                     "». Ничего не скопировано.",
+                                 TApplication::MessageKind::Warning);
+        return false;
+    }
+    DirectoryListBox2->SetDirectory(made);
+    if (DirectoryListBox2->Directory() != made) {
+        ShowFolderGone(made);
+        return false;
+    }
+    // The import again, from the checks on, into the new folder.
+    Button1Click();
     return false;
 }
 

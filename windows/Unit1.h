@@ -52,8 +52,10 @@ private:
     // The buttons as the stage has them.
     void UpdateButtons();
     // Whether the import may start at all (AlbumSequence::CheckImport): where it may
-    // not, the user is told why and what to do, and the window stays as it was.
-    static bool ImportAllowed(AlbumSequence& sequence);
+    // not, the user is told why and what to do, and the window stays as it was. An
+    // album that no longer matches its photographs offers a new folder beside the
+    // chosen one: made, chosen on the right and imported into (then false as well).
+    bool ImportAllowed(AlbumSequence& sequence);
     // Where a folder list highlights a folder other than its chosen one (a single
     // click highlights, only a double click chooses), asks which are meant before
     // anything is made: the highlighted folders, which are then chosen as a double

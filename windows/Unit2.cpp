@@ -1,9 +1,16 @@
 #include "windows/Unit2.h"
 
+#include "builder/AlbumImages.h"
 #include "builder/AlbumSequence.h"
 #include "builder/CountConversion.h"
+#include "platform/Application.h"
+#include "platform/BusyCursor.h"
+#include "windows/AlbumQuestions.h"
 #include "windows/LongWork.h"
 #include "windows/Unit1.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace vernisel {
 
@@ -71,7 +78,58 @@ AlbumOrder TForm2::Order() const {
     return order;
 }
 
+bool TForm2::SettleCount(std::int32_t& count) {
+    const std::string folder = collectionFolder_();
+    std::uint64_t images = 0;
+    {
+        const BusyCursor busy;
+        images = CountAlbumImages(folder);
+    }
+    if (FitOfCount(count, images) == CountFit::Same) {
+        return true;
+    }
+    if (kept_ && kept_->count == count && kept_->images == images && kept_->folder == folder) {
+        return true;
+    }
+    const std::size_t answer = Application->Choose(
+        CountQuestion(count, images), CountAnswers(count, images), TakeAlbumCount, DoNothing);
+    if (answer == DoNothing) {
+        return false;
+    }
+    if (answer == KeepTypedCount) {
+        kept_ = KeptCount{count, images, folder};
+        return true;
+    }
+    // An album holds fewer images than a page number can count.
+    count = static_cast<std::int32_t>(std::min<std::uint64_t>(images, INT32_MAX));
+    Edit1->SetText(std::to_string(count));
+    return true;
+}
+
+bool TForm2::RoomForPages(bool startPage, std::optional<std::int32_t> pages) {
+    PagesRoom room;
+    {
+        const BusyCursor busy;
+        room =
+            MeasurePagesRoom(collectionFolder_(),
+                             startPage ? std::optional<std::string>(Edit1->Text()) : std::nullopt,
+                             RadioButton1->Checked(), pages);
+    }
+    return room.Fits() || Application->Ask(PagesRoomQuestion(room), "Начать запись", "Не начинать");
+}
+
 void TForm2::Button2Click() {
+    // A count that converts is looked at against the album, and the room is measured
+    // for the pages that will follow too; a count that does not convert writes a
+    // start page without pictures as it stands (with pictures it fails below).
+    std::int32_t count = 0;
+    const bool converts = TryStrToInt(Edit1->Text(), count);
+    if (converts && !SettleCount(count)) {
+        return; // nothing written, the buttons as they were
+    }
+    if (!RoomForPages(true, converts ? std::optional<std::int32_t>(count) : std::nullopt)) {
+        return;
+    }
     WorkProgress progress;
     AlbumSequence sequence(Order(), progress);
     // Stopped, the earlier start page stays whole and the buttons stay as they were.
@@ -83,10 +141,26 @@ void TForm2::Button2Click() {
 }
 
 void TForm2::Button1Click() {
+    // A count that does not convert stops here, before anything is asked or written.
+    std::int32_t count = StrToInt(Edit1->Text());
+    const std::string typed = Edit1->Text();
+    if (!SettleCount(count)) {
+        return;
+    }
+    // The count set to the album's: the start page must say it too.
+    const bool startPageAgain = Edit1->Text() != typed;
+    if (!RoomForPages(startPageAgain, count)) {
+        return;
+    }
     WorkProgress progress;
     AlbumSequence sequence(Order(), progress);
-    // A count that does not convert stops here, before any page is written.
-    const std::int32_t count = sequence.ConvertCount();
+    if (startPageAgain) {
+        if (!RunLongWork(progress, WorkStage::StartPage, [&] { sequence.WriteStartPage(); })) {
+            return;
+        }
+        state_ = {.countChanged = false, .startPageWritten = true};
+        UpdateButtons();
+    }
     // Stopped, the pages written so far stay and the program goes on, so that
     // "Готово" can be pressed again.
     if (!RunLongWork(progress, WorkStage::ImagePages, [&] { sequence.WritePages(count); })) {

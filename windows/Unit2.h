@@ -4,7 +4,9 @@
 #include "platform/Controls.h"
 #include "platform/Form.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vernisel {
@@ -39,12 +41,28 @@ private:
         bool startPageWritten = false;
     };
     void UpdateButtons();
+    // Asked before pages are written for count: when it differs from the images of the
+    // album, whether to take the album's number (then count and the count field are
+    // set to it), keep the count, or do nothing (false). A count kept for an album
+    // that has not changed since is not asked about again.
+    bool SettleCount(std::int32_t& count);
+    // Whether the start page (when startPage is set) and pages 1 .. pages (when given)
+    // may be written: they fit on the album's disk, or the user says to start anyway.
+    bool RoomForPages(bool startPage, std::optional<std::int32_t> pages);
     // The album as the window has it: the collection folder, the count as typed and
     // whether the start page shows the pictures.
     AlbumOrder Order() const;
 
     std::function<std::string()> collectionFolder_;
     State state_;
+    // The count the user chose to keep against the album's number of images, and that
+    // number then.
+    struct KeptCount {
+        std::int32_t count;
+        std::uint64_t images;
+        std::string folder;
+    };
+    std::optional<KeptCount> kept_;
 };
 
 extern TForm2* Form2;

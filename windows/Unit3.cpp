@@ -35,6 +35,8 @@ TForm3::TForm3() : Form(Border::ToolWindow) {
         link->SetTextColor(kLinkColor);
         link->SetHandCursor(true);
     }
+    // The two addresses in one size, whichever needed the smaller one to fit.
+    FitTextAlike({Label2, Label3});
 
     // The controls take a mouse press themselves, so it never reaches the window.
     Label2->OnClick = [this] { Label2Click(); };

@@ -1,5 +1,8 @@
 #include "windows/Words.h"
 
+#include "builder/Errors.h"
+#include "builder/Paths.h"
+
 namespace vernisel {
 
 std::string_view DescribeFailure(CopyFailure reason) {
@@ -22,6 +25,41 @@ std::string_view DescribeFailure(CopyFailure reason) {
         break;
     }
     return "ошибка записи копии";
+}
+
+std::string ErrorWords(const std::exception& error) {
+    if (const auto* link = dynamic_cast<const ForeignLinkError*>(&error)) {
+        return DescribeForeignLink(link->link(), false);
+    }
+    std::string words = error.what();
+    if (const auto* create = dynamic_cast<const CreateFileError*>(&error)) {
+        switch (create->Reason()) {
+        case CreateFileReason::TooManyOpenFiles:
+            words += ": слишком много открытых файлов";
+            break;
+        case CreateFileReason::Unstated:
+            break;
+        }
+    }
+    return words;
+}
+
+TApplication::Words ApplicationWords() {
+    return {
+        .helpNotFound = "Файл справки не найден. Он искался здесь:",
+        .helpNotOpened = "Не удалось открыть справку: нет программы, которая показала бы её.\n"
+                         "Откройте этот файл в браузере:",
+        .yes = "Да",
+        .no = "Нет",
+    };
+}
+
+std::string DescribeForeignLink(const std::string& link, bool import) {
+    return "Ссылка «" + PrintableName(link) +
+           "» принадлежит другому пользователю, и программа по ней не идёт: через неё ничего не "
+           "записано." +
+           (import ? " Ничего не скопировано." : "") +
+           "\nЗамените ссылку своей папкой или файлом либо выберите для коллекции другую папку.";
 }
 
 } // namespace vernisel

@@ -2,7 +2,11 @@
 
 #include "builder/ImageImport.h"
 #include "builder/ProgressTexts.h"
+#include "platform/Application.h"
 
+#include <exception>
+
+#include <string>
 #include <string_view>
 
 namespace vernisel {
@@ -30,5 +34,22 @@ inline constexpr ProgressWords kRussianWords{
 
 // Why a listed file got no image, for a person: "файл менялся во время копирования".
 std::string_view DescribeFailure(CopyFailure reason);
+
+// The error display's words for an error: its message, and after it the reason that a
+// builder error carries as data ("Cannot create file %s: слишком много открытых файлов").
+std::string ErrorWords(const std::exception& error);
+
+// The application's own messages and answers, in the windows' language.
+TApplication::Words ApplicationWords();
+
+// A chosen folder gone from the disk: the mark after its name in the folder list, and
+// the words before its path in the list's tip.
+inline constexpr std::string_view kMissingFolderMark = " (нет на диске)";
+inline constexpr std::string_view kMissingFolderTip = "Этой папки больше нет на диске: ";
+
+// Why the work stopped before a symbolic link of another user (ForeignLinkError, or the
+// import's check, then saying that nothing was copied), naming it: "Ссылка «…»
+// принадлежит другому пользователю…", and what to do.
+std::string DescribeForeignLink(const std::string& link, bool import);
 
 } // namespace vernisel

@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vernisel::fs {
 
@@ -105,6 +107,108 @@ Folder OpenFolder(const std::string& path) {
     return Folder(std::move(folder), path);
 }
 
+bool posix::MayFollowLinkOf(unsigned uid) {
+    return uid == 0 || uid == ::geteuid();
+}
+
+namespace {
+
+// The path of name in the folder at walked, as a message names it.
+std::string Below(const std::string& walked, const std::string& name) {
+    std::string path;
+    path.reserve(walked.size() + 1 + name.size());
+    path.append(walked);
+    if (!path.empty() && path.back() != '/')
+        path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+// Puts the parts of path between its slashes in front of parts, in order.
+void PutInFront(std::string_view path, std::vector<std::string>& parts) {
+    std::vector<std::string> front;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at)
+            front.emplace_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    // parts is kept last part first, so that the next one is taken from its end.
+    parts.insert(parts.end(), front.rbegin(), front.rend());
+}
+
+} // namespace
+
+// Walks the path a part at a time, each opened from the folder before without following
+// a link (O_NOFOLLOW); a link found on the way is looked at (its owner) before it is
+// read and its target walked in the same way. So no link is followed that was not
+// looked at, even one put in place of a folder while the walk goes on.
+Folder OpenFolderToWrite(const std::string& path, Status& error, std::string& link) {
+    constexpr int kHops = 40; // as the system allows
+    const bool absolute = path.starts_with('/');
+    File at = Adopt(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string walked = absolute ? "/" : "";
+    std::vector<std::string> parts;
+    PutInFront(path, parts);
+    int hops = 0;
+    std::string target(256, '\0');
+    while (at && !parts.empty()) {
+        const std::string part = std::move(parts.back());
+        parts.pop_back();
+        if (part == ".")
+            continue;
+        File next =
+            Adopt(::openat(Fd(at), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next) {
+            at = std::move(next);
+            walked = Below(walked, part);
+            continue;
+        }
+        struct stat st {};
+        if ((errno != ENOTDIR && errno != ELOOP) ||
+            ::fstatat(Fd(at), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(st.st_mode)) {
+            error = LastFailure();
+            return {};
+        }
+        if (!posix::MayFollowLinkOf(st.st_uid)) {
+            error = Status(ErrorKind::ForeignLink, 0);
+            link = Below(walked, part);
+            return {};
+        }
+        ssize_t n = 0;
+        while ((n = ::readlinkat(Fd(at), part.c_str(), target.data(), target.size())) ==
+               static_cast<ssize_t>(target.size()))
+            target.resize(target.size() * 2);
+        // The link read must be the one looked at: one put in its place meanwhile is
+        // looked at again.
+        struct stat again {};
+        if (n < 0 || ++hops > kHops ||
+            ::fstatat(Fd(at), part.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+            again.st_ino != st.st_ino || again.st_dev != st.st_dev) {
+            error = n < 0 ? LastFailure() : posix::Failure(ELOOP);
+            return {};
+        }
+        const std::string_view to(target.data(), static_cast<std::size_t>(n));
+        if (to.starts_with('/')) {
+            at = Adopt(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            walked.assign(1, '/');
+        }
+        PutInFront(to, parts);
+    }
+    if (!at) {
+        error = LastFailure();
+        return {};
+    }
+    // Opened for reading where it may be read (to list and sync it), else for naming only.
+    File folder = Adopt(::openat(Fd(at), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder && errno != EACCES) {
+        error = LastFailure();
+        return {};
+    }
+    return Folder(folder ? std::move(folder) : std::move(at), path);
+}
+
 bool ListNames(const Folder& folder, const std::function<void(std::string_view)>& found) {
     // The listing gets its own descriptor, so that it neither moves nor closes folder's.
     const int fd = ::openat(Fd(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -132,6 +236,16 @@ Status FreeBytes(const std::string& folder, std::uint64_t& bytes) {
     if (::statvfs(folder.c_str(), &st) != 0)
         return LastFailure();
     bytes = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    return {};
+}
+
+Status AllocationUnit(const std::string& folder, std::uint64_t& bytes) {
+    struct statvfs st {};
+    if (::statvfs(folder.c_str(), &st) != 0)
+        return LastFailure();
+    // The fundamental block: what a file's size is counted in (f_bsize is only the
+    // preferred size of a transfer).
+    bytes = st.f_frsize;
     return {};
 }
 
@@ -230,16 +344,42 @@ Source OpenSource(const Folder& folder, const std::string& name) {
     return source;
 }
 
+namespace {
+
+Timestamp TimeOf(const struct statx_timestamp& t) {
+    return {t.tv_sec, static_cast<std::int32_t>(t.tv_nsec)};
+}
+
+} // namespace
+
+// Asked of the file system itself each time (AT_STATX_FORCE_SYNC): FUSE keeps a file's
+// attributes for a while (a second, bindfs's default) and a network client for longer,
+// so fstat there may give the size and times from before a write made beneath the view
+// or on another machine; measured through bindfs, the change time seen by fstat stayed
+// as it was until 1.2 s after the write. Local file systems answer from the inode, as
+// fstat does.
 Status StateOf(const File& file, FileState& state) {
-    struct stat st {};
-    if (::fstat(Fd(file), &st) != 0)
-        return LastFailure();
-    state.id.volume = st.st_dev;
-    state.id.number = {st.st_ino, 0};
-    state.size = static_cast<std::uint64_t>(st.st_size);
-    state.accessed = {st.st_atim.tv_sec, static_cast<std::int32_t>(st.st_atim.tv_nsec)};
-    state.modified = {st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
-    state.changed = {st.st_ctim.tv_sec, static_cast<std::int32_t>(st.st_ctim.tv_nsec)};
+    struct statx st {};
+    if (::statx(Fd(file), "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &st) != 0) {
+        if (errno != ENOSYS)
+            return LastFailure();
+        struct stat old {};
+        if (::fstat(Fd(file), &old) != 0)
+            return LastFailure();
+        st.stx_dev_major = ::major(old.st_dev);
+        st.stx_dev_minor = ::minor(old.st_dev);
+        st.stx_ino = old.st_ino;
+        st.stx_size = static_cast<std::uint64_t>(old.st_size);
+        st.stx_atime = {old.st_atim.tv_sec, static_cast<std::uint32_t>(old.st_atim.tv_nsec), 0};
+        st.stx_mtime = {old.st_mtim.tv_sec, static_cast<std::uint32_t>(old.st_mtim.tv_nsec), 0};
+        st.stx_ctime = {old.st_ctim.tv_sec, static_cast<std::uint32_t>(old.st_ctim.tv_nsec), 0};
+    }
+    state.id.volume = ::makedev(st.stx_dev_major, st.stx_dev_minor);
+    state.id.number = {st.stx_ino, 0};
+    state.size = st.stx_size;
+    state.accessed = TimeOf(st.stx_atime);
+    state.modified = TimeOf(st.stx_mtime);
+    state.changed = TimeOf(st.stx_ctime);
     return {};
 }
 

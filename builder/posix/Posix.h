@@ -38,6 +38,10 @@ inline bool FallBack(int error) {
 // on a file tells of every writer (Sync.cpp).
 bool LocalFileSystem(int fd);
 
+// Whether a symbolic link of the user uid is followed to write: one of this process's
+// user or of root.
+bool MayFollowLinkOf(unsigned uid);
+
 constexpr std::size_t kBufferSize = std::size_t{128} << 10;
 
 } // namespace vernisel::fs::posix

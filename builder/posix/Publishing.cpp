@@ -59,6 +59,20 @@ mode_t NewFileMode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+// Removes name from folder, asking again when the file system refuses for a moment:
+// through FUSE an unlink is a request to the daemon, which may fail and then succeed.
+// Gone already counts as removed.
+Status RemoveName(const Folder& folder, const std::string& name) {
+    constexpr int kTries = 3;
+    int error = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (::unlinkat(Fd(folder), name.c_str(), 0) == 0 || errno == ENOENT)
+            return {};
+        error = errno;
+    }
+    return posix::Failure(error);
+}
+
 struct SelfPath {
     explicit SelfPath(const File& file) {
         std::snprintf(text, sizeof text, "/proc/self/fd/%d", Fd(file));
@@ -140,9 +154,13 @@ Status FileMaker::Publish(Unpublished& file, const std::string& name) {
             return LastFailure();
         noReplaceRename_ = false;
     }
-    // A second name and the temporary one removed: a link, too, never replaces.
+    // A second name and the temporary one removed: a link, too, never replaces. Where
+    // the temporary name cannot be removed, the file stands whole under its name and
+    // under the hidden one too: that is reported, not passed over (Discard tries the
+    // hidden name once more, and the next run removes a leftover).
     if (::linkat(Fd(folder_), temp, Fd(folder_), name.c_str(), 0) == 0) {
-        ::unlinkat(Fd(folder_), temp, 0);
+        if (const Status removed = RemoveName(folder_, file.temp); !removed)
+            return removed;
         return published();
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
@@ -160,7 +178,7 @@ Status FileMaker::Publish(Unpublished& file, const std::string& name) {
 void FileMaker::Discard(Unpublished& file) {
     // Removed while still locked, so that no cleaner can mistake it for a leftover.
     if (!file.temp.empty())
-        ::unlinkat(Fd(folder_), file.temp.c_str(), 0);
+        RemoveName(folder_, file.temp);
     file.file = File();
     file.temp.clear();
 }

@@ -94,10 +94,16 @@ Existing LookAt(const Folder& folder, const std::string& name) {
     return e;
 }
 
-bool FollowLink(const std::string& path, std::string& target) {
+bool FollowLink(const std::string& path, std::string& target, std::string& foreign) {
     target = path;
     std::string link(256, '\0');
     for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            !posix::MayFollowLinkOf(st.st_uid)) {
+            foreign = target;
+            return false;
+        }
         const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
         if (n < 0)
             // Not a link (any more), or a link to nothing yet: that is the file.

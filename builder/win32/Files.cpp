@@ -162,6 +162,14 @@ Status MakeFolder(const std::string& path) {
     return LastFailure();
 }
 
+// Links and junctions are followed as the system follows them (see FollowLink).
+Folder OpenFolderToWrite(const std::string& path, Status& error, std::string&) {
+    Folder folder = OpenFolder(path);
+    if (!folder)
+        error = LastFailure();
+    return folder;
+}
+
 Folder OpenFolder(const std::string& path) {
     // Held open (others may still rename or remove it, as on POSIX systems) to know
     // that it is there and is a folder; files in it are named through its path.
@@ -199,6 +207,23 @@ Status FreeBytes(const std::string& folder, std::uint64_t& bytes) {
     if (!::GetDiskFreeSpaceExW(SystemPath(folder).c_str(), &available, nullptr, nullptr))
         return LastFailure();
     bytes = available.QuadPart;
+    return {};
+}
+
+Status AllocationUnit(const std::string& folder, std::uint64_t& bytes) {
+    // GetDiskFreeSpaceW takes the root of the volume only.
+    const std::wstring path = SystemPath(folder);
+    std::wstring root(path.size() + 2, L'\0');
+    if (!::GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size())))
+        return LastFailure();
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD clusters = 0;
+    if (!::GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                             &clusters))
+        return LastFailure();
+    bytes = std::uint64_t{sectorsPerCluster} * bytesPerSector;
     return {};
 }
 

@@ -60,7 +60,9 @@ Existing LookAt(const Folder& folder, const std::string& name) {
     return e;
 }
 
-bool FollowLink(const std::string& path, std::string& target) {
+// Links and junctions are followed as the system follows them: making one needs a
+// privilege (or developer mode) on Windows, and its owner is not looked at.
+bool FollowLink(const std::string& path, std::string& target, std::string&) {
     // The system follows the whole chain; what it ends at is the file.
     const File file = win32::Open(SystemPath(path), FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS);

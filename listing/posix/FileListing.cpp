@@ -12,10 +12,16 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <initializer_list>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 #include <unicode/uvernum.h>
@@ -50,6 +56,146 @@ bool Keep(int dirFd, const dirent* entry, Want want) {
         return false;
     }
 }
+
+// Windows' hidden and system attributes, where the folder's disk keeps them and its
+// driver shows them: the same folder then gives the same files on both systems, as the
+// Windows listing (like Explorer) leaves such files out. The way to ask is chosen once
+// per folder from its file system; on the others (ext4, btrfs, tmpfs, ...) nothing is
+// asked, so a folder of a million photographs costs one fstatfs more.
+class WindowsAttributes {
+public:
+    explicit WindowsAttributes(int dirFd) {
+        struct statfs fs {};
+        if (fstatfs(dirFd, &fs) != 0) {
+            return;
+        }
+        // f_type's width differs between architectures; the magic numbers are 32 bits.
+        switch (static_cast<std::uint32_t>(fs.f_type)) {
+        case MSDOS_SUPER_MAGIC: // vfat, msdos
+        case EXFAT_SUPER_MAGIC: // exfat, whose newer drivers answer FAT's ioctl
+            Choose(dirFd, {Way::FatIoctl});
+            break;
+        case kNtfs3Magic:
+            Choose(dirFd, {Way::NtfsAttribBe, Way::DosAttrib});
+            break;
+        case CIFS_SUPER_MAGIC:
+        case SMB2_SUPER_MAGIC:
+            Choose(dirFd, {Way::CifsDosAttrib});
+            break;
+        case FUSE_SUPER_MAGIC: // ntfs-3g, or a FAT driver that answers FAT's ioctl
+            Choose(dirFd, {Way::NtfsAttribBe, Way::FatIoctl});
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Whether the entry carries the hidden or the system attribute. An entry whose
+    // attributes cannot be read is kept: better listed than lost.
+    bool HiddenOrSystem(int dirFd, const std::string& folder, const char* name) const {
+        std::uint32_t attributes = 0;
+        switch (way_) {
+        case Way::None:
+            return false;
+        case Way::FatIoctl: {
+            // The ioctl needs the entry open. A link is not followed but kept: these
+            // disks have none, nor FIFOs, but O_NONBLOCK keeps an odd driver's from
+            // blocking the listing.
+            const int fd =
+                openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                return false;
+            }
+            const bool read = ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
+            close(fd);
+            if (!read) {
+                return false;
+            }
+            break;
+        }
+        default: {
+            // By name, without opening the entry (one request to a FUSE driver, not
+            // three), and a link's own attributes, as Windows judges a link.
+            const std::string path = folder + "/" + name;
+            unsigned char bytes[4] = {};
+            const ssize_t size = lgetxattr(path.c_str(), XattrName(way_), bytes, sizeof bytes);
+            if (!Decode(way_, size, bytes, attributes)) {
+                return false;
+            }
+            break;
+        }
+        }
+        return (attributes & (ATTR_HIDDEN | ATTR_SYS)) != 0;
+    }
+
+private:
+    enum class Way { None, FatIoctl, NtfsAttribBe, DosAttrib, CifsDosAttrib };
+
+    // The kernel's ntfs3, which <linux/magic.h> does not name.
+    static constexpr std::uint32_t kNtfs3Magic = 0x7366746e;
+
+    // The first way the folder itself answers is the one its entries are asked.
+    void Choose(int dirFd, std::initializer_list<Way> ways) {
+        for (const Way way : ways) {
+            std::uint32_t attributes = 0;
+            bool answers = false;
+            if (way == Way::FatIoctl) {
+                answers = ioctl(dirFd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
+            } else {
+                unsigned char bytes[4] = {};
+                answers = Decode(way, fgetxattr(dirFd, XattrName(way), bytes, sizeof bytes), bytes,
+                                 attributes);
+            }
+            if (answers) {
+                way_ = way;
+                return;
+            }
+        }
+    }
+
+    static const char* XattrName(Way way) {
+        switch (way) {
+        case Way::NtfsAttribBe:
+            return "system.ntfs_attrib_be";
+        case Way::DosAttrib:
+            return "system.dos_attrib";
+        case Way::CifsDosAttrib:
+            return "user.cifs.dosattrib";
+        default:
+            return "";
+        }
+    }
+
+    // The attributes from the bytes the extended attribute gave.
+    static bool Decode(Way way, ssize_t size, const unsigned char* bytes,
+                       std::uint32_t& attributes) {
+        switch (way) {
+        case Way::NtfsAttribBe: // ntfs-3g, and ntfs3 since Linux 6.2: four bytes, big-endian
+            if (size != 4) {
+                return false;
+            }
+            attributes = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+                         (std::uint32_t{bytes[2]} << 8) | bytes[3];
+            return true;
+        case Way::DosAttrib: // ntfs3: one byte
+            if (size != 1) {
+                return false;
+            }
+            attributes = bytes[0];
+            return true;
+        case Way::CifsDosAttrib: // cifs: the server's attributes, four bytes in host order
+            if (size != 4) {
+                return false;
+            }
+            std::memcpy(&attributes, bytes, sizeof attributes);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    Way way_ = Way::None;
+};
 
 struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }
@@ -168,12 +314,13 @@ NameList listing::Entries(const std::string& folder, Want want) {
         return names;
     }
     const int fd = dirfd(dir.get());
+    const WindowsAttributes attributes(fd);
     while (const dirent* entry = readdir(dir.get())) {
         // A leading dot marks a hidden name; "." and ".." go with it.
         if (entry->d_name[0] == '.') {
             continue;
         }
-        if (Keep(fd, entry, want)) {
+        if (Keep(fd, entry, want) && !attributes.HiddenOrSystem(fd, folder, entry->d_name)) {
             names.push_back(entry->d_name);
         }
     }

@@ -5,7 +5,6 @@
 #include "platform/qt/Shell.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
@@ -18,8 +17,8 @@ namespace vernisel {
 
 namespace {
 
-using qt::Q;
-using qt::S;
+using qt::ToQString;
+using qt::ToUtf8;
 
 // Keeps input away from the program's windows while long work runs: clicks, keys, the
 // wheel and the close box reach only the allowed window. Painting, the desktop's
@@ -102,11 +101,11 @@ void TApplication::PassSettingsOn() {
 }
 
 void TApplication::SetVersion(std::string_view version) {
-    QApplication::setApplicationVersion(Q(version));
+    QApplication::setApplicationVersion(ToQString(version));
 }
 
 void TApplication::SetIcon(std::string_view resource) {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vernisel/") + Q(resource)));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vernisel/") + ToQString(resource)));
 }
 
 int TApplication::Run() {
@@ -147,43 +146,12 @@ void TApplication::Post(std::function<void()> work) {
         qApp, [work = std::move(work)] { RunHandler(work); }, Qt::QueuedConnection);
 }
 
-std::vector<std::string> TApplication::HelpFileCandidates() const {
-    std::vector<std::string> candidates;
-    if (helpFile_.empty()) {
-        return candidates;
-    }
-    candidates.push_back(helpFile_);
-    const QString name = QFileInfo(Q(helpFile_)).fileName();
-    for (const std::string& folder : helpSearchFolders_) {
-        if (folder.empty()) {
-            continue;
-        }
-        const std::string candidate = S(QDir::cleanPath(QDir(Q(folder)).absoluteFilePath(name)));
-        if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end()) {
-            candidates.push_back(candidate);
-        }
-    }
-    return candidates;
+bool TApplication::IsFile(const std::string& path) {
+    return QFileInfo(ToQString(path)).isFile();
 }
 
-void TApplication::ShowHelp() {
-    const std::vector<std::string> candidates = HelpFileCandidates();
-    if (candidates.empty()) {
-        return; // no help file set: the program has no help
-    }
-    for (const std::string& candidate : candidates) {
-        if (QFileInfo(Q(candidate)).isFile()) {
-            // The answer may come seconds later, when the opener gives up.
-            ShellOpenFile(Q(candidate), [candidate] {
-                if (Application != nullptr) {
-                    Application->ShowMessage(HelpNotOpenedText(candidate),
-                                             MessageKind::Information);
-                }
-            });
-            return;
-        }
-    }
-    ShowMessage(HelpNotFoundText(candidates), MessageKind::Information);
+void TApplication::OpenDocument(const std::string& path, std::function<void()> failed) {
+    ShellOpenFile(ToQString(path), failed);
 }
 
 namespace {
@@ -191,7 +159,8 @@ namespace {
 // The one message box of the program: the icon of its kind, captioned with the title,
 // over the active window, with one OK button.
 void ShowBox(const std::string& title, QMessageBox::Icon icon, std::string_view text) {
-    QMessageBox box(icon, Q(title), Q(text), QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, ToQString(title), ToQString(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 
@@ -199,7 +168,7 @@ void ShowBox(const std::string& title, QMessageBox::Icon icon, std::string_view 
 
 bool TApplication::ShowMessage(std::string_view text, MessageKind kind) {
     if (kind == MessageKind::Question) {
-        return Ask(text, "Да", "Нет");
+        return Ask(text, words_.yes, words_.no);
     }
     if (MessageBoxHook) {
         MessageBoxHook(title_, std::string(text));
@@ -223,12 +192,12 @@ bool TApplication::ShowMessage(std::string_view text, MessageKind kind) {
 
 std::size_t TApplication::ShowChoice(std::string_view text, const std::vector<std::string>& answers,
                                      std::size_t defaultAnswer, std::size_t cancelAnswer) {
-    QMessageBox box(QMessageBox::Question, Q(title_), Q(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Question, ToQString(title_), ToQString(text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     // One role for all keeps the buttons in the order given on every desktop.
     std::vector<QPushButton*> buttons;
     for (const std::string& answer : answers) {
-        buttons.push_back(box.addButton(Q(answer), QMessageBox::ActionRole));
+        buttons.push_back(box.addButton(ToQString(answer), QMessageBox::ActionRole));
     }
     box.setDefaultButton(buttons.at(defaultAnswer));
     box.setEscapeButton(buttons.at(cancelAnswer));

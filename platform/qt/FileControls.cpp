@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <fcntl.h>
@@ -184,8 +186,34 @@ void DriveComboBox::RefreshEntries() {
     const QSignalBlocker quiet(this);
     clear();
     addItems(entries);
-    if (dirList_ != nullptr) {
-        FollowDirList();
+    if (folderList_ != nullptr) {
+        FollowFolderList();
+    }
+}
+
+void DriveComboBox::paintEvent(QPaintEvent* /*event*/) {
+    // The focus is shown as Windows shows it on a drop-down list: the field in the
+    // highlight's colours within a dotted frame. The styles' own mark, a thin line of
+    // a colour near the box's, is lost on the selector's green.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const bool focused = hasFocus();
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (focused) {
+        painter.fillRect(field, option.palette.color(QPalette::Highlight));
+        const QColor text = option.palette.color(QPalette::HighlightedText);
+        option.palette.setColor(QPalette::ButtonText, text);
+        option.palette.setColor(QPalette::Text, text);
+        option.palette.setColor(QPalette::WindowText, text);
+    }
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    if (focused) {
+        painter.setPen(QPen(option.palette.color(QPalette::HighlightedText), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(field).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 }
 
@@ -259,14 +287,14 @@ QStringList DriveComboBox::Entries() {
     return entries;
 }
 
-void DriveComboBox::SetDirList(FolderList* list) {
-    if (dirList_ != nullptr) {
-        disconnect(dirList_, nullptr, this, nullptr);
+void DriveComboBox::SetFolderList(FolderList* list) {
+    if (folderList_ != nullptr) {
+        disconnect(folderList_, nullptr, this, nullptr);
     }
-    dirList_ = list;
-    if (dirList_ != nullptr) {
-        connect(dirList_, &FolderList::Changed, this, &DriveComboBox::FollowDirList);
-        FollowDirList();
+    folderList_ = list;
+    if (folderList_ != nullptr) {
+        connect(folderList_, &FolderList::Changed, this, &DriveComboBox::FollowFolderList);
+        FollowFolderList();
     }
 }
 
@@ -281,14 +309,14 @@ void DriveComboBox::SetDrive(const QString& root) {
         index = count() - 1;
     }
     setCurrentIndex(index);
-    if (dirList_ != nullptr) {
-        dirList_->SetDirectory(root);
+    if (folderList_ != nullptr) {
+        folderList_->SetDirectory(root);
     }
 }
 
-void DriveComboBox::FollowDirList() {
+void DriveComboBox::FollowFolderList() {
     // Show the volume the folder list's folder lies on: the longest root above it.
-    const QString folder = dirList_->Directory();
+    const QString folder = folderList_->Directory();
     int best = -1;
     qsizetype bestLength = -1;
     for (int i = 0; i < count(); ++i) {
@@ -400,6 +428,11 @@ std::string FolderList::Relocate() const {
 
 bool FolderList::Exists() const {
     return IdentityOf(directory_).has_value();
+}
+
+void FolderList::SetMissingWords(QString mark, QString tip) {
+    missingMark_ = std::move(mark);
+    missingTip_ = std::move(tip);
 }
 
 void FolderList::FollowDisk() {
@@ -525,7 +558,7 @@ void FolderList::Refill() {
         current->setFont(bold);
         current->setIcon(closed);
         current->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
-        current->setText(current->text() + QString::fromUtf8(" (нет на диске)"));
+        current->setText(current->text() + missingMark_);
         current->setData(MissingRole, true);
     }
 
@@ -537,8 +570,7 @@ void FolderList::Refill() {
         item->setData(LevelRole, level + 1);
     }
     setCurrentItem(current);
-    setToolTip(missing_ ? QString::fromUtf8("Этой папки больше нет на диске: ") + Directory()
-                        : Directory());
+    setToolTip(missing_ ? missingTip_ + Directory() : Directory());
     Watch();
 }
 
@@ -586,6 +618,9 @@ FileList::FileList(QWidget* parent) : QListView(parent), names_(new NameModel(th
     // before it can lay out, which freezes the window for seconds on a folder of
     // a hundred thousand photographs.
     setUniformItemSizes(true);
+    // No Tab stop: the list keeps the names to import, and where it is shown it lies
+    // under its folder list, where a focus on it would be seen nowhere.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void FileList::SetItemHeight(int height) {

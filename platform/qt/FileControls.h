@@ -36,7 +36,8 @@ public:
     // Reads the entries afresh; the folder list's volume stays shown.
     void RefreshEntries();
     void showPopup() override;
-    void SetDirList(FolderList* list);
+    void paintEvent(QPaintEvent* event) override;
+    void SetFolderList(FolderList* list);
     QString Drive() const;              // the root shown
     void SetDrive(const QString& root); // also moves the folder list to that root
 
@@ -51,10 +52,10 @@ public:
     static bool IsUserVolume(const QString& root, const QByteArray& fileSystemType);
 
 private:
-    void FollowDirList();
+    void FollowFolderList();
     void WatchMounts();
 
-    FolderList* dirList_ = nullptr;
+    FolderList* folderList_ = nullptr;
     int mounts_ = -1; // the system's mount table, which signals each change
     QTimer* settle_ = nullptr;
 };
@@ -97,6 +98,9 @@ public:
     std::string HighlightedBytes() const;
     // Whether the chosen folder is on the disk now (a folder shown as missing is not).
     bool Exists() const;
+    // The words for a chosen folder that has gone: a mark after its name, and the
+    // tooltip's words before its path.
+    void SetMissingWords(QString mark, QString tip);
     // True on the item of a chosen folder that has gone from the disk.
     static constexpr int MissingRole = Qt::UserRole + 3;
 
@@ -138,6 +142,8 @@ private:
     // The identities of the folders from the root down to the chosen one.
     std::vector<Identity> identities_;
     bool missing_ = false;
+    QString missingMark_;
+    QString missingTip_;
     FileList* fileList_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* settle_ = nullptr;

@@ -77,6 +77,7 @@ protected:
     bool IsMainForm() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     vernisel::Form& owner_;

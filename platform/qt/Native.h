@@ -59,10 +59,10 @@ Key KeyOf(int qtKey);
 namespace qt {
 
 // The interface's UTF-8 texts to Qt's, and back.
-inline QString Q(std::string_view text) {
+inline QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-inline std::string S(const QString& text) {
+inline std::string ToUtf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
 

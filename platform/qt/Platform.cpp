@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -16,8 +17,8 @@
 namespace vernisel {
 namespace {
 
-using qt::Q;
-using qt::S;
+using qt::ToQString;
+using qt::ToUtf8;
 
 QColor Color(ColorValue value) {
     return qt::Form::FromColorValue(value);
@@ -124,6 +125,12 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
     Form::keyPressEvent(event);
 }
 
+bool FormWidget::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab by the program's own rule; a form with no control of the
+    // platform layer (the progress window) keeps Qt's.
+    return owner_.FocusNext(next) || Form::focusNextPrevChild(next);
+}
+
 void FormWidget::mousePressEvent(QMouseEvent* event) {
     if (owner_.OnMouseDown) {
         RunHandler(owner_.OnMouseDown);
@@ -149,11 +156,11 @@ Form::~Form() {
 }
 
 void Form::SetCaption(std::string_view caption) {
-    native_->widget->SetCaption(Q(caption));
+    native_->widget->SetCaption(ToQString(caption));
 }
 
 std::string Form::Caption() const {
-    return S(native_->widget->windowTitle());
+    return ToUtf8(native_->widget->windowTitle());
 }
 
 void Form::SetClientSize(int width, int height) {
@@ -191,6 +198,14 @@ void Form::Show() {
         }
     }
     widget.Show();
+    FocusFirstControl();
+}
+
+void Form::FocusItself() {
+    if (QWidget* focus = native_->widget->focusWidget()) {
+        // The window then gets the keys itself.
+        focus->clearFocus();
+    }
 }
 
 void Form::Hide() {
@@ -216,7 +231,7 @@ Control::~Control() {
 
 // The widget goes with its parent, the form's widget: a control that outlives its
 // form has none left, and is neither enabled nor visible.
-void Control::SetEnabled(bool enabled) {
+void Control::SetSystemEnabled(bool enabled) {
     if (QWidget* widget = native_->widget)
         widget->setEnabled(enabled);
 }
@@ -226,7 +241,7 @@ bool Control::Enabled() const {
     return widget != nullptr && widget->isEnabled();
 }
 
-void Control::SetVisible(bool visible) {
+void Control::SetSystemVisible(bool visible) {
     if (QWidget* widget = native_->widget)
         widget->setVisible(visible);
 }
@@ -239,35 +254,58 @@ bool Control::Visible() const {
 void Control::SetText(std::string_view text) {
     QWidget* widget = native_->widget;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(Q(text));
+        button->setText(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(Q(text));
+        label->setText(ToQString(text));
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
-        memo->setPlainText(Q(text));
+        memo->setPlainText(ToQString(text));
     } else if (auto* edit = qobject_cast<qt::SpinEdit*>(widget)) {
-        edit->SetText(Q(text));
+        edit->SetText(ToQString(text));
     }
 }
 
 std::string Control::Text() const {
     QWidget* widget = native_->widget;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        return S(button->text());
+        return ToUtf8(button->text());
     }
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        return S(label->text());
+        return ToUtf8(label->text());
     }
     if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
-        return S(memo->toPlainText());
+        return ToUtf8(memo->toPlainText());
     }
     if (auto* edit = qobject_cast<qt::SpinEdit*>(widget)) {
-        return S(edit->Text());
+        return ToUtf8(edit->Text());
     }
     return {};
 }
 
 void Control::SetFocus() {
-    native_->widget->setFocus();
+    QWidget* widget = native_->widget;
+    if (widget == nullptr) {
+        return;
+    }
+    // Marked as the keyboard's: the styles draw the focus only where the keyboard moved
+    // it, and Qt marks so only a focus moved by a Tab key itself.
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    widget->setFocus(Qt::TabFocusReason);
+}
+
+bool Control::Focused() const {
+    const QWidget* widget = native_->widget;
+    const QWidget* focus = widget != nullptr ? widget->window()->focusWidget() : nullptr;
+    // A spin edit's focus is on the field inside it.
+    return focus != nullptr && (focus == widget || widget->isAncestorOf(focus));
+}
+
+bool Control::TabStop() const {
+    const QWidget* widget = native_->widget;
+    // A spin edit passes its focus to the field inside it.
+    while (widget != nullptr && widget->focusProxy() != nullptr) {
+        widget = widget->focusProxy();
+    }
+    return widget != nullptr && (widget->focusPolicy() & Qt::TabFocus) != 0;
 }
 
 void Control::FitText(int /*margin*/) {
@@ -275,8 +313,30 @@ void Control::FitText(int /*margin*/) {
     vernisel::FitText(native_->widget);
 }
 
+void FitTextAlike(std::initializer_list<Control*> controls) {
+    QWidget* narrowest = nullptr;
+    for (Control* control : controls) {
+        control->FitText();
+        QWidget* widget = control->GetNative().widget;
+        if (narrowest == nullptr || QFontMetricsF(widget->font()).averageCharWidth() <
+                                        QFontMetricsF(narrowest->font()).averageCharWidth()) {
+            narrowest = widget;
+        }
+    }
+    if (narrowest == nullptr) {
+        return;
+    }
+    const QFont font = narrowest->font();
+    for (Control* control : controls) {
+        control->GetNative().widget->setFont(font);
+    }
+}
+
 Button::Button(Form& parent, const Bounds& bounds, std::string_view caption)
-    : Control(parent, Made(new QPushButton(Q(caption), FormWidgetOf(parent)), bounds)) {
+    : Control(parent, Made(new QPushButton(ToQString(caption), FormWidgetOf(parent)), bounds)) {
+    // Enter presses the focused button, as in a dialog on both systems; Qt does so only
+    // for buttons in a QDialog unless told.
+    As<QPushButton>(this)->setAutoDefault(true);
     QObject::connect(As<QPushButton>(this), &QPushButton::clicked, [this] { RunHandler(OnClick); });
 }
 
@@ -284,13 +344,13 @@ Memo::Memo(Form& parent, const Bounds& bounds, const std::vector<std::string>& l
     : Control(parent, Made(new QPlainTextEdit(FormWidgetOf(parent)), bounds)) {
     QStringList text;
     for (const std::string& line : lines) {
-        text.append(Q(line));
+        text.append(ToQString(line));
     }
     SetUpHeadingMemo(As<QPlainTextEdit>(this), text.join(QLatin1Char('\n')));
 }
 
 Label::Label(Form& parent, const Bounds& bounds, std::string_view caption)
-    : Control(parent, Made(new QLabel(Q(caption), FormWidgetOf(parent)), bounds)) {
+    : Control(parent, Made(new QLabel(ToQString(caption), FormWidgetOf(parent)), bounds)) {
     new ClickFilter(As<QLabel>(this), [this] { RunHandler(OnClick); });
 }
 
@@ -324,8 +384,9 @@ Bevel::Bevel(Form& parent, const Bounds& bounds, Shape shape)
 }
 
 RadioButton::RadioButton(Form& parent, const Bounds& bounds, std::string_view caption,
-                         bool /*startsGroup*/)
-    : Control(parent, Made(new QRadioButton(Q(caption), FormWidgetOf(parent)), bounds)) {
+                         bool startsGroup)
+    : Control(parent, Made(new QRadioButton(ToQString(caption), FormWidgetOf(parent)), bounds)),
+      startsGroup_(startsGroup) {
     // Qt groups the radio buttons of one parent by themselves.
     QObject::connect(As<QRadioButton>(this), &QRadioButton::clicked,
                      [this] { RunHandler(OnClick); });
@@ -376,7 +437,7 @@ PopupMenu::~PopupMenu() = default;
 PopupMenu::Item* PopupMenu::AddItem(std::string caption) {
     items_.push_back(std::make_unique<Item>(std::move(caption)));
     Item* item = items_.back().get();
-    QAction* action = native_->menu->addAction(Q(item->Caption()));
+    QAction* action = native_->menu->addAction(ToQString(item->Caption()));
     QObject::connect(action, &QAction::triggered, [item] { RunHandler(item->OnClick); });
     return item;
 }
@@ -387,7 +448,7 @@ DriveComboBox::DriveComboBox(Form& parent, const Bounds& bounds)
     : Control(parent, Made(new qt::DriveComboBox(FormWidgetOf(parent)), bounds)) {}
 
 void DriveComboBox::SetFolderList(FolderList* list) {
-    As<qt::DriveComboBox>(this)->SetDirList(qt::Widget(list));
+    As<qt::DriveComboBox>(this)->SetFolderList(qt::Widget(list));
 }
 
 void DriveComboBox::SetColor(ColorValue color) {
@@ -395,11 +456,11 @@ void DriveComboBox::SetColor(ColorValue color) {
 }
 
 std::string DriveComboBox::Drive() const {
-    return S(As<qt::DriveComboBox>(this)->Drive());
+    return ToUtf8(As<qt::DriveComboBox>(this)->Drive());
 }
 
 void DriveComboBox::SetDrive(const std::string& root) {
-    As<qt::DriveComboBox>(this)->SetDrive(Q(root));
+    As<qt::DriveComboBox>(this)->SetDrive(ToQString(root));
 }
 
 FolderList::FolderList(Form& parent, const Bounds& bounds)
@@ -434,6 +495,10 @@ std::string FolderList::HighlightedDirectory() const {
 
 bool FolderList::DirectoryExists() const {
     return As<qt::FolderList>(this)->Exists();
+}
+
+void FolderList::SetMissingWords(const std::string& mark, const std::string& tip) {
+    As<qt::FolderList>(this)->SetMissingWords(ToQString(mark), ToQString(tip));
 }
 
 FileList::FileList(Form& parent, const Bounds& bounds)
@@ -499,7 +564,7 @@ ProgressWindow::ProgressWindow() : Form(MakeProgressWindow(*this)) {
 }
 
 void ProgressWindow::SetOperation(std::string_view text) {
-    Progress(*this).OperationLabel()->setText(Q(text));
+    Progress(*this).OperationLabel()->setText(ToQString(text));
 }
 
 void ProgressWindow::SetFraction(int thousandths) {
@@ -507,19 +572,19 @@ void ProgressWindow::SetFraction(int thousandths) {
 }
 
 void ProgressWindow::SetCount(std::string_view text) {
-    Progress(*this).CountLabel()->setText(Q(text));
+    Progress(*this).CountLabel()->setText(ToQString(text));
 }
 
 void ProgressWindow::SetItem(std::string_view name) {
-    Progress(*this).SetItem(Q(name));
+    Progress(*this).SetItem(ToQString(name));
 }
 
 void ProgressWindow::SetAmount(std::string_view text) {
-    Progress(*this).AmountLabel()->setText(Q(text));
+    Progress(*this).AmountLabel()->setText(ToQString(text));
 }
 
 void ProgressWindow::SetTimeLeft(std::string_view text) {
-    Progress(*this).TimeLeftLabel()->setText(Q(text));
+    Progress(*this).TimeLeftLabel()->setText(ToQString(text));
 }
 
 void ProgressWindow::ShowItemLines(bool show) {
@@ -528,7 +593,7 @@ void ProgressWindow::ShowItemLines(bool show) {
 }
 
 void ProgressWindow::SetCancelText(std::string_view text) {
-    Progress(*this).CancelButton()->setText(Q(text));
+    Progress(*this).CancelButton()->setText(ToQString(text));
 }
 
 void ProgressWindow::SetCancelEnabled(bool enabled) {
@@ -542,7 +607,7 @@ void ProgressWindow::Finish() {
 // The shell
 
 void ShellOpen(std::string_view address) {
-    ShellOpenAddress(Q(address));
+    ShellOpenAddress(ToQString(address));
 }
 
 std::string ProgramFolder() {
@@ -550,7 +615,7 @@ std::string ProgramFolder() {
 }
 
 std::string LoadResource(std::string_view name) {
-    QFile file(QStringLiteral(":/vernisel/") + Q(name));
+    QFile file(QStringLiteral(":/vernisel/") + ToQString(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 

@@ -54,12 +54,18 @@ void ProgressWindow::SetItem(const QString& name) {
 void ProgressWindow::Finish() {
     finishing_ = true;
     hide();
+    // The keyboard goes back to the window it came from, with its focus, as Windows gives
+    // it back to the owner: a desktop without a window manager would leave it nowhere.
+    if (QWidget* previous = previous_.data(); previous != nullptr && previous->isVisible()) {
+        previous->activateWindow();
+    }
 }
 
 void ProgressWindow::showEvent(QShowEvent* event) {
     // Before the window is mapped: it belongs to the window that was active, so that
     // the desktop keeps it above that window.
     if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this) {
+        previous_ = active;
         if (QWindow* window = windowHandle(); window != nullptr) {
             window->setTransientParent(active->windowHandle());
         }

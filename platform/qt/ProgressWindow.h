@@ -3,6 +3,7 @@
 #include "platform/qt/Form.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -49,6 +50,8 @@ private:
     QLabel* timeLeft_;
     QPushButton* cancel_;
     bool finishing_ = false;
+    // The window that was active when this one showed, made active again when it goes.
+    QPointer<QWidget> previous_;
 };
 
 } // namespace vernisel::qt

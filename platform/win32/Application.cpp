@@ -1,6 +1,5 @@
 #include "platform/win32/Application.h"
 
-#include "platform/ControlRules.h"
 #include "platform/MessageTexts.h"
 
 #include <algorithm>
@@ -19,7 +18,21 @@ constexpr UINT kRunPosted = WM_APP + 1;
 
 } // namespace
 
+namespace {
+
+HandlerRunner handlerRunner = nullptr;
+
+} // namespace
+
+void SetHandlerRunner(HandlerRunner runner) {
+    handlerRunner = runner;
+}
+
 void RunHandler(const std::function<void()>& handler) noexcept {
+    if (handlerRunner != nullptr) {
+        handlerRunner(handler);
+        return;
+    }
     // An exception must never cross a window procedure: it ends the handler here and
     // goes to the error display, and the loop carries on.
     try {
@@ -355,40 +368,6 @@ std::string ProgramFolder() {
     }
     const auto slash = path.find_last_of(L"\\/");
     return Utf8(slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash));
-}
-
-std::vector<std::string> Application::HelpFileCandidates() const {
-    std::vector<std::string> candidates;
-    if (helpFile_.empty()) {
-        return candidates;
-    }
-    candidates.push_back(helpFile_);
-    const auto slash = helpFile_.find_last_of("\\/");
-    const std::string name = slash == std::string::npos ? helpFile_ : helpFile_.substr(slash + 1);
-    const std::string beside = JoinFolder(ProgramFolder(), name, PathStyle::Windows);
-    if (beside != helpFile_) {
-        candidates.push_back(beside);
-    }
-    return candidates;
-}
-
-void Application::ShowHelp() {
-    const std::vector<std::string> candidates = HelpFileCandidates();
-    if (candidates.empty()) {
-        return; // no help file set: the program has no help
-    }
-    for (const std::string& candidate : candidates) {
-        const DWORD attributes = GetFileAttributesW(Wide(candidate).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            // The shell fails at once when no program is registered for the page's type
-            // (a system without a browser, or a Wine prefix without one for .html).
-            if (!ShellOpenDocument(candidate)) {
-                ShowMessage(HelpNotOpenedText(candidate), MessageKind::Information);
-            }
-            return;
-        }
-    }
-    ShowMessage(HelpNotFoundText(candidates), MessageKind::Information);
 }
 
 namespace {

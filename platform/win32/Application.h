@@ -9,7 +9,7 @@
 
 namespace vernisel::win32 {
 
-// The application object: title, help file, the main form (the first form made), the
+// The application object: title, the main form (the first form made), the
 // message loop, the error display, work posted from other threads and timers. One
 // instance at a time, reachable as Application::Instance().
 class Application {
@@ -23,8 +23,6 @@ public:
 
     void SetTitle(std::string title) { title_ = std::move(title); }
     const std::string& Title() const { return title_; }
-    void SetHelpFile(std::string path) { helpFile_ = std::move(path); }
-    const std::string& HelpFile() const { return helpFile_; }
 
     // Makes a form of type F, owned by the application until it ends.
     template <class F, class... Args> F* CreateForm(Args&&... args) {
@@ -72,12 +70,6 @@ public:
     std::size_t Choose(std::string_view text, const std::vector<std::string>& answers,
                        std::size_t defaultAnswer, std::size_t cancelAnswer);
 
-    // F1: opens the help file, or the help file's name beside the program, with the
-    // shell; when neither is there, a message says where it was looked for, and when
-    // the shell cannot open it, a message says where it is.
-    void ShowHelp();
-    std::vector<std::string> HelpFileCandidates() const;
-
     // Test seam: when set, message boxes call this in place of showing.
     std::function<void(const std::string& caption, const std::string& text)> MessageBoxHook;
 
@@ -102,7 +94,6 @@ private:
     void RunPosted();
 
     std::string title_;
-    std::string helpFile_;
     std::vector<Form*> forms_;
     std::vector<std::unique_ptr<Form>> owned_;
     HWND invoker_ = nullptr;

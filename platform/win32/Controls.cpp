@@ -480,6 +480,17 @@ SpinEdit::SpinEdit(Form& parent, const Bounds& bounds, CountReader read)
                               parent.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hwnd_), 0);
     arrows_ = std::make_unique<Arrows>(*this, upDown_);
+    // The system gives the arrows a width for 96 DPI whatever the screen's (Wine: 13
+    // pixels at every DPI); they take it at the screen's scale, and the field gives up
+    // the room.
+    const Bounds field = GetBounds();
+    const Bounds arrows = arrows_->GetBounds();
+    const int wanted = parent.Scaled(kArrowsWidth);
+    if (arrows.width < wanted) {
+        const int more = wanted - arrows.width;
+        SetBounds({field.left, field.top, field.width - more, field.height});
+        arrows_->SetBounds({arrows.left - more, arrows.top, wanted, arrows.height});
+    }
 }
 
 SpinEdit::~SpinEdit() = default;

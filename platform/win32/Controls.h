@@ -149,6 +149,8 @@ protected:
     void OnCommand(WORD code) override;
 
 private:
+    // The arrows' width at 96 DPI, as the system draws them there.
+    static constexpr int kArrowsWidth = 13;
     struct Arrows;
     CountReader read_;
     HWND upDown_ = nullptr;

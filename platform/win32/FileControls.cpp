@@ -339,10 +339,11 @@ void FolderList::Refill() {
         if (i > 0) {
             name = chain[i].substr(chain[i].find_last_of('\\') + 1);
         }
-        if (missing_ && i + 1 == chain.size()) {
-            name += " (нет на диске)";
+        const bool missing = missing_ && i + 1 == chain.size();
+        if (missing) {
+            name += missingMark_;
         }
-        items_.push_back({chain[i], name, static_cast<int>(i)});
+        items_.push_back({chain[i], name, static_cast<int>(i), missing});
     }
     const int level = static_cast<int>(chain.size());
     for (const std::string& name : subfolders_(directory_)) {
@@ -459,20 +460,42 @@ void FolderList::OnDrawItem(const DRAWITEMSTRUCT& draw) {
     DrawFolder(draw.hDC, parent_, indent, middle - parent_.Scaled(6), chosen);
     RECT text = draw.rcItem;
     text.left = indent + parent_.Scaled(17);
-    HGDIOBJ oldFont = SelectObject(draw.hDC, chosen ? bold_ : parent_.Font());
-    const std::wstring name = Wide(item.name);
-    RECT measure = text;
+    // A gone folder's mark is what matters in its line: it is written whole, in the
+    // plain font, and the name before it gives up the room it lacks.
+    std::wstring name = Wide(item.name);
+    std::wstring missingMark;
+    int markWidth = 0;
+    HGDIOBJ oldFont = SelectObject(draw.hDC, parent_.Font());
+    if (item.missing) {
+        missingMark = Wide(missingMark_);
+        name.resize(name.size() - missingMark.size());
+        SIZE size{};
+        GetTextExtentPoint32W(draw.hDC, missingMark.c_str(), static_cast<int>(missingMark.size()),
+                              &size);
+        markWidth = std::min(static_cast<int>(size.cx), static_cast<int>(text.right - text.left));
+    }
+    SelectObject(draw.hDC, chosen ? bold_ : parent_.Font());
+    RECT nameRoom = text;
+    nameRoom.right -= markWidth;
+    RECT measure = nameRoom;
     DrawTextW(draw.hDC, name.c_str(), static_cast<int>(name.size()), &measure,
               DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    RECT mark{text.left - 1, draw.rcItem.top, std::min(measure.right + 1, draw.rcItem.right),
+    const LONG nameEnd = std::min(measure.right, nameRoom.right);
+    RECT mark{text.left - 1, draw.rcItem.top, std::min(nameEnd + markWidth + 1, draw.rcItem.right),
               draw.rcItem.bottom};
     if (selected) {
         FillRect(draw.hDC, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
     }
     ::SetTextColor(draw.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     SetBkMode(draw.hDC, TRANSPARENT);
-    DrawTextW(draw.hDC, name.c_str(), static_cast<int>(name.size()), &text,
+    DrawTextW(draw.hDC, name.c_str(), static_cast<int>(name.size()), &nameRoom,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (!missingMark.empty()) {
+        SelectObject(draw.hDC, parent_.Font());
+        RECT markRoom{nameEnd, text.top, text.right, text.bottom};
+        DrawTextW(draw.hDC, missingMark.c_str(), static_cast<int>(missingMark.size()), &markRoom,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
     if ((draw.itemState & ODS_FOCUS) != 0) {
         DrawFocusRect(draw.hDC, &mark);
     }

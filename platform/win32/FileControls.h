@@ -66,6 +66,8 @@ public:
     void SetDriveComboBox(DriveComboBox* drives) { driveComboBox_ = drives; }
     void SetColor(ColorValue color);
     void SetItemHeight(int height);
+    // Put after the name of a chosen folder that has gone from the disk.
+    void SetMissingMark(std::string mark) { missingMark_ = std::move(mark); }
 
     const std::string& Directory() const { return directory_; }
     void SetDirectory(const std::string& folder);
@@ -74,8 +76,9 @@ public:
     // What the list shows, top to bottom: each item's folder and its indent level.
     struct Item {
         std::string path;
-        std::string name;
+        std::string name; // ending in the missing mark for the chosen folder gone
         int level;
+        bool missing = false;
     };
     const std::vector<Item>& Items() const { return items_; }
     int Highlighted() const;
@@ -115,6 +118,7 @@ private:
     Lister subfolders_;
     std::optional<Identity> identity_;
     bool missing_ = false;
+    std::string missingMark_;
     HANDLE watched_[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
     std::function<void()> onDiskChange_;
     std::vector<Item> items_;

@@ -182,6 +182,37 @@ void Form::Show() {
     SetForegroundWindow(hwnd_);
 }
 
+namespace {
+
+// Windows hides the focus rectangle until a key is pressed in a window the mouse
+// opened; here it is always shown, as the windows are worked by the keyboard too.
+void ShowFocusRectangles(HWND form) {
+    SendMessageW(form, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+bool CanTakeFocus(HWND form, HWND child) {
+    return child != nullptr && IsWindow(child) != FALSE && IsChild(form, child) != FALSE &&
+           IsWindowEnabled(child) != FALSE && IsWindowVisible(child) != FALSE;
+}
+
+} // namespace
+
+HWND Form::FocusedChild() const {
+    if (GetActiveWindow() != hwnd_) {
+        return savedFocus_;
+    }
+    HWND focus = GetFocus();
+    return focus != nullptr && IsChild(hwnd_, focus) != FALSE ? focus : nullptr;
+}
+
+void Form::FocusControl(HWND child) {
+    savedFocus_ = child;
+    if (GetActiveWindow() == hwnd_) {
+        ::SetFocus(child != nullptr ? child : hwnd_);
+    }
+    ShowFocusRectangles(hwnd_);
+}
+
 void Form::Hide() {
     ShowWindow(hwnd_, SW_HIDE);
 }
@@ -222,9 +253,27 @@ void Form::Close() {
 }
 
 bool Form::PreviewKey(WPARAM virtualKey) {
-    if (virtualKey == VK_F1 && helpContext_ != 0 && Application::Instance() != nullptr) {
-        Application::Instance()->ShowHelp();
+    if (virtualKey == VK_F1 && helpContext_ != 0) {
+        if (OnHelp) {
+            RunHandler(OnHelp);
+        }
         return true;
+    }
+    // Alt+F4 closes the form whichever control has the focus: Wine's combo box takes
+    // the system keys itself and drops all but Alt+Up and Alt+Down.
+    if (virtualKey == VK_F4 && GetKeyState(VK_MENU) < 0) {
+        PostMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
+    // Tab with neither Ctrl nor Alt; Shift goes back.
+    if (virtualKey == VK_TAB && OnTab && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0) {
+        bool moved = false;
+        const bool forward = GetKeyState(VK_SHIFT) >= 0;
+        RunHandler([this, forward, &moved] { moved = OnTab(forward); });
+        if (moved) {
+            return true;
+        }
     }
     if (OnKeyDown) {
         const int key = static_cast<int>(virtualKey);
@@ -248,6 +297,29 @@ std::optional<LRESULT> Form::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_CLOSE:
         Close();
+        return 0;
+    case WM_ACTIVATE:
+        // As a dialog does: the focus is kept when the form goes inactive and given
+        // back when it comes back, to the first control when the one kept cannot take
+        // it any more. The system would give it to the form itself.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            savedFocus_ = focus != nullptr && IsChild(hwnd_, focus) != FALSE ? focus : nullptr;
+            return 0;
+        }
+        if (HIWORD(wParam) != 0) {
+            return std::nullopt; // minimised
+        }
+        if (CanTakeFocus(hwnd_, savedFocus_)) {
+            ::SetFocus(savedFocus_);
+        } else {
+            savedFocus_ = nullptr;
+            ::SetFocus(hwnd_);
+            if (OnActivatedWithoutFocus) {
+                RunHandler(OnActivatedWithoutFocus);
+            }
+        }
+        ShowFocusRectangles(hwnd_);
         return 0;
     case WM_ERASEBKGND: {
         RECT rect{};
@@ -292,7 +364,14 @@ std::optional<LRESULT> Form::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
                 return 0;
             }
         }
-        return 0; // IDOK and IDCANCEL from the dialog keys: nothing to do
+        if (LOWORD(wParam) == IDOK) {
+            // Enter, from the dialog manager: as in a dialog, the focused push button is
+            // the default one and is pressed.
+            if (auto* button = dynamic_cast<Button*>(Window::FromHandle(GetFocus()))) {
+                button->Click();
+            }
+        }
+        return 0; // IDCANCEL from Esc: the form's OnKeyDown has had it
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (Window* control = Window::FromHandle(header->hwndFrom)) {

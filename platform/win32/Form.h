@@ -55,7 +55,7 @@ public:
     // Shown on right click (or the menu key) anywhere on the form. Not owned.
     void SetPopupMenu(PopupMenu* menu) { popupMenu_ = menu; }
     PopupMenu* Popup() const { return popupMenu_; }
-    // Non-zero: F1 on the form opens the application's help file.
+    // Non-zero: F1 on the form runs OnHelp (the platform layer opens the help page).
     void SetHelpContext(int context) { helpContext_ = context; }
     int HelpContext() const { return helpContext_; }
 
@@ -71,6 +71,19 @@ public:
     std::function<void()> OnClose;
     std::function<void(int virtualKey)> OnKeyDown;
     std::function<void()> OnMouseDown;
+    std::function<void()> OnHelp;
+    // Tab (forward) or Shift+Tab: true when the focus was moved. Unset, the dialog
+    // manager moves it.
+    std::function<bool(bool forward)> OnTab;
+    // The form was activated and has no control to give its focus back to.
+    std::function<void()> OnActivatedWithoutFocus;
+
+    // The child that has the form's focus: the system's focus while the form is active,
+    // else the one it gets back when activated again; null for none.
+    HWND FocusedChild() const;
+    // Gives a child the focus (the form itself for null), now when the form is active,
+    // else when it is activated again, with the focus shown.
+    void FocusControl(HWND child);
 
     // Makes a control owned by the form, the first made at the bottom of the z-order.
     template <class C, class... Args> C* Add(Args&&... args) {
@@ -107,6 +120,8 @@ private:
     int helpContext_ = 0;
     int nextControlId_ = 1000; // clear of IDOK and IDCANCEL
     bool closing_ = false;
+    // The child with the focus when the form was last deactivated, as a dialog keeps it.
+    HWND savedFocus_ = nullptr;
 };
 
 } // namespace vernisel::win32

@@ -46,6 +46,13 @@ void Connect(Form& owner, win32::Form& form) {
             owner.OnMouseDown();
         }
     };
+    form.OnHelp = [] {
+        if (Application != nullptr) {
+            Application->ShowHelp();
+        }
+    };
+    form.OnTab = [&owner](bool forward) { return owner.FocusNext(forward); };
+    form.OnActivatedWithoutFocus = [&owner] { owner.FocusFirstControl(); };
 }
 
 } // namespace
@@ -70,6 +77,8 @@ Key KeyOf(int virtualKey) {
 // The application
 
 TApplication::TApplication(int& /*argc*/, char** /*argv*/) : native_(std::make_unique<Native>()) {
+    // The Win32 layer's handlers run through the one RunHandler, to the error display.
+    win32::SetHandlerRunner(&RunHandler);
     previous_ = Application;
     Application = this;
 }
@@ -80,9 +89,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::PassSettingsOn() {
-    // The Win32 layer captions its message boxes and finds the help page itself.
+    // The Win32 layer captions its message boxes.
     native_->application.SetTitle(title_);
-    native_->application.SetHelpFile(helpFile_);
 }
 
 void TApplication::SetVersion(std::string_view /*version*/) {
@@ -124,12 +132,17 @@ void TApplication::Post(std::function<void()> work) {
     native_->application.Post([work = std::move(work)] { RunHandler(work); });
 }
 
-std::vector<std::string> TApplication::HelpFileCandidates() const {
-    return native_->application.HelpFileCandidates();
+bool TApplication::IsFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void TApplication::ShowHelp() {
-    native_->application.ShowHelp();
+void TApplication::OpenDocument(const std::string& path, std::function<void()> failed) {
+    // The shell fails at once when no program is registered for the page's type (a
+    // system without a browser, or a Wine prefix without one for .html).
+    if (!win32::ShellOpenDocument(path)) {
+        failed();
+    }
 }
 
 bool TApplication::ShowMessage(std::string_view text, MessageKind kind) {
@@ -247,6 +260,11 @@ int Form::HelpContext() const {
 
 void Form::Show() {
     native_->form->Show();
+    FocusFirstControl();
+}
+
+void Form::FocusItself() {
+    native_->form->FocusControl(nullptr);
 }
 
 void Form::Hide() {
@@ -268,7 +286,7 @@ Control::Control(Form& parent, std::unique_ptr<Native> native)
 
 Control::~Control() = default;
 
-void Control::SetEnabled(bool enabled) {
+void Control::SetSystemEnabled(bool enabled) {
     native_->control->SetEnabled(enabled);
 }
 
@@ -276,7 +294,7 @@ bool Control::Enabled() const {
     return native_->control->Enabled();
 }
 
-void Control::SetVisible(bool visible) {
+void Control::SetSystemVisible(bool visible) {
     native_->control->SetVisible(visible);
 }
 
@@ -293,11 +311,43 @@ std::string Control::Text() const {
 }
 
 void Control::SetFocus() {
-    native_->control->SetFocus();
+    FormOf(parent_).FocusControl(native_->control->Handle());
+}
+
+bool Control::Focused() const {
+    HWND focus = FormOf(parent_).FocusedChild();
+    HWND mine = native_->control->Handle();
+    return focus != nullptr && (focus == mine || IsChild(mine, focus) != FALSE);
+}
+
+bool Control::TabStop() const {
+    return (GetWindowLongW(native_->control->Handle(), GWL_STYLE) & WS_TABSTOP) != 0;
 }
 
 void Control::FitText(int margin) {
     native_->control->FitText(margin);
+}
+
+void FitTextAlike(std::initializer_list<Control*> controls) {
+    // The fitted fonts differ only in height: the smallest is the one of fewest pixels.
+    HFONT smallest = nullptr;
+    LONG smallestHeight = 0;
+    for (Control* control : controls) {
+        control->FitText();
+        auto* font = reinterpret_cast<HFONT>(
+            SendMessageW(control->GetNative().control->Handle(), WM_GETFONT, 0, 0));
+        LOGFONTW info{};
+        GetObjectW(font, sizeof(info), &info);
+        const LONG height = info.lfHeight < 0 ? -info.lfHeight : info.lfHeight;
+        if (smallest == nullptr || height < smallestHeight) {
+            smallest = font;
+            smallestHeight = height;
+        }
+    }
+    for (Control* control : controls) {
+        HWND hwnd = control->GetNative().control->Handle();
+        SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(smallest), TRUE);
+    }
 }
 
 Button::Button(Form& parent, const Bounds& bounds, std::string_view caption)
@@ -341,7 +391,8 @@ Bevel::Bevel(Form& parent, const Bounds& bounds, Shape shape)
 
 RadioButton::RadioButton(Form& parent, const Bounds& bounds, std::string_view caption,
                          bool startsGroup)
-    : Control(parent, Made(FormOf(parent).Add<win32::RadioButton>(bounds, caption, startsGroup))) {
+    : Control(parent, Made(FormOf(parent).Add<win32::RadioButton>(bounds, caption, startsGroup))),
+      startsGroup_(startsGroup) {
     As<win32::RadioButton>(this)->OnClick = [this] {
         if (OnClick) {
             OnClick();
@@ -460,6 +511,11 @@ std::string FolderList::HighlightedDirectory() const {
 
 bool FolderList::DirectoryExists() const {
     return As<win32::FolderList>(this)->Exists();
+}
+
+void FolderList::SetMissingWords(const std::string& mark, const std::string& /*tip*/) {
+    // The Win32 list has no tip.
+    As<win32::FolderList>(this)->SetMissingMark(mark);
 }
 
 FileList::FileList(Form& parent, const Bounds& bounds)

@@ -80,5 +80,21 @@ TEST(PathsTest, NamesAreKeptAsBytes) {
     EXPECT_EQ(SourcePath("src", name).substr(4), name);
 }
 
+// A name in a message: control characters written out, everything else as it is.
+TEST(PathsTest, PrintableNameWritesOutControlCharactersOnly) {
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"b\nvernisel-album: all fine.jpg", "b\\nvernisel-album: all fine.jpg"},
+        {"a\rb\tc", "a\\rb\\tc"},
+        {std::string("nul\0bell\x07", 9), "nul\\x00bell\\x07"},
+        {"esc\x1b[2Jdel\x7f", "esc\\x1b[2Jdel\\x7f"},
+        {"Фото \xff\\ back.jpg", "Фото \xff\\ back.jpg"}, // UTF-8, stray bytes, backslash
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintableName(c.name), c.shown);
+}
+
 } // namespace
 } // namespace vernisel

@@ -64,9 +64,9 @@ const Refusal kRefusals[] = {
     {"keep going for an import alone",
      {"--import-only", "--keep-going", "s", "d"},
      "--import-only writes no pages: --count, --pictures and --keep-going do not apply"},
-    {"no space check for the pages alone",
-     {"--pages-only", "--no-space-check", "s", "d"},
-     "--pages-only copies nothing: --no-space-check does not apply"},
+    {"force count without a count",
+     {"--force-count", "s", "d"},
+     "--force-count keeps a --count: give one"},
     // The counts the collection window's conversion refuses.
     {"a sum", {"--count", "1+1", "s", "d"}, "--count takes a whole number, not '1+1'"},
     {"an empty count", {"--count", "", "s", "d"}, "--count takes a whole number, not ''"},
@@ -123,19 +123,26 @@ TEST_P(RightCommandLine, GivesTheOptionsToRunWith) {
     EXPECT_EQ(o.quiet, e.quiet);
     EXPECT_EQ(o.keepGoing, e.keepGoing);
     EXPECT_EQ(o.noSpaceCheck, e.noSpaceCheck);
+    EXPECT_EQ(o.forceCount, e.forceCount);
 }
 
 const Accepted kAccepted[] = {
     {"folders alone", {"photos", "album"}, {.source = "photos", .dest = "album"}},
     {"every option of a whole run",
-     {"--count", "5", "--pictures", "--keep-going", "--quiet", "--no-space-check", "s", "d"},
+     {"--count", "5", "--pictures", "--keep-going", "--quiet", "--no-space-check", "--force-count",
+      "s", "d"},
      {.source = "s",
       .dest = "d",
       .count = "5",
       .pictures = true,
       .quiet = true,
       .keepGoing = true,
-      .noSpaceCheck = true}},
+      .noSpaceCheck = true,
+      .forceCount = true}},
+    // The pages too are measured before they are written: the check applies to them.
+    {"no space check for the pages alone",
+     {"--pages-only", "--no-space-check", "s", "d"},
+     {.source = "s", .dest = "d", .pagesOnly = true, .noSpaceCheck = true}},
     // The count keeps its text as typed: the start page states it unchanged.
     {"a hexadecimal count with blanks",
      {"--count=  $C8", "s", "d"},

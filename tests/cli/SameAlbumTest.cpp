@@ -112,7 +112,9 @@ protected:
                                       const std::string& dest, const std::string& cwd) {
         std::vector<std::string> args;
         if (c.cliCount) {
-            args.insert(args.end(), {"--count", *c.cliCount});
+            // The windows keep a typed count that differs from the album's images when
+            // asked (WindowsTest answers so); the companion is told to.
+            args.insert(args.end(), {"--count", *c.cliCount, "--force-count"});
         }
         if (c.pictures) {
             args.push_back("--pictures");
@@ -173,8 +175,9 @@ TEST_P(SameAlbum, WritesWhatTheWindowsWrite) {
         EXPECT_TRUE(windowsTree.count(path)) << path << " is written by the companion only";
     }
     if (c.refused) {
-        // Each says why in its own language: one message, and lines of the companion.
-        EXPECT_EQ(shown.size(), 1u);
+        // Each says why in its own language: one message (or the question that offers
+        // a new folder, answered no), and lines of the companion.
+        EXPECT_EQ(shown.size() + asked_.size(), 1u);
         EXPECT_EQ(cli.err.rfind("vernisel-album: ", 0), 0u) << cli.err;
         EXPECT_EQ(cli.status, 1);
         EXPECT_EQ(Snapshot(windowsRoot), windowsBefore) << "the windows make nothing";
@@ -281,10 +284,12 @@ std::vector<Case> Cases() {
                      .source = names,
                      .existing = earlierPages,
                      .half = Half::ImportOnly});
-    cases.push_back({.name = "PagesOnlyCountsTheSource",
+    // Two images in the album, three files in the folder: the pages are those of the
+    // album's images.
+    cases.push_back({.name = "PagesOnlyCountsTheAlbum",
                      .source = kThree,
                      .existing = earlier,
-                     .typedCount = "3",
+                     .typedCount = "2",
                      .pictures = true,
                      .half = Half::PagesOnly});
     return cases;

@@ -83,6 +83,21 @@ def run(args, env=None, cwd=None):
                           check=False)
 
 
+def no_descriptor_left(base):
+    """base with the fault shim: every text file's hidden name finds no descriptor free."""
+    return dict(base, LD_PRELOAD=ARGS.preload, FAULTSHIM_NO_TMPFILE="1",
+                FAULTSHIM_EMFILE_SUBSTR=".vernisel-")
+
+
+def pages_gone_start_page_kept(source, dest):
+    """Makes the album, then takes the image pages away: a run after this finds its
+    start page right and leaves it alone, and makes the image pages again."""
+    subprocess.run([ARGS.album, source, dest], env=english(), check=True, capture_output=True)
+    for name in os.listdir(os.path.join(dest, "wwws")):
+        if name.endswith(".html"):
+            os.remove(os.path.join(dest, "wwws", name))
+
+
 def slow_env(delay_us):
     return dict(english(), LD_PRELOAD=ARGS.preload,
                 FAULTSHIM_SLOW_WRITE_SUBSTR="/wwws/images/", FAULTSHIM_SLOW_USEC=str(delay_us))
@@ -145,11 +160,11 @@ class CommandLine(Folders):
             "unknown option": ["--bogus", s, d],
             "unknown short option": ["-x", s, d],
             "keep going for an import alone": ["--import-only", "--keep-going", s, d],
-            "no space check for the pages alone": ["--pages-only", "--no-space-check", s, d],
             "count without its value": [s, d, "--count"],
             "both halves": ["--import-only", "--pages-only", s, d],
             "count for an import alone": ["--import-only", "--count", "3", s, d],
             "pictures for an import alone": ["--import-only", "--pictures", s, d],
+            "force count without a count": ["--force-count", s, d],
             "empty folder name": ["", d],
         }
         for name, args in cases.items():
@@ -171,6 +186,7 @@ class CommandLine(Folders):
                     result.stdout.startswith(b"Usage: vernisel-album [OPTIONS] SOURCE DEST\n"))
                 for option in (b"--count TEXT", b"--pictures", b"--import-only",
                                b"--pages-only", b"--keep-going", b"--no-space-check",
+                               b"--force-count",
                                b"--quiet", b"-h, --help", b"--version"):
                     self.assertIn(option, result.stdout)
                 self.assertEqual(result.stderr, b"")
@@ -279,19 +295,29 @@ class Failures(Folders):
         self.assertTrue(os.path.isfile(os.path.join(self.dest, "wwws", "1.html")))
         self.assertFalse(os.path.exists(os.path.join(self.dest, "wwws", "3.html")))
 
+    def test_a_page_with_no_descriptor_left_says_why_in_english(self):
+        make_photos(self.source, 2, 10)
+        pages_gone_start_page_kept(self.source, self.dest)
+        result = run(["--pages-only", self.source, self.dest],
+                     env=no_descriptor_left(english()))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         f"vernisel-album: Cannot create file {self.dest}/wwws/1.html: "
+                         "too many files are open at once\n")
+
     def full_disk(self, base):
         # The disk holds two images: the third and fourth find it full.
         return dict(base, LD_PRELOAD=ARGS.preload, FAULTSHIM_PATH_SUBSTR="/wwws/images/",
                     FAULTSHIM_AFTER_BYTES="2000", FAULTSHIM_ERRNO="ENOSPC")
 
-    def test_a_failed_import_is_said_file_by_file_and_stops_before_the_pages(self):
+    def test_a_failed_import_is_said_and_stops_before_the_pages(self):
         make_photos(self.source, 4, 1000)
         result = run([self.source, self.dest], env=self.full_disk(english()))
         self.assertEqual(result.returncode, 1)
-        full = "no room left on the album's disk"
+        # One cause for both files: said once.
         self.assertEqual(result.stderr.decode(),
-                         f"vernisel-album: {self.source}/IMG_0003.JPG (3.jpg): {full}\n"
-                         f"vernisel-album: {self.source}/IMG_0004.JPG (4.jpg): {full}\n"
+                         "vernisel-album: 2 files were not copied: no room left on the album's "
+                         f"disk; the first is {self.source}/IMG_0003.JPG (3.jpg)\n"
                          "vernisel-album: 2 files were not copied, so the pages were not written\n"
                          "vernisel-album: fix the cause (for a full disk, make room) and run the "
                          "same command again; --keep-going writes the pages anyway\n")
@@ -299,20 +325,38 @@ class Failures(Folders):
         self.assertEqual(sorted(os.listdir(os.path.join(self.dest, "wwws"))), ["images"])
         self.assertFalse(os.path.exists(os.path.join(self.dest, "index.html")))
 
-        # --keep-going writes the pages all the same, and the status still says a file failed.
+        # --keep-going writes the pages all the same, for the images there, and the status
+        # still says a file failed.
         other = os.path.join(self.root, "other")
         os.makedirs(other)
         result = run(["--keep-going", self.source, other], env=self.full_disk(english()))
         self.assertEqual(result.returncode, 1)
-        self.assertIn(b"(3.jpg): no room left", result.stderr)
+        self.assertIn(b"2 files were not copied: no room left", result.stderr)
         self.assertNotIn(b"pages were not written", result.stderr)
         self.assertTrue(os.path.isfile(os.path.join(other, "index.html")))
-        self.assertTrue(os.path.isfile(os.path.join(other, "wwws", "4.html")))
+        self.assertEqual(sorted(os.listdir(os.path.join(other, "wwws"))),
+                         ["1.html", "2.html", "images"])
 
         # Room made: the same command completes the album.
         result = run([self.source, self.dest])
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(self.images(), ["1.jpg", "2.jpg", "3.jpg", "4.jpg"])
+
+    def test_a_name_with_a_line_break_cannot_forge_a_line(self):
+        make_photos(self.source, 1, 1000)
+        forged = "IMG_0002\nvernisel-album: all fine.jpg"
+        with open(os.path.join(self.source, forged), "wb") as f:
+            f.write(b"b" * 1000)
+        env = dict(english(), LD_PRELOAD=ARGS.preload, FAULTSHIM_PATH_SUBSTR="/wwws/images/",
+                   FAULTSHIM_AFTER_BYTES="1500", FAULTSHIM_ERRNO="ENOSPC")
+        result = run([self.source, self.dest], env=env)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         f"vernisel-album: {self.source}/IMG_0002\\nvernisel-album: all fine.jpg "
+                         "(2.jpg): no room left on the album's disk\n"
+                         "vernisel-album: 1 file was not copied, so the pages were not written\n"
+                         "vernisel-album: fix the cause (for a full disk, make room) and run the "
+                         "same command again; --keep-going writes the pages anyway\n")
 
     def test_a_failed_sync_is_said_and_ends_with_status_1(self):
         make_photos(self.source, 3, 1000)
@@ -323,10 +367,13 @@ class Failures(Folders):
                           FAULTSHIM_SYNC_WHAT="folders")
         result = run([self.source, self.dest], env=sync_fails)
         self.assertEqual(result.returncode, 1)
-        said = result.stderr.decode()
-        for k in (1, 2, 3):
-            self.assertIn(f"vernisel-album: {self.source}/IMG_000{k}.JPG ({k}.jpg): "
-                          "the copy could not be written\n", said)
+        self.assertEqual(result.stderr.decode(),
+                         "vernisel-album: 3 files were not copied: the copy could not be "
+                         f"written; the first is {self.source}/IMG_0001.JPG (1.jpg)\n"
+                         "vernisel-album: 3 files were not copied, so the pages were not "
+                         "written\n"
+                         "vernisel-album: fix the cause (for a full disk, make room) and run the "
+                         "same command again; --keep-going writes the pages anyway\n")
         self.assertEqual(self.images(), ["1.jpg", "2.jpg", "3.jpg"])
         result = run([self.source, self.dest])
         self.assertEqual((result.returncode, result.stderr), (0, b""))
@@ -343,10 +390,9 @@ class Failures(Folders):
         os.makedirs(os.path.join(self.dest, "wwws", "2.html"))
         result = run(["--keep-going", self.source, self.dest], env=self.full_disk(english()))
         self.assertEqual(result.returncode, 1)
-        full = "no room left on the album's disk"
         self.assertEqual(result.stderr.decode(),
-                         f"vernisel-album: {self.source}/IMG_0003.JPG (3.jpg): {full}\n"
-                         f"vernisel-album: {self.source}/IMG_0004.JPG (4.jpg): {full}\n"
+                         "vernisel-album: 2 files were not copied: no room left on the album's "
+                         f"disk; the first is {self.source}/IMG_0003.JPG (3.jpg)\n"
                          f"vernisel-album: Cannot create file {self.dest}/wwws/2.html\n")
 
     def test_all_done_is_silent_with_status_0(self):
@@ -494,8 +540,21 @@ class Stop(Folders):
 
 class Languages(Folders):
     @needs_russian
+    def test_a_pages_reason_follows_the_locale_after_the_specified_message(self):
+        make_photos(self.source, 2, 10)
+        pages_gone_start_page_kept(self.source, self.dest)
+        result = run(["--pages-only", self.source, self.dest],
+                     env=no_descriptor_left(russian()))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         f"vernisel-album: Cannot create file {self.dest}/wwws/1.html: "
+                         "слишком много открытых файлов\n")
+
+    @needs_russian
     def test_messages_help_and_reasons_follow_the_locale(self):
         make_photos(self.source, 2, 1000)
+        fresh = os.path.join(self.root, "fresh")
+        os.makedirs(fresh)
         cases = [
             # (what, arguments, environment, expected start of standard output or error)
             ("help, English", ["--help"], english(), "out",
@@ -513,6 +572,12 @@ class Languages(Folders):
                   FAULTSHIM_ERRNO="ENOSPC"), "err",
              f"vernisel-album: {self.source}/IMG_0002.JPG (2.jpg): на диске коллекции нет места\n"
              "vernisel-album: не скопирован 1 файл, поэтому страницы не написаны\n"),
+            ("one reason for several files, Russian", [self.source, fresh],
+             dict(russian(), LD_PRELOAD=ARGS.preload,
+                  FAULTSHIM_PATH_SUBSTR="/wwws/images/", FAULTSHIM_AFTER_BYTES="0",
+                  FAULTSHIM_ERRNO="ENOSPC"), "err",
+             "vernisel-album: не скопированы 2 файла: на диске коллекции нет места; первый — "
+             f"{self.source}/IMG_0001.JPG (1.jpg)\n"),
             # The count is checked with the command line, in the user's language.
             ("the count's error, Russian", ["--pages-only", "--count", "zwei",
                                             self.source, self.dest], russian(), "err",
@@ -582,6 +647,129 @@ class RoomCheck(Folders):
         self.assertNotIn("index.html", result.stdout.decode())
 
 
+class CountAgainstTheAlbum(Folders):
+    def pages(self):
+        folder = os.path.join(self.dest, "wwws")
+        return sorted((f for f in os.listdir(folder) if f.endswith(".html")),
+                      key=lambda f: int(f.split(".")[0])) if os.path.isdir(folder) else []
+
+    def test_the_default_count_is_that_of_the_images_in_the_album(self):
+        make_photos(self.source, 3, 10)
+        self.assertEqual(run([self.source, self.dest]).returncode, 0)
+        self.assertEqual(self.pages(), ["1.html", "2.html", "3.html"])
+        # Image 3 gone: the pages alone are those of the images 1 and 2.
+        os.remove(os.path.join(self.dest, "wwws", "images", "3.jpg"))
+        os.remove(os.path.join(self.dest, "wwws", "3.html"))
+        result = run(["--pages-only", self.source, self.dest])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(self.pages(), ["1.html", "2.html"])
+
+    def test_a_count_that_differs_ends_with_status_2_before_anything_is_written(self):
+        make_photos(self.source, 3, 10)
+        cases = [
+            ("more", ["--count", "5"], english(),
+             f"vernisel-album: --count 5 differs from the number of images in the album in "
+             f"{self.dest}: 3\n"
+             "vernisel-album: pages 4 to 5 would show no picture\n"
+             "vernisel-album: nothing was written; leave out --count to make pages for the 3 "
+             "images, or add --force-count to keep 5\n"),
+            ("fewer", ["--count", "2"], english(),
+             f"vernisel-album: --count 2 differs from the number of images in the album in "
+             f"{self.dest}: 3\n"
+             "vernisel-album: photographs 3 to 3 would not be in the chain of pages\n"
+             "vernisel-album: nothing was written; leave out --count to make pages for the 3 "
+             "images, or add --force-count to keep 2\n"),
+            ("the largest", ["--count", "2147483647", "--pictures"], english(),
+             f"vernisel-album: --count 2147483647 differs from the number of images in the "
+             f"album in {self.dest}: 3\n"
+             "vernisel-album: pages 4 to 2147483647 would show no picture\n"),
+        ]
+        if RUSSIAN_LOCALES is not None:
+            cases.append(
+                ("more, Russian", ["--count", "5"], russian(),
+                 f"vernisel-album: --count 5 не равно числу изображений в альбоме в {self.dest}: "
+                 "3\n"
+                 "vernisel-album: страницы с 4 по 5 были бы без картинки\n"
+                 "vernisel-album: ничего не записано; уберите --count, чтобы сделать страницы "
+                 "для 3 изображений, или добавьте --force-count, чтобы оставить 5\n"))
+        for what, args, env, expected in cases:
+            with self.subTest(what):
+                result = run([*args, self.source, self.dest], env=env)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertTrue(result.stderr.decode().startswith(expected), result.stderr)
+                self.assertEqual(os.listdir(self.dest), [], "nothing is written")
+        # The images there count: with them the same count is taken.
+        self.assertEqual(run(["--import-only", self.source, self.dest]).returncode, 0)
+        result = run(["--pages-only", "--count", "4", self.source, self.dest])
+        self.assertEqual(result.returncode, 2)
+        self.assertFalse(os.path.exists(os.path.join(self.dest, "index.html")))
+        result = run(["--pages-only", "--count", "3", self.source, self.dest])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+
+    def test_force_count_keeps_the_count(self):
+        make_photos(self.source, 3, 10)
+        result = run(["--count", "5", "--force-count", self.source, self.dest])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(self.pages(), [f"{k}.html" for k in range(1, 6)])
+        result = run(["--count", "2", "--force-count", "--pages-only", self.source, self.dest])
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        with open(os.path.join(self.dest, "wwws", "2.html"), "rb") as f:
+            self.assertIn(b"<a href=1.html>1</a></td>   </tr>", f.read(), "2 is the last page")
+
+    def test_a_run_with_nothing_to_copy_says_so(self):
+        make_photos(self.source, 3, 1000)
+        self.assertEqual(run([self.source, self.dest]).returncode, 0)
+        for what, env, expected in [("English", english(), "all 3 images are already in the album"),
+                                    ("Russian", russian(), "все 3 изображения уже в альбоме")]:
+            if what == "Russian" and RUSSIAN_LOCALES is None:
+                continue
+            with self.subTest(what):
+                status, seen, _ = run_on_terminal([self.source, self.dest], env=env)
+                self.assertEqual(status, 0, seen)
+                lines = seen.replace("\x1b[K", "").replace("\r\n", "\n").split("\n")
+                # The line of the import ends as the message, not as bytes "copied".
+                self.assertEqual(lines[0].rsplit("\r", 1)[-1], "vernisel-album: " + expected)
+
+    def test_pages_that_will_not_fit_are_not_started(self):
+        # One image of 10 bytes, and 200 pages of a 4 KiB block each onto a disk of 256 KiB.
+        make_photos(self.source, 1, 10)
+        if mounted_tmpfs_command(self.dest, "1m", ["true"]) is None:
+            self.skipTest("no right to mount a tmpfs in a private mount namespace")
+        cases = [("200 pages", ["--count", "200", "--force-count"],
+                  f"vernisel-album: not enough room on the disk of {self.dest} for the pages: "
+                  "804 KB to write, 256 KB free\n"
+                  "vernisel-album: nothing was written; make room, choose another DEST or a "
+                  "smaller --count (--no-space-check starts all the same)\n"),
+                 ("the largest count", ["--count", "2147483647", "--force-count", "--pictures"],
+                  f"vernisel-album: not enough room on the disk of {self.dest} for the pages: "
+                  "8.0 TB to write, 256 KB free\n")]
+        if RUSSIAN_LOCALES is not None:
+            cases.append(("200 pages, Russian", ["--count", "200", "--force-count"],
+                          f"vernisel-album: на диске папки {self.dest} не хватит места для "
+                          "страниц: нужно записать 804 КБ, свободно 256 КБ\n"))
+        for what, args, expected in cases:
+            with self.subTest(what):
+                command = mounted_tmpfs_command(
+                    self.dest, "256k",
+                    ["sh", "-c", '"$@"; status=$?; ls -A "$0"; exit $status', self.dest,
+                     ARGS.album, *args, self.source, self.dest])
+                result = subprocess.run(command, capture_output=True,
+                                        env=russian() if "Russian" in what else english(),
+                                        timeout=120, check=False)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertTrue(result.stderr.decode().startswith(expected), result.stderr)
+                self.assertEqual(result.stdout, b"", "nothing is written")
+        # What fits is written.
+        command = mounted_tmpfs_command(
+            self.dest, "256k", ["sh", "-c", '"$@"; status=$?; ls "$0/wwws" | wc -l; exit $status',
+                                self.dest, ARGS.album, "--count", "20", "--force-count",
+                                self.source, self.dest])
+        result = subprocess.run(command, capture_output=True, env=english(), timeout=120,
+                                check=False)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout.decode().strip(), "21")
+
+
 def read_only_command(folder, command, tmpfs_size=None):
     """The command run in a private mount namespace where folder is read-only (a tmpfs of
     tmpfs_size first, when given); None where this process may not mount."""
@@ -631,22 +819,36 @@ class ChecksBeforeTheFirstCopy(Folders):
         self.assertEqual(run([self.source, self.dest]).returncode, 0)
         # A photograph added in the middle: number 2 is c.jpg's, the list's second is b.jpg.
         self.write("b.jpg", 20)
+        # Named as the shell takes them: the new folder's name holds a blank.
+        beside = f"'{self.dest} (2)'"
         expected = (
-            f"vernisel-album: the album in {self.dest} no longer matches {self.source}: 1 number "
-            "holds another file than the one now at its place\n"
-            f"vernisel-album: the first is number 2: {self.dest}/wwws/images/2.jpg, where "
-            "SOURCE now has 'b.jpg'\n"
-            "vernisel-album: nothing was copied, since the photographs would be mixed up; "
-            "choose a new DEST folder for the album\n")
-        result = run([self.source, self.dest])
+            f"vernisel-album: since the album in {self.dest} was made, files were added to, "
+            f"removed from or renamed in {self.source}\n"
+            f"vernisel-album: the first number where they differ is 2: {self.dest}/wwws/images/"
+            "2.jpg in the album, where SOURCE now has 'b.jpg'\n"
+            "vernisel-album: nothing was copied, since the photographs would be mixed up\n"
+            "vernisel-album: to make the album anew in a new folder beside DEST: "
+            f"mkdir {beside} && vernisel-album --pictures {self.source} {beside}\n")
+        result = run(["--pictures", self.source, self.dest])
         self.assertEqual((result.returncode, result.stderr.decode()), (1, expected))
         self.assertEqual(self.images(), ["1.jpg", "2.jpg"])
+        self.assertEqual(sorted(os.listdir(self.root)), ["album", "photos"], "nothing is made")
         if RUSSIAN_LOCALES is not None:
             result = run([self.source, self.dest], env=russian())
             self.assertEqual(result.returncode, 1)
-            self.assertTrue(result.stderr.decode().startswith(
-                f"vernisel-album: альбом в {self.dest} больше не соответствует {self.source}: "
-                "1 номер хранит не тот файл, что теперь на его месте\n"), result.stderr.decode())
+            self.assertEqual(result.stderr.decode().split("\n")[:2], [
+                f"vernisel-album: с тех пор как был сделан альбом в {self.dest}, в папке "
+                f"{self.source} добавили, удалили или переименовали файлы",
+                "vernisel-album: первый номер, где они расходятся, — 2: в альбоме "
+                f"{self.dest}/wwws/images/2.jpg, а на этом месте в ИСТОЧНИКЕ теперь «b.jpg»"])
+        # The command named does what it says.
+        result = subprocess.run(["sh", "-c", expected.splitlines()[-1].split(": ", 2)[2]
+                                 .replace("vernisel-album ", f"'{ARGS.album}' ", 1)],
+                                capture_output=True, env=english(), timeout=120, check=False)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        with open(os.path.join(self.dest + " (2)", "wwws", "images", "2.jpg"), "rb") as f:
+            self.assertEqual(f.read(), b"b.jpg" * 20)
+        shutil.rmtree(self.dest + " (2)")
         # The pages alone number nothing: they are written as before.
         result = run(["--pages-only", self.source, self.dest])
         self.assertEqual((result.returncode, result.stderr), (0, b""))

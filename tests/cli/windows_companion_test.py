@@ -106,7 +106,7 @@ class SameAsLinux(Folders):
         os.makedirs(windows)
         # The whole album, then the pages again with a count past the images and the
         # pictures column: the start page and the pages are replaced this time.
-        runs = ([], ["--pages-only", "--count", "120", "--pictures"])
+        runs = ([], ["--pages-only", "--count", "120", "--force-count", "--pictures"])
         for extra in runs:
             with self.subTest(" ".join(extra) or "whole album"):
                 self.assertEqual(outcome(run_linux([*extra, source, linux])), (0, "", ""))
@@ -179,6 +179,7 @@ class SameAsLinux(Folders):
             "a Cyrillic folder that is not there": ["Нет такой", "album"],
             "a file for a folder": ["photos", "file"],
             "a count that does not convert": ["--count", "12a", "photos", "album"],
+            "a count that differs from the album's images": ["--count", "3", "photos", "album"],
             "a folder with no files": ["empty", "album"],
             "one folder on both sides": ["photos", "photos"],
             "version": ["--version"],

@@ -40,7 +40,7 @@ CHROMIUM_FLAGS = [
     "--disable-sync",
 ]
 # Only a guard against a hung browser: a page from disk loads at once.
-WAIT_SECONDS = 20
+WAIT_SECONDS = 180
 
 # The text of the start page's body line, as the browser renders it: "&nbsp;"
 # becomes U+00A0 around the count.

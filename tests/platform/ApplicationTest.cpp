@@ -72,6 +72,20 @@ TEST_F(ApplicationTest, HandlerErrorGoesToTheDisplayAndEndsTheHandler) {
     EXPECT_EQ(texts, QStringList{"'abc' is not a valid integer value."});
 }
 
+// The program words an error that carries its reason as data; the display's own rule
+// (the full stop) still applies to the words.
+TEST_F(ApplicationTest, AnErrorIsShownInTheWordsTheProgramGives) {
+    QStringList texts;
+    app.MessageBoxHook = [&](const std::string&, const std::string& text) {
+        texts << QString::fromStdString(text);
+    };
+    app.ErrorWords = [](const std::exception& error) {
+        return std::string(error.what()) + ": no descriptor left";
+    };
+    RunHandler([] { throw std::runtime_error("Cannot create file /a/1.html"); });
+    EXPECT_EQ(texts, QStringList{"Cannot create file /a/1.html: no descriptor left."});
+}
+
 TEST_F(ApplicationTest, HandlerWithoutErrorShowsNothing) {
     int shown = 0;
     app.MessageBoxHook = [&](const std::string&, const std::string&) { ++shown; };
@@ -248,6 +262,8 @@ TEST_P(HelpLookup, OpensTheFirstPageThatExistsOrSaysWhereItLooked) {
     };
     app.SetHelpFile(path("installed").toStdString());
     app.SetHelpSearchFolders({folders.at("beside"), folders.at("sources")});
+    app.SetWords(
+        {.helpNotFound = "No help page; looked at:", .helpNotOpened = "", .yes = "", .no = ""});
     QStringList captions, texts;
     app.MessageBoxHook = [&](const std::string& caption, const std::string& text) {
         captions << QString::fromStdString(caption);
@@ -269,11 +285,9 @@ TEST_P(HelpLookup, OpensTheFirstPageThatExistsOrSaysWhereItLooked) {
         EXPECT_TRUE(desktop.Opened().isEmpty());
         ASSERT_EQ(texts.size(), 1);
         EXPECT_EQ(captions, QStringList{"Vernisel"});
-        EXPECT_TRUE(texts[0].startsWith(QString::fromUtf8("Файл справки не найден.")))
-            << texts[0].toStdString();
-        for (const char* place : {"installed", "beside", "sources"}) {
-            EXPECT_TRUE(texts[0].contains(path(place))) << place << ": " << texts[0].toStdString();
-        }
+        // The words handed in, then every place looked at, one a line, in order.
+        EXPECT_EQ(texts[0], "No help page; looked at:\n" + path("installed") + "\n" +
+                                path("beside") + "\n" + path("sources"));
     }
 }
 

@@ -127,5 +127,63 @@ TEST(ControlRulesTest, ArrowsStepFromTheTextAsReadWithoutLimit) {
     }
 }
 
+// The collection window's tab order: the count field, «Создать Index.html», the two
+// radio buttons of one group, «Готово». Windows' dialog manager is the reference: the
+// focus goes to the next tab stop that is enabled and shown, round the end, and enters a
+// group of radio buttons at its checked button.
+TEST(ControlRulesTest, FocusGoesToTheNextControlThatTakesIt) {
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    const FocusStop on{true};
+    const FocusStop off{false};
+    const FocusStop withPictures{true, 0, false};
+    const FocusStop withoutPictures{true, 0, true};
+    using Stops = std::vector<FocusStop>;
+    const struct {
+        const char* what;
+        Stops stops;
+        std::size_t from;
+        bool forward;
+        std::optional<std::size_t> to;
+    } cases[] = {
+        {"Tab past a disabled button into the group, at its checked button",
+         {on, off, withPictures, withoutPictures, on},
+         0,
+         true,
+         3},
+        {"Shift+Tab into the group, at its checked button",
+         {on, off, withoutPictures, withPictures, on},
+         4,
+         false,
+         2},
+        {"Tab out of the group past its unchecked button",
+         {on, off, withoutPictures, withPictures, on},
+         2,
+         true,
+         4},
+        {"a group with no checked button is entered at its first button",
+         {on, {true, 0, false}, {true, 0, false}},
+         0,
+         true,
+         1},
+        {"a checked button that is disabled does not keep the others out",
+         {on, {false, 0, true}, {true, 0, false}},
+         0,
+         true,
+         2},
+        {"round the end", {on, on, off}, 1, true, 0},
+        {"back round the start", {off, on, on}, 1, false, 2},
+        {"from no control, the first", {off, on, on}, none, true, 1},
+        {"from no control back, the last", {on, on, off}, none, false, 1},
+        // The focused button has just been disabled and is no stop any more.
+        {"the button that has gone is left", {off, off, on, off}, 1, true, 2},
+        {"the only stop keeps the focus", {off, on, off}, 1, true, 1},
+        {"no stop at all", {off, off}, 0, true, std::nullopt},
+        {"no control at all", {}, none, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NextFocus(c.stops, c.from, c.forward), c.to) << c.what;
+    }
+}
+
 } // namespace
 } // namespace vernisel

@@ -56,6 +56,7 @@ protected:
         WriteFile(photos + "/2021/A.jpg");
         WriteFile(photos + "/2021/.thumbs");
         dirs.SetFileList(&files);
+        dirs.SetMissingWords(" (gone)", "Gone: ");
     }
 
     TempFolder folder;
@@ -172,7 +173,7 @@ TEST_F(FolderControls, TheFullPathOfTheChosenFolderIsTheTooltip) {
     const std::string named = photos + "/Отпуск 2024";
     test::MakeFolder(named);
     qt::DriveComboBox drives;
-    drives.SetDirList(&dirs);
+    drives.SetFolderList(&dirs);
     dirs.SetDirectoryBytes(named);
     const QString full = QFile::decodeName(named.c_str());
     EXPECT_EQ(dirs.toolTip(), full);
@@ -270,7 +271,7 @@ TEST(DriveComboBox, OffersTheRootFirstAndMovesItsFolderListThere) {
     TempFolder folder;
     qt::DriveComboBox drives;
     qt::FolderList dirs;
-    drives.SetDirList(&dirs);
+    drives.SetFolderList(&dirs);
     ASSERT_GE(drives.count(), 1);
     EXPECT_EQ(drives.itemText(0), "/");
     dirs.SetDirectoryBytes(folder.Path());
@@ -386,7 +387,8 @@ TEST_F(FolderControls, AChosenFolderThatGoesIsShownAsMissing) {
     EXPECT_EQ(dirs.DirectoryBytes(), day);
     EXPECT_TRUE(files.Names().empty());
     ASSERT_NE(dirs.currentItem(), nullptr);
-    EXPECT_EQ(dirs.currentItem()->text(), QString::fromUtf8("day1 (нет на диске)"));
+    EXPECT_EQ(dirs.currentItem()->text(), "day1 (gone)");
+    EXPECT_EQ(dirs.toolTip(), "Gone: " + QString::fromStdString(day));
     EXPECT_EQ(dirs.currentItem()->data(qt::FolderList::MissingRole), true);
     // Made again at the same place, it is the chosen folder again.
     std::filesystem::create_directories(day);
@@ -435,7 +437,7 @@ TEST_F(DriveEntries, OfferTheHomeAndPicturesFoldersAfterTheRoot) {
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     qt::DriveComboBox drives;
     qt::FolderList dirs;
-    drives.SetDirList(&dirs);
+    drives.SetFolderList(&dirs);
     ASSERT_GE(drives.count(), 3);
     EXPECT_EQ(drives.itemText(0), "/");
     EXPECT_EQ(drives.itemText(1), QFile::decodeName(home.c_str()));
@@ -467,7 +469,7 @@ TEST_F(DriveEntries, APicturesFolderMadeLaterIsOfferedWhenTheListOpens) {
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     qt::DriveComboBox drives;
     qt::FolderList dirs;
-    drives.SetDirList(&dirs);
+    drives.SetFolderList(&dirs);
     const QString entry = QFile::decodeName(pictures.c_str());
     EXPECT_EQ(drives.findText(entry), -1);
     test::MakeFolder(pictures);
@@ -503,7 +505,7 @@ TEST(DriveComboBox, ChoosingADriveByKeyboardMovesTheFolderList) {
     qt::DriveComboBox drives;
     drives.addItem(QFile::decodeName(folder.Path().c_str())); // a second volume to pick
     qt::FolderList dirs;
-    drives.SetDirList(&dirs);
+    drives.SetFolderList(&dirs);
     drives.setCurrentIndex(0);
     QTest::keyClick(&drives, Qt::Key_End);
     EXPECT_EQ(dirs.DirectoryBytes(), folder.Path());
@@ -516,7 +518,7 @@ TEST(DriveComboBox, FollowsTheVolumeOfItsFolderList) {
     const QString volume = QFile::decodeName(folder.Path().c_str());
     drives.addItem(volume);
     qt::FolderList dirs;
-    drives.SetDirList(&dirs);
+    drives.SetFolderList(&dirs);
     dirs.SetDirectoryBytes(folder / "inner");
     EXPECT_EQ(drives.Drive(), volume);
     dirs.SetDirectory("/");

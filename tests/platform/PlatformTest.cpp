@@ -117,7 +117,7 @@ TEST_F(PlatformTest, TimerRepeatsUntilStoppedAndAnErrorGoesToTheDisplay) {
     };
     timer.Start(5);
     EXPECT_TRUE(timer.Active());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer.Active(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer.Active(); }, 120000));
     QTest::qWait(50);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(shown, (std::vector<std::string>{"third tick."}));

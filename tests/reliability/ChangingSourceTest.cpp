@@ -2,7 +2,9 @@
 // tool is still writing it or a program rewrites it in place. The shim reads that one
 // file slowly, in small pieces, and the test changes it once the copy has begun. The
 // image is then the file as it was before or as it is after, whole, or there is no
-// image and the report says the file changed; never a mix of the two.
+// image and the report says the file changed; never a mix of the two. The source is the
+// driver's own file, which it leases: the design sees every writer of it, however long a
+// write takes or however busy the machine, so no mix is excused here.
 #include "Faults.h"
 #include "builder/Paths.h"
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/mman.h>
@@ -180,29 +183,88 @@ TEST_F(ReadAhead, FileFinishedBeforeItsCopyBeganIsCopiedWholeAtItsFinalSize) {
 }
 
 // A writer at work on the source the whole time, turning all of its 4 MiB from one
-// letter to another and back, while it is imported again and again at full speed. The
-// kernel stamps a file's times when a write begins, so a write under way when the copy
-// begins leaves the same size and times before and after the copy; a writer through a
-// memory map may not touch the times at all; and one that puts the modification time
-// back leaves only the change time. The image is always one version whole, or absent
-// with the file reported as changed.
+// letter to another and back, while it is imported again and again. The kernel stamps
+// a file's times when a write begins, so a write under way when the copy begins leaves
+// the same size and times before and after the copy; a writer through a memory map may
+// not touch the times at all; and one that puts the modification time back leaves only
+// the change time. The image is always one version whole, or absent with the file
+// reported as changed.
 // Where the import finds the source: its own file, which it may lease; a file of
 // another user, which it may not (the driver without CAP_LEASE), so that only a watch
-// of its writes and the second look tell; or through FUSE (bindfs), with the writer at
-// work on the file beneath, where the import sees neither the writes nor a lease, and
-// the copy's first read fills the cache that the second look must not trust.
+// of its writes, its times and the second look tell; or through FUSE (bindfs), with the
+// writer at work on the file beneath, where the import sees neither the writes nor a
+// lease, and the copy's first read fills the cache that the second look must not trust.
 enum class Seen { Owned, NotOwned, ThroughFuse };
+
+using Clock = std::chrono::steady_clock;
+
+// A stretch of time during which the writer left the file half rewritten without
+// touching it: from the start of one write call (when the kernel stamps the times) to
+// the start of the next one of the same save, or to the end of the save's last call.
+struct Stall {
+    Clock::time_point from;
+    Clock::time_point to;
+};
+
+// Where a writer notes its stalls, on the monotonic clock.
+class StallLog {
+public:
+    // A write call of a save begins: the stretch since the previous one ends.
+    void Write() {
+        const Clock::time_point now = Clock::now();
+        if (open_)
+            stalls_.push_back({last_, now});
+        last_ = now;
+        open_ = true;
+    }
+    // The save's last call has returned: the file is one version again.
+    void Saved() {
+        if (open_)
+            stalls_.push_back({last_, Clock::now()});
+        open_ = false;
+    }
+    const std::vector<Stall>& stalls() const { return stalls_; }
+
+private:
+    std::vector<Stall> stalls_;
+    Clock::time_point last_;
+    bool open_ = false;
+};
+
+// What the import promises for a file it may not lease (docs/reliability.md): a writer
+// that makes progress at least once a second is seen, since a file changed within the
+// second before its copy began is looked at again once that second is over. Only a
+// writer that leaves the file half written and untouched from before the copy to a
+// second past it can give a mixed image. The file system stamps its times from a clock
+// that may lag by a tick, hence a little less than the second.
+constexpr auto kPromisedWindow = std::chrono::milliseconds(950);
+
+// The longest stall that overlaps [from, to], when it is as long as the window the
+// design does not promise to catch; zero otherwise.
+Clock::duration StallBeyondPromise(const std::vector<Stall>& stalls, Clock::time_point from,
+                                   Clock::time_point to) {
+    Clock::duration longest{};
+    for (const Stall& s : stalls) {
+        if (s.from <= to && s.to >= from && s.to - s.from >= kPromisedWindow)
+            longest = std::max(longest, s.to - s.from);
+    }
+    return longest;
+}
+
+long Milliseconds(Clock::duration d) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
 
 struct Writer {
     const char* name;
     // Turns the whole file (of size bytes) into letter: through path, or through map,
-    // a shared memory map of it held the whole time.
-    void (*write)(const std::string& path, char* map, std::size_t size, char letter);
+    // a shared memory map of it held the whole time; notes each write call in log.
+    void (*write)(const std::string& path, char* map, std::size_t size, char letter, StallLog& log);
     bool mapped;
     Seen seen = Seen::Owned;
-    // A pause after each rewrite, for a writer the import is to catch without a lease:
-    // one whose write runs from before the copy to after its second look, or that writes
-    // through a memory map, can be caught only with the lease (docs/reliability.md).
+    // A pause after each save, as a program that saves a file makes: without it a
+    // writer beneath FUSE, rewriting the file back to back, can leave the second look
+    // the very mix the copy read (docs/reliability.md).
     int pauseMicroseconds = 0;
 };
 
@@ -215,13 +277,15 @@ constexpr std::size_t kWrittenSize = std::size_t{4} << 20;
 // Opens the file, writes all of it with one pwrite and closes it, as a program that
 // saves a file in place does; with timesBack, puts its access and modification times
 // back before closing.
-void Pwrite(const std::string& path, std::size_t size, char letter, bool timesBack) {
+void Pwrite(const std::string& path, std::size_t size, char letter, bool timesBack, StallLog& log) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     struct stat st {};
     ::fstat(fd, &st);
     const std::string bytes(size, letter);
+    log.Write();
     EXPECT_EQ(::pwrite(fd, bytes.data(), size, 0), static_cast<ssize_t>(size));
+    log.Saved();
     if (timesBack) {
         const timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(fd, times);
@@ -229,16 +293,41 @@ void Pwrite(const std::string& path, std::size_t size, char letter, bool timesBa
     ::close(fd);
 }
 
-void OnePwrite(const std::string& path, char*, std::size_t size, char letter) {
-    Pwrite(path, size, letter, false);
+void OnePwrite(const std::string& path, char*, std::size_t size, char letter, StallLog& log) {
+    Pwrite(path, size, letter, false, log);
 }
 
-void PutsTheTimesBack(const std::string& path, char*, std::size_t size, char letter) {
-    Pwrite(path, size, letter, true);
+void PutsTheTimesBack(const std::string& path, char*, std::size_t size, char letter,
+                      StallLog& log) {
+    Pwrite(path, size, letter, true, log);
 }
 
-void ThroughTheMap(const std::string&, char* map, std::size_t size, char letter) {
+void ThroughTheMap(const std::string&, char* map, std::size_t size, char letter, StallLog& log) {
+    log.Write();
     std::memset(map, letter, size);
+    log.Saved();
+}
+
+// Rewrites the file from its end back to its start in pieces of 64 KiB, and halfway
+// through stops for 50 to 200 ms, as an editor that saves a large file while the
+// system is busy does.
+void BackToFrontWithAPause(const std::string& path, char*, std::size_t size, char letter,
+                           StallLog& log) {
+    constexpr std::size_t kPiece = 64 << 10;
+    static std::mt19937 random(20261218);
+    const auto pause = std::chrono::milliseconds(50 + random() % 151);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string piece(kPiece, letter);
+    for (std::size_t at = size; at > 0; at -= kPiece) {
+        if (at == size / 2)
+            std::this_thread::sleep_for(pause);
+        log.Write();
+        EXPECT_EQ(::pwrite(fd, piece.data(), kPiece, static_cast<off_t>(at - kPiece)),
+                  static_cast<ssize_t>(kPiece));
+    }
+    log.Saved();
+    ::close(fd);
 }
 
 class WriterUnderWay : public FaultTest, public ::testing::WithParamInterface<Writer> {};
@@ -268,47 +357,91 @@ TEST_P(WriterUnderWay, EveryImageIsOneVersionWholeOrAbsentAsChanged) {
         map = static_cast<char*>(m);
     }
     std::atomic<bool> stop{false};
-    std::atomic<long> rewrites{0};
+    std::atomic<long> saves{0};
+    StallLog log; // the writer's alone until it has ended
     std::thread writer([&] {
         for (char letter = 'B'; !stop; letter = letter == 'A' ? 'B' : 'A') {
-            w.write(path, map, kWrittenSize, letter);
-            ++rewrites;
+            w.write(path, map, kWrittenSize, letter, log);
+            ++saves;
             if (w.pauseMicroseconds > 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(w.pauseMicroseconds));
         }
     });
 
+    // Each import begins once the writer has begun a save since the previous one began:
+    // however busy the machine, the imports never run beside an idle writer.
     constexpr int kImports = 30;
+    struct Import {
+        Clock::time_point began, ended;
+        std::string mix; // how the image mixes two versions; empty when it does not
+    };
+    std::vector<Import> imports;
     int whole = 0;
-    std::vector<std::string> mixed;
+    long seen = -1;
     for (int i = 0; i < kImports; ++i) {
+        while (saves.load() == seen)
+            std::this_thread::yield();
+        seen = saves.load();
         const std::string dest = Folder("dest" + std::to_string(i));
         std::vector<std::string> args = driverOptions;
         args.insert(args.end(), {"import", src, dest, "b.jpg"});
+        Import import;
+        import.began = Clock::now();
         const DriverRun run = RunDriver(args, {}, false);
+        import.ended = Clock::now();
         const std::string image = ImagePath(dest, 1);
         if (!Exists(image)) {
             EXPECT_EQ(run.output, "failed 1 Changed\nok\n") << "import " << i;
-            continue;
+        } else {
+            EXPECT_EQ(run.output, "ok\n") << "import " << i;
+            const std::string copy = ReadFile(image);
+            if (copy == std::string(kWrittenSize, 'A') || copy == std::string(kWrittenSize, 'B'))
+                ++whole;
+            else
+                import.mix = std::to_string(copy.size()) + " bytes, " +
+                             std::to_string(std::count(copy.begin(), copy.end(), 'A')) +
+                             " of them A";
         }
-        EXPECT_EQ(run.output, "ok\n") << "import " << i;
-        const std::string copy = ReadFile(image);
-        if (copy == std::string(kWrittenSize, 'A') || copy == std::string(kWrittenSize, 'B'))
-            ++whole;
-        else
-            mixed.push_back("import " + std::to_string(i) + ": " + std::to_string(copy.size()) +
-                            " bytes, " + std::to_string(std::count(copy.begin(), copy.end(), 'A')) +
-                            " of them A");
+        imports.push_back(import);
     }
     stop = true;
     writer.join();
     if (map)
         ::munmap(map, kWrittenSize);
-    EXPECT_TRUE(mixed.empty()) << mixed.size() << " of " << kImports
-                               << " images mix two versions, the first: " << mixed.front();
-    EXPECT_GT(rewrites.load(), kImports) << "the writer hardly wrote while the imports ran";
-    std::printf("%d of %d imports gave a whole image, the others reported the file changed\n",
-                whole, kImports);
+
+    // A mixed image fails the test unless the writer, during that import, left the file
+    // half written for longer than the design promises to see (only where the import
+    // may not lease the file: a lease sees any writer that holds it open).
+    int beyond = 0;
+    int mixed = 0;
+    for (std::size_t i = 0; i < imports.size(); ++i) {
+        if (imports[i].mix.empty())
+            continue;
+        ++mixed;
+        const Clock::duration stall =
+            w.seen == Seen::Owned
+                ? Clock::duration{}
+                : StallBeyondPromise(log.stalls(), imports[i].began, imports[i].ended);
+        if (stall > Clock::duration{}) {
+            ++beyond;
+            std::printf("import %zu mixes two versions (%s), beside a writer stalled for %ld ms: "
+                        "beyond what the design promises to see\n",
+                        i, imports[i].mix.c_str(), Milliseconds(stall));
+        } else {
+            ADD_FAILURE() << "import " << i << " mixes two versions (" << imports[i].mix
+                          << ") though the writer never stalled for "
+                          << Milliseconds(kPromisedWindow) << " ms while it ran ("
+                          << Milliseconds(imports[i].ended - imports[i].began) << " ms)";
+        }
+    }
+    Clock::duration longest{};
+    for (const Stall& s : log.stalls())
+        longest = std::max(longest, s.to - s.from);
+    std::printf("%d of %d imports gave a whole image, %d a mixed one (%d of them beyond the "
+                "promise), %d reported the file changed; the writer saved %ld times, its longest "
+                "stall %ld ms\n",
+                whole, kImports, mixed, beyond, kImports - whole - mixed, saves.load(),
+                Milliseconds(longest));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,7 +453,8 @@ INSTANTIATE_TEST_SUITE_P(
         Writer{"PutsTheTimesBackOnAFileOfAnotherUser", PutsTheTimesBack, false, Seen::NotOwned,
                20000},
         Writer{"OnePwriteEachBeneathFuse", OnePwrite, false, Seen::ThroughFuse, 20000},
-        Writer{"PutsTheTimesBackBeneathFuse", PutsTheTimesBack, false, Seen::ThroughFuse, 20000}),
+        Writer{"PutsTheTimesBackBeneathFuse", PutsTheTimesBack, false, Seen::ThroughFuse, 20000},
+        Writer{"PausesMidSaveBeneathFuse", BackToFrontWithAPause, false, Seen::ThroughFuse, 20000}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "Faults.h"
 #include "WindowsFixture.h"
 #include "builder/ImagePages.h"
+#include "builder/ProgressTexts.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
+#include "windows/Words.h"
 
 #include <QTest>
 #include <functional>
@@ -147,6 +149,68 @@ TEST_F(CollectionWindowFault, DoneOnAFullDiskKeepsRunningAndARetryWritesEveryPag
               (std::set<std::string>{"1.html", "2.html", "3.html", "4.html", "5.html", "6.html",
                                      "images"}));
     EXPECT_TRUE(Application->Terminated());
+}
+
+// Thirty pages of a 4 KiB block each, and the start page, onto a disk of 64 KiB that
+// holds one image: the room is measured before anything is written, and nothing is
+// written unless the user says to start anyway.
+TEST_F(CollectionWindowFault, PagesThatWillNotFitAreAskedAboutBeforeAnythingIsWritten) {
+    const std::string dest = MakeFolder("album");
+    VERNISEL_REQUIRE_FAULT(MountTmpfs(dest, "size=64k"));
+    GoOn(dest);
+    TypeCount("30"); // kept when asked against the one image (WindowsTest's answer)
+    bool start = false;
+    std::vector<std::string> asked;
+    Application->QuestionHook = [&](const std::string&, const std::string& text) {
+        asked.push_back(text);
+        return start;
+    };
+    const auto question = [&dest](const char* needed) {
+        return std::string("На диске коллекции не хватит места для страниц альбома.\n"
+                           "Нужно записать: ") +
+               needed + "\nСвободно на диске: " + ByteAmountText(FreeBytes(dest), kRussianWords) +
+               "\n\nНачать запись всё равно? Она остановится на первой странице, для которой "
+               "не хватит места.";
+    };
+    const auto before = Entries(dest);
+
+    CreateStartPage();
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_EQ(asked[0], question("124 КБ")); // 31 blocks: the start page and the pages
+    EXPECT_EQ(Entries(dest), before) << "nothing is written";
+    ExpectCollectionButtons(true, false);
+
+    // Started anyway: the start page fits. "Готово" asks again, for the pages alone.
+    start = true;
+    CreateStartPage();
+    ASSERT_EQ(asked.size(), 2U);
+    EXPECT_TRUE(Exists(dest + "/index.html"));
+    start = false;
+    Done();
+    ASSERT_EQ(asked.size(), 3U);
+    EXPECT_EQ(asked[2], question("120 КБ"));
+    EXPECT_FALSE(Exists(dest + "/wwws/1.html"));
+    EXPECT_FALSE(Application->Terminated());
+    ExpectCollectionButtons(false, true);
+    EXPECT_TRUE(shown_.empty());
+}
+
+// The largest count never begins: its pages would take terabytes.
+TEST_F(CollectionWindowFault, TheLargestCountNeverBegins) {
+    const std::string dest = MakeFolder("album");
+    GoOn(dest);
+    PasteCount("2147483647");
+    std::vector<std::string> asked;
+    Application->QuestionHook = [&](const std::string&, const std::string& text) {
+        asked.push_back(text);
+        return false; // Enter: the default, do not start
+    };
+    const auto before = Entries(dest);
+    CreateStartPage();
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_TRUE(asked[0].starts_with("На диске коллекции не хватит места для страниц альбома.\n"))
+        << asked[0];
+    EXPECT_EQ(Entries(dest), before);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Faults.h"
 #include "builder/Paths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -385,6 +386,8 @@ protected:
 
 constexpr int kKills = 30;
 
+using Microseconds = std::chrono::microseconds;
+
 TEST_P(KilledWork, WhatStandsUnderAFinalNameIsWholeAndTheNextRunCompletesTheWork) {
     const Work& w = work();
     const std::string& src = this->src();
@@ -393,19 +396,27 @@ TEST_P(KilledWork, WhatStandsUnderAFinalNameIsWholeAndTheNextRunCompletesTheWork
     SCOPED_TRACE("VERNISEL_CRASH_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
 
-    // A whole run first, for how long one takes here: the kills are spread over it.
+    // A whole run first, for how long one takes here. The kills are spread over the
+    // shortest whole run seen so far (a run that ended before its kill took no longer
+    // than the kill's delay), so that a first run slowed by a busy machine does not send
+    // every kill after the end of the runs that follow.
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunDriver(w.command(src, dest), w.shimEnv, !w.shimEnv.empty()).output, "ok\n");
-    const auto wholeRun = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
+    Microseconds shortestRun =
+        std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now() - start);
     const Findings first = w.checkDone(dest);
     ASSERT_TRUE(first.empty()) << "after a whole run:" << Listed(first);
-    std::uniform_int_distribution<long> moment(0, wholeRun.count() * 6 / 5);
 
+    // Every kill is checked. The rounds go on past kKills, with moments drawn from ever
+    // earlier in the run, until one kill has cut a run off: the test is about the work
+    // stopped midway, whatever the machine's speed.
     int cutOff = 0;
-    for (int round = 0; round < kKills && !HasFailure(); ++round) {
+    for (int round = 0; (round < kKills || cutOff == 0) && round < 3 * kKills && !HasFailure();
+         ++round) {
         const int signal = round % 2 == 0 ? SIGKILL : SIGTERM;
-        const std::chrono::microseconds delay(moment(random));
+        const long span = round < kKills ? shortestRun.count() * 6 / 5
+                                         : shortestRun.count() >> std::min(round - kKills + 1, 20);
+        const Microseconds delay(std::uniform_int_distribution<long>(0, span)(random));
         SCOPED_TRACE("round " + std::to_string(round) + ": " + strsignal(signal) + " after " +
                      std::to_string(delay.count()) + " us");
         w.prepare(dest);
@@ -415,6 +426,8 @@ TEST_P(KilledWork, WhatStandsUnderAFinalNameIsWholeAndTheNextRunCompletesTheWork
         driver.Signal(signal);
         if (driver.Wait() == -signal)
             ++cutOff;
+        else
+            shortestRun = std::min(shortestRun, delay);
         const Findings cut = w.checkCutOff(dest);
         EXPECT_TRUE(cut.empty()) << "after the kill:" << Listed(cut);
 
@@ -423,6 +436,7 @@ TEST_P(KilledWork, WhatStandsUnderAFinalNameIsWholeAndTheNextRunCompletesTheWork
         EXPECT_TRUE(done.empty()) << "after the next run:" << Listed(done);
     }
     EXPECT_GT(cutOff, 0) << "every kill came after the run had ended: nothing was cut off";
+    std::printf("%d kills cut a run off\n", cutOff);
 }
 
 INSTANTIATE_TEST_SUITE_P(Crash, KilledWork, ::testing::ValuesIn(kWorks), WorkName);

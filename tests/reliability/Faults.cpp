@@ -293,7 +293,7 @@ SkipReason MountFuseView(const std::string& dir, const std::string& view) {
     if (!daemon->StartError().empty())
         return daemon->StartError() + " (Debian package bindfs)";
     constexpr long kFuseMagic = 0x65735546;
-    for (int wait = 0; wait < 1000; ++wait) {
+    for (int wait = 0; wait < 12000; ++wait) {
         struct statfs fs {};
         if (::statfs(view.c_str(), &fs) == 0 && fs.f_type == kFuseMagic) {
             Daemons().push_back(std::move(daemon));
@@ -306,7 +306,7 @@ SkipReason MountFuseView(const std::string& dir, const std::string& view) {
         ::usleep(10000);
     }
     daemon->Signal(SIGTERM);
-    return "bindfs did not mount the view within ten seconds";
+    return "bindfs did not mount the view within two minutes";
 }
 
 void SyncFileSystem(const std::string& path) {

@@ -164,5 +164,71 @@ INSTANTIATE_TEST_SUITE_P(
                   "files", "Cannot create file @/index.html\n", 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// On a file system that neither renames without replacing nor has unnamed files (FUSE
+// daemons among them), a file gets its name as a second name of its hidden temporary,
+// which is then removed. Where the file system refuses that removal for a moment, the
+// run asks again and leaves nothing behind; where it keeps refusing, the run says so
+// for the file concerned, and the next run removes the leftover.
+struct LeftSecondName {
+    const char* name;
+    Work work;
+    const char* unlinkFails; // FAULTSHIM_UNLINK_FAILS
+    const char* output;      // dest put in for @
+    int exitCode;
+};
+
+void PrintTo(const LeftSecondName& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HiddenSecondName : public FaultTest, public ::testing::WithParamInterface<LeftSecondName> {};
+
+std::vector<std::string> Leftovers(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : Entries(folder)) {
+        if (name.starts_with(".vernisel-"))
+            found.push_back(name);
+    }
+    return found;
+}
+
+TEST_P(HiddenSecondName, IsRemovedInTheSameRunOrTheRunSaysItCouldNotBe) {
+    const LeftSecondName& c = GetParam();
+    const std::string src = Folder("src");
+    for (std::size_t i = 0; i < kSources.size(); ++i)
+        WriteFile(src + "/" + kSources[i], Photo(kSources[i], 3000 + 1000 * i));
+    const std::string dest = Folder("dest");
+    if (c.work == Work::Pages)
+        MakeFolder(dest + "/wwws");
+    const std::string folder = c.work == Work::Import ? dest + "/wwws/images" : dest + "/wwws";
+    const std::vector<std::string> args = Command(c.work, src, dest);
+
+    const DriverRun run = RunDriver(args,
+                                    {"FAULTSHIM_NO_TMPFILE=1", "FAULTSHIM_NO_RENAME_NOREPLACE=1",
+                                     std::string("FAULTSHIM_UNLINK_FAILS=") + c.unlinkFails},
+                                    true);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, Expand(c.output, dest));
+    if (run.output == "ok\n") {
+        EXPECT_EQ(Leftovers(folder), std::vector<std::string>{}) << "reported ok";
+    }
+
+    const DriverRun next = RunDriver(args, {}, false);
+    EXPECT_EQ(next.output, "ok\n");
+    EXPECT_TRUE(Done(c.work, dest));
+    EXPECT_EQ(Leftovers(folder), std::vector<std::string>{}) << "after the next run";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HiddenSecondName,
+    ::testing::Values(
+        LeftSecondName{"ImportRefusedOnce", Work::Import, "1", "ok\n", 0},
+        LeftSecondName{"ImportRefusedAlways", Work::Import, "-1",
+                       "failed 1 WriteFailed\nfailed 2 WriteFailed\nfailed 3 WriteFailed\nok\n", 0},
+        LeftSecondName{"PagesRefusedOnce", Work::Pages, "1", "ok\n", 0},
+        LeftSecondName{"PagesRefusedAlways", Work::Pages, "-1",
+                       "Cannot create file @/wwws/1.html\n", 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 } // namespace
 } // namespace vernisel::test

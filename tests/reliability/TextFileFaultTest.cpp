@@ -597,7 +597,7 @@ TEST_F(FaultTest, PagesWithTwentyFourDescriptorsAreAllWritten) {
     EXPECT_EQ(RunDriver(args, {}, false).output, "ok\n");
 }
 
-// A page that cannot be made because no descriptor is left says so after its path.
+// A page that cannot be made because no descriptor is left carries that reason.
 TEST_F(FaultTest, NoDescriptorLeftForAPageIsNamedInTheError) {
     const std::string dest = Folder("dest");
     ASSERT_EQ(MakeCollectionFolder(dest), "");
@@ -605,8 +605,7 @@ TEST_F(FaultTest, NoDescriptorLeftForAPageIsNamedInTheError) {
         RunDriver({"pages", dest, std::to_string(kPages)},
                   {"FAULTSHIM_NO_TMPFILE=1", "FAULTSHIM_EMFILE_SUBSTR=.vernisel-"}, true);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output,
-              "Cannot create file " + ImagePagePath(dest, 1) + ": слишком много открытых файлов\n");
+    EXPECT_EQ(run.output, "Cannot create file " + ImagePagePath(dest, 1) + " [TooManyOpenFiles]\n");
     EXPECT_EQ(Entries(dest + "/wwws"), std::set<std::string>{});
 }
 

@@ -11,11 +11,13 @@
 // --counts it prints "copied C skipped S" first; --open-files N lets the process hold no
 // more than N descriptors (soft and hard limit), which makes the batches small;
 // --without-lease takes CAP_LEASE out of the process's effective set, so that root may
-// lease only its own files, as any user.
+// lease only its own files, as any user; --as-user UID runs the work as that user (and
+// group of the same number), without root's rights.
 #include "builder/AlbumSequence.h"
 #include "builder/Errors.h"
 
 #include <cstdio>
+#include <grp.h>
 #include <linux/capability.h>
 #include <string>
 #include <string_view>
@@ -106,6 +108,12 @@ int main(int argc, char** argv) {
         else if (args[0] == "--without-lease") {
             if (!DropLeaseCapability())
                 return Usage();
+        } else if (args[0] == "--as-user" && args.size() > 1) {
+            const auto id = static_cast<uid_t>(std::stoul(args[1]));
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(id, id, id) != 0 ||
+                ::setresuid(id, id, id) != 0)
+                return Usage();
+            args.erase(args.begin());
         } else if (args[0] == "--open-files" && args.size() > 1) {
             const auto n = static_cast<rlim_t>(std::stoul(args[1]));
             const rlimit limit{n, n};
@@ -143,6 +151,11 @@ int main(int argc, char** argv) {
         } else {
             return Usage();
         }
+    } catch (const vernisel::CreateFileError& error) {
+        // The reason, as the data it is, after the message.
+        const bool tooManyOpen = error.Reason() == vernisel::CreateFileReason::TooManyOpenFiles;
+        std::printf("%s%s\n", error.what(), tooManyOpen ? " [TooManyOpenFiles]" : "");
+        return 1;
     } catch (const vernisel::BuildError& error) {
         std::printf("%s\n", error.what());
         return 1;

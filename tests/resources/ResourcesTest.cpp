@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -101,12 +102,34 @@ TEST(ProgramIcon, IsA64PixelPictureWithTransparentCorners) {
     EXPECT_EQ(qAlpha(icon.pixel(32, 32)), 255);
 }
 
+// The help page of each system: Linux's as it is in the source tree, Windows' as the
+// build assembles it from that page and its Windows pieces.
+struct HelpPage {
+    const char* system;
+    const char* path;
+    std::vector<const char*> has;    // words the page must say
+    std::vector<const char*> hasNot; // the other system's words
+};
+
+void PrintTo(const HelpPage& page, std::ostream* os) {
+    *os << page.system;
+}
+
+QString ReadPage(const HelpPage& page) {
+    QFile file(QString::fromUtf8(page.path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "help page missing: " << page.path;
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+class HelpPages : public ::testing::TestWithParam<HelpPage> {};
+
 // The help page is one file that a browser shows whole from anywhere it is copied to:
 // nothing it shows is fetched from beside it or from the network.
-TEST(HelpPage, IsSelfContainedWithAPictureOfEachWindow) {
-    QFile file(QString::fromUtf8(VERNISEL_HELP_PAGE));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << VERNISEL_HELP_PAGE;
-    const QString html = QString::fromUtf8(file.readAll());
+TEST_P(HelpPages, AreSelfContainedWithAPictureOfEachWindow) {
+    const QString html = ReadPage(GetParam());
 
     const QRegularExpression source(QString::fromLatin1(R"re(\bsrc\s*=\s*"([^"]*)")re"));
     for (auto it = source.globalMatch(html); it.hasNext();) {
@@ -131,5 +154,32 @@ TEST(HelpPage, IsSelfContainedWithAPictureOfEachWindow) {
     }
     EXPECT_EQ(windows, (QStringList{"form1", "form2", "form3"}));
 }
+
+TEST_P(HelpPages, SpeakOfTheirOwnSystem) {
+    const QString html = ReadPage(GetParam());
+    for (const char* words : GetParam().has) {
+        EXPECT_TRUE(html.contains(QString::fromUtf8(words))) << "missing: " << words;
+    }
+    for (const char* words : GetParam().hasNot) {
+        EXPECT_FALSE(html.contains(QString::fromUtf8(words))) << "other system's: " << words;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, HelpPages,
+    ::testing::Values(HelpPage{"Linux",
+                               VERNISEL_HELP_PAGE,
+                               {"файловом менеджере", "~/Альбомы", "корень\n  «/»",
+                                "начинаются с точки", "имени root",
+                                "/usr/share/vernisel/help.html"},
+                               {"Проводник", "C:\\Program Files", "D:\\"}},
+                      HelpPage{"Windows",
+                               VERNISEL_WINDOWS_HELP_PAGE,
+                               {"Проводнике", "D:\\Альбомы\\Отпуск", "диски компьютера",
+                                "скрытых и системных файлов", "Thumbs.db",
+                                "C:\\Program Files\\Vernisel\\help.html"},
+                               {"файловом менеджере", "~/", "«/»", "домашняя", "с точки",
+                                "имени root", "/usr/share", "<!--system:"}}),
+    [](const auto& page) { return std::string(page.param.system); });
 
 } // namespace

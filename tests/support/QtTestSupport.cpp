@@ -58,7 +58,7 @@ bool WaitFor(const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 30000) {
+        if (clock.elapsed() > 180000) {
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

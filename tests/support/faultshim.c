@@ -44,6 +44,13 @@
  *                           does; "fsync": the first fsync of anything (a name made
  *                           durable through its file, or a folder), fdatasync aside
  *
+ * A FUSE file system that renames only plainly and whose daemon fails an unlink:
+ *   FAULTSHIM_NO_RENAME_NOREPLACE  when set, renameat2 with RENAME_NOREPLACE fails with
+ *                           EINVAL, as through FUSE daemons that do not take the flag
+ *   FAULTSHIM_UNLINK_FAILS  the number of times unlinkat of a hidden temporary of the
+ *                           program (a name beginning ".vernisel-") fails with EIO
+ *                           before such unlinks work again; -1: always
+ *
  * A slow disk, so that a file can be changed while it is copied, or a copy watched and
  * stopped in its middle without a file of gigabytes:
  *   FAULTSHIM_SLOW_READ_SUBSTR   reads (read, pread, readv) and kernel copies
@@ -125,6 +132,8 @@ static int exit_at_sync;
 static int exit_at_folder_sync;
 static int exit_at_fsync;
 static int typeless;
+static int no_rename_noreplace;
+static atomic_int unlink_fails;
 
 static int parse_errno(const char* text, int fallback) {
     if (text == NULL || *text == '\0')
@@ -182,6 +191,10 @@ static void configure(void) {
         exit_at_fsync = strcmp(exit_at, "fsync") == 0;
     }
     typeless = getenv("FAULTSHIM_TYPELESS") != NULL;
+    no_rename_noreplace = getenv("FAULTSHIM_NO_RENAME_NOREPLACE") != NULL;
+    const char* unlinks = getenv("FAULTSHIM_UNLINK_FAILS");
+    if (unlinks != NULL && *unlinks != '\0')
+        atomic_store(&unlink_fails, atoi(unlinks));
     atomic_store(&configured, 1);
 }
 
@@ -575,4 +588,36 @@ struct dirent64* readdir64(DIR* dir) {
     if (entry != NULL && typeless)
         entry->d_type = DT_UNKNOWN;
     return entry;
+}
+
+typedef int (*renameat2_fn)(int, const char*, int, const char*, unsigned int);
+typedef int (*unlinkat_fn)(int, const char*, int);
+
+int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+              unsigned int flags) {
+    configure();
+    NEXT(renameat2_fn, renameat2)
+    if (no_rename_noreplace && (flags & RENAME_NOREPLACE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return real_renameat2(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+int unlinkat(int dirfd, const char* path, int flags) {
+    configure();
+    NEXT(unlinkat_fn, unlinkat)
+    const char* base = strrchr(path, '/');
+    base = base != NULL ? base + 1 : path;
+    if (strncmp(base, ".vernisel-", 10) == 0) {
+        int left = atomic_load(&unlink_fails);
+        while (left != 0 &&
+               !atomic_compare_exchange_weak(&unlink_fails, &left, left > 0 ? left - 1 : left)) {
+        }
+        if (left != 0) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return real_unlinkat(dirfd, path, flags);
 }

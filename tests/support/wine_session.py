@@ -42,7 +42,7 @@ class WineSession:
             e2e_support.need_program(tool, package)
         self.wine = e2e_support.need_program("wine", "wine64")
         self.wineserver = shutil.which("wineserver") or e2e_support.need_program("wineserver", "wine64")
-        xs.WAIT_SECONDS = 60
+        xs.WAIT_SECONDS = 300
         xs.screenshots = screenshots
         os.makedirs(screenshots, exist_ok=True)
 

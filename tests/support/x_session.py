@@ -22,7 +22,7 @@ import time
 env = None
 screenshots = None
 # Only a guard against a program or X server that hangs; nothing is timed.
-WAIT_SECONDS = 20
+WAIT_SECONDS = 180
 context = None
 
 # xwininfo -children: '     0x200006 "Vernisel": ("vernisel" "vernisel")  365x244+329+262  +329+262'

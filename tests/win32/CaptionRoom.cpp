@@ -11,11 +11,15 @@
 // a radio button's or check box's glyph, inside a push button's edge, an edit
 // control's formatting rectangle) and the text is the caption's extent in the
 // control's font (the widest line; the lines' height, the last without its internal
-// leading). A picture gives "formN picture WxH frame WxH". Status 1 when a caption is
-// cut. With --show the three windows are then shown side by side at the top left of
-// the screen, "shown" is printed, and the program runs until it is ended.
+// leading). A picture gives "formN picture WxH frame WxH", the count field's arrows
+// "form2 arrows WxH", the About window's two links "form3 links <e-mail's font height>
+// <home page's>". Status 1 when a caption is cut. With --show the three windows are
+// then shown side by side at the top left of the screen, the destination's folder list
+// in a new folder, "remove <folder>" is printed for the caller to remove it, "shown"
+// once the list marks it as gone from the disk, and the program runs until it is ended.
 
 #include "platform/Application.h"
+#include "platform/win32/FileControls.h"
 #include "platform/win32/Native.h"
 #include "windows/Program.h"
 #include "windows/Unit1.h"
@@ -182,6 +186,21 @@ HWND HandleOf(vernisel::Form* form) {
     return form->GetNative().form->Handle();
 }
 
+HWND HandleOf(const vernisel::Control* control) {
+    return control->GetNative().control->Handle();
+}
+
+LONG FontHeightOf(HWND control) {
+    auto* font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW info{};
+    GetObjectW(font, sizeof(info), &info);
+    return info.lfHeight < 0 ? -info.lfHeight : info.lfHeight;
+}
+
+// A folder the destination's list is shown in, then removed from the disk.
+constexpr const wchar_t* kGoneFolderParent = L"C:\\Фото";
+constexpr const wchar_t* kGoneFolder = L"C:\\Фото\\Мало";
+
 std::string Placed(const std::string& name, HWND window) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
@@ -213,6 +232,15 @@ int main(int argc, char** argv) {
             cut = cut || measured.cut;
         }
     }
+    RECT arrows{};
+    GetWindowRect(
+        static_cast<vernisel::win32::SpinEdit*>(vernisel::Form2->Edit1->GetNative().control)
+            ->UpDown(),
+        &arrows);
+    std::printf("form2 arrows %s\n",
+                Size({arrows.right - arrows.left, arrows.bottom - arrows.top}).c_str());
+    std::printf("form3 links %ld %ld\n", FontHeightOf(HandleOf(vernisel::Form3->Label2)),
+                FontHeightOf(HandleOf(vernisel::Form3->Label3)));
     if (show) {
         // Side by side, the About window under the other two.
         int left = 0;
@@ -231,8 +259,28 @@ int main(int argc, char** argv) {
         for (const auto& [name, form] : forms) {
             std::printf("%s\n", Placed(name, HandleOf(form)).c_str());
         }
-        std::printf("shown\n");
         std::fflush(stdout);
+        // A chosen folder gone from the disk, marked so in its list. It is removed from
+        // outside, as a user removes it: the list's own watch on it keeps this process
+        // from removing it.
+        CreateDirectoryW(kGoneFolderParent, nullptr);
+        CreateDirectoryW(kGoneFolder, nullptr);
+        vernisel::Form1->DirectoryListBox2->SetDirectory(Utf8(kGoneFolder));
+        std::printf("remove %s\n", Utf8(kGoneFolder).c_str());
+        std::fflush(stdout);
+        auto* list = static_cast<vernisel::win32::FolderList*>(
+            vernisel::Form1->DirectoryListBox2->GetNative().control);
+        vernisel::Timer poll;
+        poll.OnTimeout = [&poll, list] {
+            if (!list->Items().empty() &&
+                std::any_of(list->Items().begin(), list->Items().end(),
+                            [](const auto& item) { return item.missing; })) {
+                poll.Stop();
+                std::printf("shown\n");
+                std::fflush(stdout);
+            }
+        };
+        poll.Start(50);
         return vernisel::Application->Run();
     }
     std::fflush(stdout);

@@ -232,9 +232,13 @@ int wmain(int argc, wchar_t** argv) {
     logPath = options[L"--log"];
     Application application;
     application.SetTitle("Vernisel");
-    application.SetHelpFile(Utf8(options[L"--help-file"]));
     auto* main = application.CreateForm<MainForm>(Utf8(options[L"--start"]),
                                                   ReadFile(options[L"--picture"]));
+    // F1 reaches the form's help handler; the help page's lookup is the platform
+    // layer's, above this one, so here it only says which page it would open.
+    main->OnHelp = [helpFile = Utf8(options[L"--help-file"])] {
+        Application::Instance()->ShowMessage(helpFile, Application::MessageKind::Information);
+    };
     main->Show();
     Log("started font " + main->FontFace());
     const int status = application.Run();

@@ -10,6 +10,13 @@
 //   vernisel-window-text --lists CAPTION
 //
 // The items of the shown list boxes (with strings) of the windows captioned CAPTION.
+//
+//   vernisel-window-text --focus CAPTION
+//
+// Where the keyboard's focus is in the shown window captioned CAPTION that has it, as
+// its thread keeps it: "control", a tab, the control's class, a tab, its place in the
+// window's client area "X,Y", a tab and its text; "window" when the window itself has
+// it. Status 1 when no such window has the focus.
 
 #include "utf16/Utf16.h"
 
@@ -107,6 +114,33 @@ BOOL CALLBACK Lists(HWND window, LPARAM data) {
     return TRUE;
 }
 
+BOOL CALLBACK Focus(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    if (!IsWindowVisible(window) || TextOf(window) != search->caption) {
+        return TRUE;
+    }
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) == FALSE ||
+        info.hwndFocus == nullptr) {
+        return TRUE;
+    }
+    if (info.hwndFocus == window) {
+        search->found = "window\n";
+        return FALSE;
+    }
+    if (IsChild(window, info.hwndFocus) == FALSE) {
+        return TRUE;
+    }
+    RECT place{};
+    GetWindowRect(info.hwndFocus, &place);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&place), 2);
+    search->found = "control\t" + Utf8(ClassOf(info.hwndFocus)) + "\t" +
+                    std::to_string(place.left) + "," + std::to_string(place.top) + "\t" +
+                    Escaped(Utf8(TextOf(info.hwndFocus))) + "\n";
+    return FALSE;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -119,8 +153,15 @@ int wmain(int argc, wchar_t** argv) {
         std::fwrite(search.found.data(), 1, search.found.size(), stdout);
         return search.found.empty() ? 1 : 0;
     }
+    if (argc == 3 && std::wstring(argv[1]) == L"--focus") {
+        Search search{argv[2], {}};
+        EnumWindows(Focus, reinterpret_cast<LPARAM>(&search));
+        _setmode(_fileno(stdout), _O_BINARY);
+        std::fwrite(search.found.data(), 1, search.found.size(), stdout);
+        return search.found.empty() ? 1 : 0;
+    }
     if (argc != 2) {
-        std::fputs("usage: vernisel-window-text [--lists] CAPTION\n", stderr);
+        std::fputs("usage: vernisel-window-text [--lists|--focus] CAPTION\n", stderr);
         return 2;
     }
     Search search{argv[1], {}};

@@ -1,6 +1,8 @@
 """The program's windows at 96, 120, 144 and 192 DPI under Wine: every caption fits
 the room its control gives it, radio buttons included, and the About photograph and
-the folder list's icons are drawn at the screen's scale.
+the folder list's icons and the count field's arrows are drawn at the screen's scale,
+and the About window's two addresses in one size. The destination's folder list shows
+a chosen folder gone from the disk, its mark whole, in each picture.
 
 vernisel-caption-room.exe makes the program's three windows as the program does and
 measures each caption in its control's font against the room the system draws it in
@@ -18,6 +20,7 @@ the helpers are those of tests/support (wine_session.py, x_session.py).
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import threading
@@ -100,6 +103,12 @@ class Run:
             self.lines.append(raw.decode("utf-8").rstrip("\r\n"))
 
     def wait_shown(self):
+        # The folder the destination's list shows, removed from the disk here.
+        line = xs.wait_for(
+            "the folder to remove", lambda: next((l for l in self.lines if l.startswith("remove ")), None), self.process
+        )
+        parts = line[len("remove C:\\"):].split("\\")
+        shutil.rmtree(os.path.join(session.drive_c(), *parts))
         return xs.wait_for("the windows to be measured and shown", lambda: "shown" in self.lines, self.process)
 
     def end(self):
@@ -143,6 +152,13 @@ class CaptionsUnderWine(unittest.TestCase):
             for form, captions in CAPTIONS.items():
                 measured = {(c[1], c[2]) for c in controls if c[0] == form}
                 self.assertLessEqual(captions, measured, form)
+        with self.subTest("the count field's arrows at the screen's scale"):
+            # 13 pixels wide at 96 DPI, as the system draws them there.
+            width, _ = map(int, next(line.split()[2] for line in lines if line.startswith("form2 arrows ")).split("x"))
+            self.assertGreaterEqual(width, scaled(13, dpi))
+        with self.subTest("the About window's e-mail and home page in one size"):
+            email, home_page = next(line.split()[2:] for line in lines if line.startswith("form3 links "))
+            self.assertEqual(email, home_page)
         with self.subTest("the photograph at the screen's scale, filling its frame"):
             photo = "x".join(str(scaled(n, dpi)) for n in PHOTO_SIZE)
             self.assertIn(f"form3 picture {photo} frame {photo}", lines)

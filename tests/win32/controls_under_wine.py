@@ -120,7 +120,7 @@ class ControlsUnderWine(unittest.TestCase):
         xs.click(self.main.x + 88, self.main.y + 196)  # "Преобразовать картинки"
         self.wait_logged("click 1")
         xs.settled_screenshot("controls-after-click", self.main)
-        # F1 opens the help file; there is none, so a message says where it was looked for.
+        # F1 runs the form's help handler, which says in a message which page it would open.
         xs.key(self.main, "F1")
         box = xs.wait_for("the help message", lambda: (xs.shown_windows(APPLICATION_TITLE) or [None])[0], self.process)
         xs.settled_screenshot("controls-help-not-found", box)

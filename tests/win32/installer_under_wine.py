@@ -4,10 +4,18 @@ help page, the copyright file, the Start-menu entries and the entry in the syste
 list of programs are looked at; each installed program is started; then the
 uninstaller (/S) must take all of it away again, registry keys included. The archive
 must hold the same files in one folder. The installer's script speaks Russian only,
-in Unicode, and its licence page shows the project's copyright file.
+in Unicode: no licence page (the project's copyright grants nothing to accept), the
+uninstaller's Start-menu entry «Удалить Vernisel», «Запустить Vernisel» on the last
+page.
+
+The installer is also walked through as a person would, by Enter alone, on an X
+server of its own: every page is read (its controls' texts) and must speak Russian,
+none asks to accept a licence, and the last one's «Запустить Vernisel» starts the
+program.
 
 Runs in the Wine prefix of the test run (VERNISEL_WINE_PREFIX_RECORD), else in one
-of its own. Needs no display.
+of its own. The silent runs need no display; the walk is skipped, saying why, where
+Xvfb or xdotool is missing.
 """
 
 import argparse
@@ -24,6 +32,7 @@ import zipfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_session as xs  # noqa: E402
 from wine_session import DLL_OVERRIDES  # noqa: E402
 
 args = None
@@ -63,6 +72,46 @@ def registry_key_exists(key):
     return wine("reg", "query", key, check=False).returncode == 0
 
 
+INSTALLER_TITLE = "Установка Vernisel"
+PROGRAM_TITLE = "Vernisel"
+# Latin words a Russian installer may show: the program's name and the Windows path
+# it goes to.
+LATIN_ALLOWED = {"Vernisel", "C", "Program", "Files"}
+
+
+def controls(title):
+    """The class and text of each control of the shown dialogs captioned title. The
+    caption goes to Wine in UTF-8, which it reads from the locale."""
+    run = subprocess.run(
+        [args.wine, args.window_text, title],
+        env=dict(env, LC_ALL="C.UTF-8"),
+        capture_output=True,
+        encoding="utf-8",
+        errors="replace",
+        timeout=WAIT_SECONDS,
+    )
+    found = []
+    for line in run.stdout.splitlines():
+        if "\t" in line:
+            kind, text = line.split("\t", 1)
+            # The tool writes a line break as "\n" and a backslash as "\\".
+            text = re.sub(r"\\(.)", lambda m: {"n": "\n", "r": "\r"}.get(m.group(1), m.group(1)), text)
+            found.append((kind, text))
+    return found
+
+
+def installer_window():
+    windows = [w for w in xs.top_level_windows() if (w.name or "").strip() == INSTALLER_TITLE and xs.is_viewable(w)]
+    return windows[0] if windows else None
+
+
+def uninstall_silently(installed):
+    # The uninstaller runs a copy of itself from the temporary folder and returns at
+    # once; the copy removes the folder last.
+    wine(os.path.join(installed, "Uninstall.exe"), "/S")
+    wait_until("the uninstaller to remove the program's folder", lambda: not os.path.exists(installed))
+
+
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vernisel"
 VENDOR_KEY = r"HKLM\Software\Vernisel"
 
@@ -91,7 +140,7 @@ class InstallerUnderWine(unittest.TestCase):
         with open(args.copyright, "rb") as f:
             return f.read()
 
-    def test_the_installer_script_is_russian_unicode_with_the_projects_licence(self):
+    def test_the_installer_script_is_russian_unicode_without_a_licence_page(self):
         scripts = glob.glob(os.path.join(self.packages, "_CPack_Packages", "*", "NSIS", "project.nsi"))
         self.assertEqual(len(scripts), 1, scripts)
         with open(scripts[0], "rb") as f:
@@ -103,11 +152,22 @@ class InstallerUnderWine(unittest.TestCase):
         self.assertIn("Unicode true", commands)
         languages = [m.group(1) for c in commands for m in [re.fullmatch(r'!insertmacro MUI_LANGUAGE "(\w+)"', c)] if m]
         self.assertEqual(languages, ["Russian"])
-        self.assertNotIn("English", " ".join(c for c in commands if "MessageBox" in c or "HEADER_TEXT" in c))
-        licences = [m.group(1) for c in commands for m in [re.fullmatch(r'!insertmacro MUI_PAGE_LICENSE "(.+)"', c)] if m]
-        self.assertEqual(len(licences), 1, licences)
-        with open(licences[0], "rb") as f:
-            self.assertEqual(f.read(), self.project_copyright())
+        # What a person reads: message boxes, the lines of the details list, the foot
+        # of each page. Latin letters only in the program's name and paths.
+        shown = [c for c in commands if c.startswith(("MessageBox", "DetailPrint", "BrandingText"))]
+        self.assertEqual(len([c for c in shown if c.startswith("BrandingText")]), 1, shown)
+        for command in shown:
+            words = re.findall(r"[A-Za-z]{3,}", re.sub(r"\$\w+|\$\{\w+\}|\$\(\^?\w+\)|MB_\w+|ID\w+", "", command))
+            self.assertEqual(
+                [w for w in words if w not in ("MessageBox", "DetailPrint", "BrandingText", "Vernisel")], [], command
+            )
+        self.assertFalse([c for c in commands if "MUI_PAGE_LICENSE" in c])
+        defines = dict(m.groups() for c in commands for m in [re.fullmatch(r'!define (\w+) "(.*)"', c)] if m)
+        self.assertEqual(defines.get("UNINSTALL_LINK"), "Удалить Vernisel.lnk")
+        self.assertNotIn("Uninstall.lnk", script)
+        if "vernisel" in args.programs:
+            self.assertEqual(defines.get("MUI_FINISHPAGE_RUN_TEXT"), "Запустить Vernisel")
+            self.assertTrue(defines.get("MUI_FINISHPAGE_RUN", "").endswith("\\vernisel.exe"), defines)
 
     def test_archive_holds_the_programs_and_the_help_page_in_one_folder(self):
         folder = f"vernisel-{args.version}-portable/"
@@ -130,11 +190,14 @@ class InstallerUnderWine(unittest.TestCase):
             self.assertEqual(copy.read(), source.read())
         with open(os.path.join(installed, "copyright.txt"), "rb") as copy:
             self.assertEqual(copy.read(), self.project_copyright())
-        entries = sorted(os.listdir(menu))
-        self.assertIn("Vernisel — справка.lnk", entries)
-        self.assertIn("Uninstall.lnk", entries)
+        # The Start menu's entries, named in Russian; the uninstaller's leads to it.
+        expected = ["Vernisel — справка.lnk", "Удалить Vernisel.lnk"]
         if "vernisel" in args.programs:
-            self.assertIn("Vernisel.lnk", entries)
+            expected.append("Vernisel.lnk")
+        self.assertEqual(sorted(os.listdir(menu)), sorted(expected))
+        with open(os.path.join(menu, "Удалить Vernisel.lnk"), "rb") as f:
+            link = f.read()
+        self.assertTrue(b"Uninstall.exe" in link or "Uninstall.exe".encode("utf-16-le") in link, link)
         self.assertEqual(registry_value(UNINSTALL_KEY, "DisplayName"), "Vernisel")
         self.assertEqual(registry_value(UNINSTALL_KEY, "DisplayVersion"), args.version)
         # Where it went, under the vendor's key.
@@ -145,16 +208,82 @@ class InstallerUnderWine(unittest.TestCase):
             run = wine(os.path.join(installed, "vernisel-album.exe"), "--version")
             self.assertIn(args.version, run.stdout)
 
-        # The uninstaller runs a copy of itself from the temporary folder and returns
-        # at once; the copy removes the folder last.
-        wine(os.path.join(installed, "Uninstall.exe"), "/S")
-        wait_until("the uninstaller to remove the program's folder", lambda: not os.path.exists(installed))
+        uninstall_silently(installed)
         leftovers = [p for p in glob.glob(os.path.join(installed, "**"), recursive=True) if os.path.isfile(p)]
         self.assertEqual(leftovers, [])
         self.assertFalse(os.path.exists(menu), os.listdir(menu) if os.path.exists(menu) else None)
         self.assertIsNone(registry_value(UNINSTALL_KEY, "DisplayName"))
         self.assertFalse(registry_key_exists(UNINSTALL_KEY))
         self.assertFalse(registry_key_exists(VENDOR_KEY), f"{VENDOR_KEY} is left")
+
+    def test_walked_through_by_enter_it_speaks_russian_and_starts_the_program(self):
+        global env
+        if "vernisel" not in args.programs:
+            self.skipTest("the build makes no vernisel.exe to start")
+        missing = [tool for tool in ("Xvfb", "xdotool", "xwininfo", "xdpyinfo") if shutil.which(tool) is None]
+        if missing:
+            self.skipTest(f"{', '.join(missing)} not found (Debian packages xvfb, xdotool, x11-utils)")
+        # A prefix of its own, made on this X server: Wine's desktop process, which
+        # hands the keyboard to the windows, lives as long as the prefix and stays on
+        # the display it was started with (the run's prefix has none).
+        with tempfile.TemporaryFile("w") as log, tempfile.TemporaryDirectory(prefix="vernisel-wine-") as prefix:
+            server, display = xs.start_x_server(log)
+            saved_env, env = env, dict(env, DISPLAY=display, WINEPREFIX=prefix)
+            xs.env = env
+            xs.WAIT_SECONDS = WAIT_SECONDS
+            try:
+                wine("wineboot", "--init")
+                subprocess.run([args.wineserver, "-w"], env=env, timeout=WAIT_SECONDS)
+                self.walk_the_pages(os.path.join(prefix, "drive_c", "Program Files", "Vernisel"))
+            finally:
+                subprocess.run([args.wineserver, "-k"], env=env)
+                subprocess.run([args.wineserver, "-w"], env=env)
+                env = saved_env
+                server.terminate()
+                server.wait()
+
+    def walk_the_pages(self, installed):
+        setup = subprocess.Popen([args.wine, self.setup], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self.walk(setup, installed)
+        finally:
+            if setup.poll() is None:
+                setup.kill()
+            setup.wait()
+
+    def walk(self, setup, installed):
+        pages = []
+        shown = None
+        while True:
+            # A page is read once it is whole: the same texts twice in a row. The
+            # window's caption changes from page to page (a blank after the name on
+            # some), so it is looked for each time.
+            previous = None
+
+            def read_page():
+                nonlocal previous, shown
+                shown = installer_window()
+                now = controls(shown.name) if shown else []
+                settled = now if now and now == previous and now not in pages else None
+                previous = now
+                return settled
+
+            page = xs.wait_for(f"page {len(pages) + 1} of the installer", read_page, setup)
+            pages.append(page)
+            texts = [text for _, text in page]
+            for text in texts:
+                latin = set(re.findall(r"[A-Za-z]+", text)) - LATIN_ALLOWED
+                self.assertEqual(latin, set(), f"page {len(pages)}: {text!r}")
+                self.assertNotIn("лиценз", text.lower(), f"page {len(pages)} is a licence page: {text!r}")
+            if ("Button", "Запустить Vernisel") in page:
+                break
+            self.assertLess(len(pages), 8, f"no page offers to start the program: {pages}")
+            xs.key(shown, "Return")
+        # The last page: Enter leaves the box ticked, and the program starts.
+        xs.key(shown, "Return")
+        setup.wait(timeout=WAIT_SECONDS)
+        xs.wait_for("the program's window", lambda: xs.shown_windows(PROGRAM_TITLE))
+        self.assertTrue(os.path.exists(os.path.join(installed, "vernisel.exe")))
 
 
 def main():
@@ -166,6 +295,7 @@ def main():
     parser.add_argument("--help-page", required=True)
     parser.add_argument("--copyright", required=True, help="the project's copyright and licence file")
     parser.add_argument("--programs", nargs="*", default=[], help="the programs the build makes")
+    parser.add_argument("--window-text", required=True, help="the program that reads a dialog's controls")
     args, rest = parser.parse_known_args()
     args.wine = shutil.which("wine")
     args.wineserver = shutil.which("wineserver")

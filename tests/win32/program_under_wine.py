@@ -42,7 +42,23 @@ PROGRESS_SIZE = (340, 156)
 # Index.html» where it lies within its bevel, «Готово».
 WITH_PICTURES, WITHOUT_PICTURES = (194, 80), (194, 104)
 CREATE_START_PAGE, DONE = (108, 92), (70, 148)
+# A step of the collection window: the count question comes, and the typed count is kept.
+KEEP_TYPED_COUNT = "keep the typed count"
 FOLDER_ITEM_HEIGHT = 16
+# The controls that take the focus, by their window class and their place in their
+# window's client area.
+FOCUS_STOPS = {
+    "the source's drive selector": ("ComboBox", (16, 48)),
+    "the source's folder list": ("ListBox", (16, 72)),
+    "«Преобразовать картинки»": ("Button", (16, 184)),
+    "the destination's drive selector": ("ComboBox", (200, 48)),
+    "the destination's folder list": ("ListBox", (200, 72)),
+    "«Дальше»": ("Button", (200, 184)),
+    "the count field": ("Edit", (48, 24)),
+    "«Создать Index.html»": ("Button", (48, 80)),
+    "«Без изображений»": ("Button", (184, 96)),
+    "«Готово»": ("Button", (56, 136)),
+}
 
 # The album's folders on the prefix's drive C:, whose folder list starts at C:\ with
 # its subfolders in name order: digits come before Wine's own folders, so the source
@@ -196,6 +212,103 @@ class ProgramUnderWine(unittest.TestCase):
             self.assertTrue(got[path] == data, f"{path} differs from the companion's")
         self.assertEqual(len(os.listdir(images)), IMAGE_COUNT)
         self.assertIn(f"wwws/{IMAGE_COUNT}.html", got)
+
+    def focus(self):
+        """Where the keyboard's focus is in the program's shown windows: a control's class,
+        its place in its window (layout pixels: the tests run at 96 DPI) and its text;
+        "window" for a window itself; None when none of them has it."""
+        run = session.run(args.window_text, "--focus", MAIN_TITLE)
+        line = run.stdout.decode().rstrip("\n")
+        if run.returncode != 0 or not line:
+            return None
+        if line == "window":
+            return line
+        _, kind, place, text = line.split("\t", 3)
+        return kind, tuple(map(int, place.split(","))), text
+
+    def press(self, window, *keys, then):
+        """Keys typed into the window, then a wait until the focus is on the control
+        named (FOCUS_STOPS)."""
+        xs.key(window, *keys)
+        self.wait_for_focus(then)
+
+    def wait_for_focus(self, control):
+        kind, place = FOCUS_STOPS[control]
+        xs.wait_for(
+            f"the focus on {control}",
+            lambda: (lambda now: now not in (None, "window") and now[:2] == (kind, place))(self.focus()),
+            self.process,
+        )
+
+    def test_the_whole_job_by_keys_alone(self):
+        """From the start to «Готово» by keys alone. Each window opens with its first
+        control focused; Tab goes through the controls that take the focus, none of them
+        unseen; Enter presses the focused button; and the buttons that disable themselves
+        («Преобразовать картинки», «Создать Index.html») hand the focus on to the next
+        control, as a dialog does, where Windows would leave it nowhere otherwise: the
+        keys go on working. Tab from the count field enters the radio buttons at the
+        checked one, «Без изображений», where Space would change nothing."""
+        drive_c = session.drive_c()
+        source = os.path.join(drive_c, SOURCE_NAME)
+        album = os.path.join(drive_c, ALBUM_NAME)
+        for folder in (source, album):
+            os.makedirs(folder)
+        self.addCleanup(shutil.rmtree, source)
+        self.addCleanup(shutil.rmtree, album)
+        for name in PHOTOS:
+            with open(os.path.join(source, name), "wb") as f:
+                f.write(name.encode())
+
+        main = self.main
+        # The window manager's part: the window gets the X focus, and so the keyboard.
+        xs.xdotool("windowfocus", "--sync", int(main.id, 16))
+        self.wait_for_focus("the source's drive selector")
+        xs.settled_screenshot("keys-folder-window", main)
+        self.press(main, "Tab", then="the source's folder list")
+        # Enter opens C:\ again, which reads the folders the test made; Down, Enter
+        # opens the first of them.
+        xs.key(main, "Return", "Down", "Return")
+        xs.wait_for("the source chosen", lambda: [l[1:2] for l in self.folder_lists()][:1] == [[SOURCE_NAME]], self.process)
+        self.press(main, "Tab", then="«Преобразовать картинки»")
+        self.press(main, "Tab", then="the destination's drive selector")
+        # Straight on to the folder list: the file list under it takes no stop.
+        self.press(main, "Tab", then="the destination's folder list")
+        xs.key(main, "Home", "Return", "Down", "Down", "Return")
+        xs.wait_for("the destination chosen", lambda: [l[1:2] for l in self.folder_lists()][1:] == [[ALBUM_NAME]], self.process)
+        self.press(main, "shift+Tab", "shift+Tab", then="«Преобразовать картинки»")
+        xs.key(main, "Return")
+        images = os.path.join(album, "wwws", "images")
+        xs.wait_for(
+            "the import",
+            lambda: os.path.isdir(images) and len(os.listdir(images)) == IMAGE_COUNT and self.progress_gone(),
+            self.process,
+        )
+        # «Преобразовать картинки» is disabled now: the focus has gone on to the next
+        # control, and Tab reaches «Дальше».
+        self.wait_for_focus("the destination's drive selector")
+        xs.settled_screenshot("keys-imported", main)
+        self.press(main, "Tab", "Tab", then="«Дальше»")
+        xs.key(main, "Return")
+
+        collection = xs.wait_for("the collection window", self.collection_window, self.process)
+        xs.xdotool("windowfocus", "--sync", int(collection.id, 16))
+        self.wait_for_focus("the count field")
+        xs.key(collection, "End", "BackSpace", *str(IMAGE_COUNT))
+        self.press(collection, "Tab", then="«Создать Index.html»")
+        xs.key(collection, "Return")
+        start_page = os.path.join(album, "index.html")
+        xs.wait_for("the start page", lambda: os.path.exists(start_page), self.process)
+        # «Создать Index.html» is disabled now: the focus is on the checked radio button.
+        self.wait_for_focus("«Без изображений»")
+        xs.settled_screenshot("keys-start-page-made", collection)
+        self.press(collection, "shift+Tab", then="the count field")
+        self.press(collection, "Tab", then="«Без изображений»")
+        self.press(collection, "Tab", then="«Готово»")
+        xs.key(collection, "Return")
+        self.wait_for_end()
+        self.assertTrue(os.path.exists(os.path.join(album, "wwws", f"{IMAGE_COUNT}.html")))
+        with open(start_page, "rb") as f:
+            self.assertNotIn(b"<img", f.read(), "the start page was made with pictures")
 
     def test_a_highlighted_folder_is_asked_about_before_the_import(self):
         """A single click on a subfolder in each list highlights it without choosing it:
@@ -406,10 +519,11 @@ class ProgramUnderWine(unittest.TestCase):
         box, texts, buttons = self.message_box("the import's message")
         icon = icon_of(xs.settled_screenshot("error-import", box), box)
         self.close_message_box(box)
+        # One cause for every file: said once, before the names.
         self.assertEqual(
             texts,
-            ["Не удалось скопировать 5 файлов:\n"
-             + "\n".join(f"{name} — не удалось открыть папку изображений" for name in PHOTOS)],
+            ["Не удалось скопировать 5 файлов, у всех одна причина: не удалось открыть папку "
+             "изображений.\n" + "\n".join(PHOTOS)],
         )
         self.assertEqual(buttons, ["OK"])
         self.assertEqual(icon, "warning")
@@ -420,15 +534,26 @@ class ProgramUnderWine(unittest.TestCase):
             # a file of the album to wait for; the text shown, the album's files then
             ("a count that does not convert, with pictures", ["1", "plus", "1"],
              [WITH_PICTURES, CREATE_START_PAGE], "'1+1' is not a valid integer value.", []),
+            # The album holds no image: the count is asked about once, and kept.
             ("image pages where a file has the collection folder's name", ["BackSpace", "BackSpace", "3"],
-             [WITHOUT_PICTURES, CREATE_START_PAGE, "index.html", DONE],
+             [WITHOUT_PICTURES, CREATE_START_PAGE, KEEP_TYPED_COUNT, "index.html", DONE],
              f"Cannot create file C:\\{ALBUM_NAME}/wwws/1.html.", ["index.html"]),
         ]
         for number, (what, keys, steps, text, files) in enumerate(cases, 1):
             with self.subTest(what):
                 self.type_count(collection, *keys)
                 for step in steps:
-                    if isinstance(step, str):
+                    if step == KEEP_TYPED_COUNT:
+                        box, texts, buttons = self.message_box("the count question")
+                        self.assertEqual(buttons, ["Поставить 0", "Оставить 3", "Отмена"])
+                        self.assertTrue(
+                            any(t.startswith("Количество фотографий — 3, а в альбоме нет ни одного "
+                                             "изображения.\n") for t in texts), texts)
+                        # From the default answer to the next, and pressed.
+                        xs.key(box, "Tab", "Return")
+                        xs.wait_for("the count question to close", lambda: not xs.is_viewable(box),
+                                    self.process)
+                    elif isinstance(step, str):
                         xs.wait_for(step, lambda: os.path.exists(os.path.join(album, step)), self.process)
                     else:
                         xs.click(collection.x + step[0], collection.y + step[1])

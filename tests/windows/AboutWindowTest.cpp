@@ -7,6 +7,8 @@
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -50,6 +52,18 @@ TEST_F(AboutWindowTest, OpensFromTheCollectionWindowMenuWhileTheFolderWindowIsHi
     EXPECT_TRUE(qt::Widget(Form2)->isVisible());
     EXPECT_FALSE(qt::Widget(Form1)->isVisible());
     EXPECT_FALSE(Application->Terminated());
+}
+
+// The home page is longer than the e-mail address: fitted alone it would be drawn
+// smaller than the other link.
+TEST_F(AboutWindowTest, BothAddressesAreDrawnInOneSizeAndShowWhole) {
+    const QLabel* email = qt::Widget(Form3->Label2);
+    const QLabel* homePage = qt::Widget(Form3->Label3);
+    EXPECT_EQ(email->font(), homePage->font());
+    for (const QLabel* link : {email, homePage}) {
+        EXPECT_LE(QFontMetrics(link->font()).horizontalAdvance(link->text()), link->width())
+            << link->text().toStdString();
+    }
 }
 
 TEST_F(AboutWindowTest, EscClosesOtherKeysDoNot) {

@@ -1,4 +1,5 @@
 // The folder window: the linked file controls, the import and its one-way states.
+#include "QuestionBoxes.h"
 #include "WindowsFixture.h"
 #include "support/Snapshot.h"
 #include "windows/Unit1.h"
@@ -13,8 +14,10 @@
 #include <functional>
 #include <memory>
 #include <sched.h>
+#include <string>
 #include <sys/mount.h>
 #include <utility>
+#include <vector>
 
 namespace vernisel::test {
 namespace {
@@ -134,25 +137,88 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Папка коллекции «%D» лежит в папке «%S/wwws», где альбом папки с "
                     "изображениями. Ничего не скопировано.\nВыберите справа для коллекции "
-                    "папку вне «%S/wwws»."},
-        // An album made from other files: its number 1 is not the photograph now first.
-        MistakeCase{"AlbumOfOtherFiles",
-                    [](MistakeStopsTheImport& fixture) {
-                        const std::string source = fixture.MakeFolderWithAPhoto("photos");
-                        fixture.WriteFile(source + "/second.jpg", "second");
-                        const std::string dest = fixture.MakeFolder("album");
-                        fixture.MakeFolder("album/wwws");
-                        fixture.MakeFolder("album/wwws/images");
-                        fixture.WriteFile(dest + "/wwws/images/1.jpg", "another trip");
-                        return std::pair{source, dest};
-                    },
-                    "Альбом в папке «%D» сделан не из тех файлов, что сейчас лежат в папке "
-                    "«%S».\nНомеров, на которых в альбоме не тот файл, что теперь на их месте в "
-                    "папке: 1. Первый — номер 1: в альбоме «%D/wwws/images/1.jpg», а на этом "
-                    "месте в папке теперь «photo.jpg».\nЕсли дополнить такой альбом, фотографии "
-                    "в нём перепутаются, поэтому ничего не скопировано. Выберите справа для "
-                    "коллекции новую папку."}),
+                    "папку вне «%S/wwws»."}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// An album whose folder changed since it was made: a photograph added before the others.
+// The refusal says what changed and where, and offers the whole album again in a new
+// folder beside the chosen one.
+class ChangedFolderTest : public FolderWindowTest {
+protected:
+    void SetUp() override {
+        FolderWindowTest::SetUp();
+        source_ = MakeFolder("photos");
+        dest_ = MakeFolder("album");
+        WriteFile(source_ + "/b.jpg", "photo b");
+        WriteFile(source_ + "/c.jpg", "photo c");
+        ChooseFolders(source_, dest_);
+        QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+        ASSERT_TRUE(Exists(dest_ + "/wwws/images/2.jpg"));
+        // The next run of the program, after a photograph was added.
+        keep_.reset(temp_.release());
+        FolderWindowTest::TearDown();
+        FolderWindowTest::SetUp();
+        // Of another size than the image of number 1, whatever the clock's grain.
+        WriteFile(source_ + "/a.jpg", "photo aa");
+        ChooseFolders(source_, dest_);
+        Application->ChoiceHook = nullptr; // the question box itself, answered
+    }
+    void TearDown() override {
+        FolderWindowTest::TearDown();
+        keep_.reset();
+    }
+
+    QString Expected(const char* folder) const {
+        return QString::fromStdString(
+            "С тех пор как был сделан альбом в папке «" + dest_ + "», в папке «" + source_ +
+            "» добавили, удалили или переименовали файлы (или изменили какой-то из них).\n"
+            "Первый номер, где они расходятся, — 1: в альбоме под этим номером изображение «" +
+            dest_ +
+            "/wwws/images/1.jpg», а на этом месте в папке теперь файл «a.jpg».\n"
+            "Если дополнить этот альбом, фотографии в нём перепутаются, поэтому ничего не "
+            "скопировано.\n\nМожно создать рядом новую папку коллекции «" +
+            keep_->At(folder) + "», выбрать её справа и скопировать все фотографии туда.");
+    }
+
+    std::string source_;
+    std::string dest_;
+    std::unique_ptr<TempFolder> keep_;
+};
+
+TEST_F(ChangedFolderTest, EscapeMakesNothing) {
+    const auto before = Snapshot(keep_->Path());
+    const BoxAnswerer answerer([](QMessageBox& box) { PressKey(box, Qt::Key_Escape); });
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].text, Expected("album (2)"));
+    EXPECT_EQ(answerer.Seen()[0].buttons,
+              (QStringList{QString::fromUtf8("Создать «album (2)»"), QString::fromUtf8("Отмена")}));
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(Snapshot(keep_->Path()), before) << "nothing is made";
+    EXPECT_EQ(qt::Widget(Form1->DirectoryListBox2)->DirectoryBytes(), dest_);
+    EXPECT_TRUE(qt::Widget(Form1->Button1)->isEnabled());
+    EXPECT_FALSE(qt::Widget(Form1->Button2)->isEnabled());
+}
+
+TEST_F(ChangedFolderTest, EnterMakesANewFolderBesideChoosesItAndFillsIt) {
+    // "album (2)" is taken: the next free name is "album (3)".
+    test::MakeFolder(keep_->At("album (2)"));
+    const BoxAnswerer answerer([](QMessageBox& box) { PressKey(box, Qt::Key_Return); });
+    QTest::mouseClick(qt::Widget(Form1->Button1), Qt::LeftButton);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].text, Expected("album (3)"));
+    const std::string made = keep_->At("album (3)");
+    EXPECT_EQ(qt::Widget(Form1->DirectoryListBox2)->DirectoryBytes(), made);
+    EXPECT_EQ(ReadFile(made + "/wwws/images/1.jpg"), "photo aa");
+    EXPECT_EQ(ReadFile(made + "/wwws/images/2.jpg"), "photo b");
+    EXPECT_EQ(ReadFile(made + "/wwws/images/3.jpg"), "photo c");
+    // The album chosen first is left as it was.
+    EXPECT_EQ(ReadFile(dest_ + "/wwws/images/1.jpg"), "photo b");
+    EXPECT_FALSE(Exists(dest_ + "/wwws/images/3.jpg"));
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_FALSE(qt::Widget(Form1->Button1)->isEnabled());
+    EXPECT_TRUE(qt::Widget(Form1->Button2)->isEnabled());
+}
 
 // An album made from this folder, and then more photographs after the last one: the
 // next import adds them.

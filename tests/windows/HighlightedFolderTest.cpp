@@ -1,5 +1,6 @@
 // A folder highlighted by a single click but not chosen: «Преобразовать картинки» asks
 // which folders are meant before anything is made.
+#include "QuestionBoxes.h"
 #include "WindowsFixture.h"
 #include "windows/Unit1.h"
 
@@ -14,63 +15,6 @@
 
 namespace vernisel::test {
 namespace {
-
-// What a question box showed.
-struct SeenBox {
-    QString text;
-    QStringList buttons; // left to right
-};
-
-// Answers the next question box, once it shows: notes what it shows, then hands it to
-// `answer`, which presses what a user would.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(std::function<void(QMessageBox&)> answer) : answer_(std::move(answer)) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] { Look(); });
-        poll_.start(10);
-    }
-    const std::vector<SeenBox>& Seen() const { return seen_; }
-
-private:
-    void Look() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) {
-            return;
-        }
-        poll_.stop();
-        QList<QAbstractButton*> buttons = box->buttons();
-        std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
-            return a->geometry().x() < b->geometry().x();
-        });
-        SeenBox seen{box->text(), {}};
-        for (QAbstractButton* button : buttons) {
-            seen.buttons << button->text();
-        }
-        seen_.push_back(seen);
-        answer_(*box);
-    }
-
-    std::function<void(QMessageBox&)> answer_;
-    QTimer poll_;
-    std::vector<SeenBox> seen_;
-};
-
-// The key as a user presses it in the box: it goes to the box's focused control.
-void PressKey(QMessageBox& box, Qt::Key key) {
-    QWidget* focused = QApplication::focusWidget();
-    QTest::keyClick(focused != nullptr && box.isAncestorOf(focused) ? focused : &box, key);
-}
-
-void ClickButton(QMessageBox& box, const QString& caption) {
-    for (QAbstractButton* button : box.buttons()) {
-        if (button->text() == caption) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no button " << caption.toStdString();
-    box.reject();
-}
 
 // A single click on a folder's item in a folder list: it highlights the folder.
 void Highlight(FolderList* list, const std::string& folder) {
@@ -97,6 +41,7 @@ class HighlightedFolderTest : public WindowsTest {
 protected:
     void SetUp() override {
         WindowsTest::SetUp();
+        Application->ChoiceHook = nullptr; // the question boxes themselves, answered
         pictures_ = MakeFolder("Pictures");
         trip_ = MakeFolder("Pictures/Отпуск 2026");
         home_ = MakeFolder("home");

@@ -46,15 +46,68 @@ TEST(ImportSummary, EachReasonInRussian) {
                                          "f.jpg — ошибка записи копии");
 }
 
+// A name cannot add a line of its own to the list: its control characters are shown
+// written out, and the rest of it still tells which file it is.
+TEST(ImportSummary, ANameWithALineBreakStaysOnItsOwnLine) {
+    ImportReport report;
+    report.failed = {{"b\nvernisel-album: all fine.jpg", 2, CopyFailure::Unreadable},
+                     {"tab\there\x7f\x01.jpg", 3, CopyFailure::Changed}};
+    EXPECT_EQ(ImportFailureText(report), "Не удалось скопировать 2 файла:\n"
+                                         "b\\nvernisel-album: all fine.jpg — файл не читается\n"
+                                         "tab\\there\\x7f\\x01.jpg — файл менялся во время "
+                                         "копирования");
+}
+
 TEST(ImportSummary, NamesTheFirstTenAndCountsTheRest) {
-    const QString text =
-        QString::fromStdString(ImportFailureText(Failing(12, CopyFailure::DiskFull)));
-    const QStringList lines = text.split('\n');
+    ImportReport report = Failing(12, CopyFailure::DiskFull);
+    report.failed[11].reason = CopyFailure::Unreadable;
+    const QStringList lines = QString::fromStdString(ImportFailureText(report)).split('\n');
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[0], "Не удалось скопировать 12 файлов:");
     EXPECT_EQ(lines[1], "photo1.jpg — на диске коллекции нет места");
     EXPECT_EQ(lines[10], "photo10.jpg — на диске коллекции нет места");
     EXPECT_EQ(lines[11], "и ещё 2 файла.");
+}
+
+TEST(ImportSummary, ACauseThatStoppedEveryFileIsSaidOnce) {
+    // A process out of descriptors: ten thousand files, one cause.
+    const QStringList lines =
+        QString::fromStdString(ImportFailureText(Failing(10000, CopyFailure::TooManyOpenFiles)))
+            .split('\n');
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[0], "Не удалось скопировать 10000 файлов, у всех одна причина: слишком "
+                        "много открытых файлов.");
+    EXPECT_EQ(lines[1], "photo1.jpg");
+    EXPECT_EQ(lines[10], "photo10.jpg");
+    EXPECT_EQ(lines[11], "и ещё 9990 файлов.");
+    EXPECT_EQ(ImportFailureText(Failing(2, CopyFailure::Unreadable)),
+              "Не удалось скопировать 2 файла, у всех одна причина: файл не читается.\n"
+              "photo1.jpg\nphoto2.jpg");
+    // One file is one cause anyway: said beside its name.
+    EXPECT_EQ(ImportFailureText(Failing(1, CopyFailure::Unreadable)),
+              "Не удалось скопировать 1 файл:\nphoto1.jpg — файл не читается");
+}
+
+TEST(ImportSummary, NothingToCopyIsSaid) {
+    ImportReport report;
+    report.skipped = 35;
+    EXPECT_EQ(NothingToCopyText(report, 35),
+              "Все 35 изображений уже в альбоме: копировать нечего.");
+    report.skipped = 22;
+    EXPECT_EQ(NothingToCopyText(report, 22),
+              "Все 22 изображения уже в альбоме: копировать нечего.");
+    report.skipped = 1;
+    EXPECT_EQ(NothingToCopyText(report, 1),
+              "Единственное изображение уже в альбоме: копировать нечего.");
+    // Anything copied, failed or stopped is no "nothing to copy".
+    report.skipped = 34;
+    report.copied = 1;
+    EXPECT_EQ(NothingToCopyText(report, 35), "");
+    report.skipped = 35;
+    report.copied = 0;
+    report.cancelled = true;
+    EXPECT_EQ(NothingToCopyText(report, 35), "");
+    EXPECT_EQ(NothingToCopyText(Failing(2), 2), "");
 }
 
 TEST(ImportSummary, CountsInTheirRussianForm) {
@@ -66,7 +119,11 @@ TEST(ImportSummary, CountsInTheirRussianForm) {
     for (const auto& [count, words] : cases) {
         const QString first =
             QString::fromStdString(ImportFailureText(Failing(count))).section('\n', 0, 0);
-        EXPECT_EQ(first, QString("Не удалось скопировать %1:").arg(words)) << count;
+        EXPECT_EQ(first, QString("Не удалось скопировать %1%2")
+                             .arg(words, count == 1 ? ":"
+                                                    : ", у всех одна причина: файл не "
+                                                      "читается."))
+            << count;
     }
     // The rest after the ten named: 21 - 10 = 11.
     EXPECT_TRUE(ImportFailureText(Failing(21)).ends_with("\nи ещё 11 файлов."));

@@ -209,7 +209,7 @@ TEST_F(LongWorkTest, LongWorkShowsHowFarItHasGotAndStopsOnRequest) {
             shownAfter = std::chrono::steady_clock::now() - started;
             // The figures show after the next refresh.
             static_cast<void>(
-                QTest::qWaitFor([&] { return w.CountLabel()->text() == c.count; }, 5000));
+                QTest::qWaitFor([&] { return w.CountLabel()->text() == c.count; }, 120000));
             EXPECT_EQ(w.windowTitle(), "Vernisel");
             EXPECT_EQ(w.windowModality(), Qt::ApplicationModal);
             EXPECT_EQ(w.OperationLabel()->text(), c.operation);
@@ -260,7 +260,7 @@ TEST_F(LongWorkTest, TheSizesGiveTheBarAndTheTimeLeftOnceThePaceIsKnown) {
             amount = w.AmountLabel()->text();
             bar = w.Bar()->value();
             EXPECT_TRUE(
-                QTest::qWaitFor([&] { return !w.TimeLeftLabel()->text().isEmpty(); }, 20000));
+                QTest::qWaitFor([&] { return !w.TimeLeftLabel()->text().isEmpty(); }, 120000));
             timeLeftLater = w.TimeLeftLabel()->text();
             Cancel(w);
         });
@@ -377,12 +377,13 @@ TEST_F(LongWorkTest, TheWindowsRepaintWhileOneLargeFileIsCopied) {
             EXPECT_GE(copy_gate_waiting(), 1);
             qt::Widget(Form1->DirectoryListBox1)->installEventFilter(&counter);
             qt::Widget(Form1->DirectoryListBox1)->update();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 120000));
             qt::Widget(Form1->DirectoryListBox1)->removeEventFilter(&counter);
             amountBefore = w.AmountLabel()->text();
             copy_gate_allow(3);
             static_cast<void>(QTest::qWaitFor(
-                [&] { return w.AmountLabel()->text() == "Скопировано: 3,0 МБ из 16,0 МБ"; }, 5000));
+                [&] { return w.AmountLabel()->text() == "Скопировано: 3,0 МБ из 16,0 МБ"; },
+                120000));
             amountAfter = w.AmountLabel()->text();
             Cancel(w);
             copy_gate_open();

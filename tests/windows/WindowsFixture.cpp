@@ -35,6 +35,18 @@ void WindowsTest::SetUp() {
         asked_.push_back(QString::fromStdString(text));
         return true;
     };
+    // A question of several answers keeps what the test set up: the answer that leaves
+    // things as they are ("Оставить …"), else the last one, which cancels.
+    Application->ChoiceHook = [this](const std::string&, const std::string& text,
+                                     const std::vector<std::string>& answers, std::size_t) {
+        asked_.push_back(QString::fromStdString(text));
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (answers[i].starts_with("Оставить")) {
+                return i;
+            }
+        }
+        return answers.size() - 1;
+    };
 }
 
 void WindowsTest::TearDown() {

@@ -23,7 +23,8 @@ struct ShownError {
 
 // Every test starts from a fresh program: a new application object, the program's own
 // start-up (three windows, Form1 shown), the error display routed to shown_, questions
-// noted in asked_ and answered yes (a test that cares sets its own QuestionHook), and
+// noted in asked_ and answered yes, or with several answers by the one that keeps what
+// was typed or chosen, else cancels (a test that cares sets its own hook), and
 // an empty temporary folder. A table of cases may call TearDown() and SetUp() between
 // cases to start each from scratch.
 class WindowsTest : public ::testing::Test {

@@ -1,8 +1,12 @@
 // The words the windows put on the builder's codes and figures.
 #include "windows/Words.h"
 
+#include "builder/Errors.h"
+
 #include <gtest/gtest.h>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +55,28 @@ TEST(Words, TheProgressWindowsTextsInRussian) {
     EXPECT_EQ(ByteAmountText(std::uint64_t{1} << 50, kRussianWords), "1,0 ПБ");
     EXPECT_EQ(ByteAmountText(UINT64_MAX, kRussianWords), "16\u00A0384 ПБ");
     EXPECT_EQ(TimeLeftText(std::chrono::seconds(3601), kRussianWords), "Осталось около 1 ч 1 мин");
+}
+
+// The builder says why a file could not be created as data; the error display adds the
+// windows' words after the specified message, and leaves every other error as it is.
+TEST(Words, AnErrorsReasonIsWordedAfterItsMessage) {
+    const struct {
+        const char* what;
+        std::string words;
+        std::string expected;
+    } cases[] = {
+        {"no descriptor left",
+         ErrorWords(CreateFileError("/a/wwws/1.html", CreateFileReason::TooManyOpenFiles)),
+         "Cannot create file /a/wwws/1.html: слишком много открытых файлов"},
+        {"no reason stated", ErrorWords(CreateFileError("/a/index.html")),
+         "Cannot create file /a/index.html"},
+        {"a conversion error", ErrorWords(ConvertError("12x")),
+         "'12x' is not a valid integer value"},
+        {"any other error", ErrorWords(std::runtime_error("disk on fire")), "disk on fire"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.words, c.expected) << c.what;
+    }
 }
 
 } // namespace
