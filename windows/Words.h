@@ -5,7 +5,6 @@
 #include "platform/Application.h"
 
 #include <exception>
-
 #include <string>
 #include <string_view>
 
