@@ -26,8 +26,8 @@ enum class CreateFileReason {
 };
 
 // "Cannot create file %s": a text file could not be written; the path is shown as it
-// was formed, a control character in it written out (PrintableName). The reason, when there is one,
-// is data beside the message.
+// was formed, a control character in it written out (PrintableName). The reason, when
+// there is one, is data beside the message.
 class CreateFileError : public BuildError {
 public:
     explicit CreateFileError(const std::string& path,
