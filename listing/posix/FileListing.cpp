@@ -443,7 +443,9 @@ void SortNames(NameList& names) {
             }
             // ICU's key ends in its only zero byte, so the marks decide only between names
             // whose keys are equal.
-            std::memcpy(room + needed, special.data(), special.size());
+            if (!special.empty()) {
+                std::memcpy(room + needed, special.data(), special.size());
+            }
             keyAt[i] = keys.Add(static_cast<std::size_t>(needed) + special.size());
         }
 
