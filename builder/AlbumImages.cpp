@@ -44,17 +44,7 @@ std::uint64_t RoundedUp(std::uint64_t bytes, std::uint64_t unit) {
 
 // The page number of a name k.html as the pages are named, or 0.
 std::uint64_t PageNumber(std::string_view name) {
-    constexpr std::string_view kSuffix = ".html";
-    if (name.size() <= kSuffix.size() || name.size() > 10 + kSuffix.size() ||
-        name.substr(name.size() - kSuffix.size()) != kSuffix || name.front() == '0')
-        return 0;
-    std::uint64_t k = 0;
-    for (const char c : name.substr(0, name.size() - kSuffix.size())) {
-        if (c < '0' || c > '9')
-            return 0;
-        k = k * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return k;
+    return NumberBeforeSuffix(name, ".html");
 }
 
 // What pages 1 … n take on a disk of that allocation unit. Within the numbers of one

@@ -74,17 +74,7 @@ std::string ImageName(std::size_t index) {
 } // namespace
 
 std::uint64_t ImageNumber(std::string_view name) {
-    constexpr std::string_view kSuffix = ".jpg";
-    if (name.size() <= kSuffix.size() || name.size() > 10 + kSuffix.size() ||
-        name.substr(name.size() - kSuffix.size()) != kSuffix || name.front() == '0')
-        return 0;
-    std::uint64_t k = 0;
-    for (const char c : name.substr(0, name.size() - kSuffix.size())) {
-        if (c < '0' || c > '9')
-            return 0;
-        k = k * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return k;
+    return NumberBeforeSuffix(name, ".jpg");
 }
 
 namespace {

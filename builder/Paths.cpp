@@ -101,4 +101,17 @@ std::string PrintableName(std::string_view name) {
     return shown;
 }
 
+std::uint64_t NumberBeforeSuffix(std::string_view name, std::string_view suffix) {
+    if (name.size() <= suffix.size() || name.size() > 10 + suffix.size() ||
+        name.substr(name.size() - suffix.size()) != suffix || name.front() == '0')
+        return 0;
+    std::uint64_t k = 0;
+    for (const char c : name.substr(0, name.size() - suffix.size())) {
+        if (c < '0' || c > '9')
+            return 0;
+        k = k * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return k;
+}
+
 } // namespace vernisel

@@ -33,4 +33,8 @@ std::string StartPagePath(std::string_view dest);                 // JoinPath(D,
 // it is. Every other byte is kept (UTF-8 names stay readable).
 std::string PrintableName(std::string_view name);
 
+// The number k of a name "k" + suffix as the album names its files (k.jpg, k.html: no
+// leading zero, at most ten digits), or 0 for any other name.
+std::uint64_t NumberBeforeSuffix(std::string_view name, std::string_view suffix);
+
 } // namespace vernisel
