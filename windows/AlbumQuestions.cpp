@@ -6,17 +6,8 @@
 namespace vernisel {
 namespace {
 
-// "1 изображение", "2 изображения", "5 изображений".
 std::string Images(std::uint64_t n) {
-    const std::uint64_t lastTwo = n % 100;
-    const std::uint64_t last = n % 10;
-    const char* word = "изображений";
-    if (last == 1 && lastTwo != 11) {
-        word = "изображение";
-    } else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) {
-        word = "изображения";
-    }
-    return std::to_string(n) + " " + word;
+    return CountOf(n, "изображение", "изображения", "изображений");
 }
 
 // "Страница 36" or "Страницы с 36 по 40", to begin a sentence.
@@ -61,11 +52,9 @@ std::vector<std::string> CountAnswers(std::int32_t count, std::uint64_t images) 
 }
 
 std::string PagesRoomQuestion(const PagesRoom& room) {
-    return "На диске коллекции не хватит места для страниц альбома.\nНужно записать: " +
-           ByteAmountText(room.needed, kRussianWords) +
-           "\nСвободно на диске: " + ByteAmountText(room.free, kRussianWords) +
-           "\n\nНачать запись всё равно? Она остановится на первой странице, для которой не "
-           "хватит места.";
+    return NoRoomText("страниц альбома", "Нужно записать", room.needed, room.free,
+                      "Начать запись всё равно? Она остановится на первой странице, для которой "
+                      "не хватит места.");
 }
 
 } // namespace vernisel

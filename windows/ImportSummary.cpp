@@ -10,30 +10,9 @@
 namespace vernisel {
 namespace {
 
-// The Russian word for "file" after a number: 1 файл, 2 файла, 5 файлов, 21 файл.
+// "1 файл", "2 файла", "5 файлов".
 std::string Files(std::uint64_t n) {
-    const std::uint64_t lastTwo = n % 100;
-    const std::uint64_t last = n % 10;
-    if (last == 1 && lastTwo != 11) {
-        return std::to_string(n) + " файл";
-    }
-    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) {
-        return std::to_string(n) + " файла";
-    }
-    return std::to_string(n) + " файлов";
-}
-
-// "1 изображение", "2 изображения", "5 изображений".
-std::string Images(std::uint64_t n) {
-    const std::uint64_t lastTwo = n % 100;
-    const std::uint64_t last = n % 10;
-    if (last == 1 && lastTwo != 11) {
-        return std::to_string(n) + " изображение";
-    }
-    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) {
-        return std::to_string(n) + " изображения";
-    }
-    return std::to_string(n) + " изображений";
+    return CountOf(n, "файл", "файла", "файлов");
 }
 
 } // namespace
@@ -73,7 +52,8 @@ std::string NothingToCopyText(const ImportReport& report, std::size_t listed) {
         return {};
     }
     return listed == 1 ? std::string("Единственное изображение уже в альбоме: копировать нечего.")
-                       : "Все " + Images(listed) + " уже в альбоме: копировать нечего.";
+                       : "Все " + CountOf(listed, "изображение", "изображения", "изображений") +
+                             " уже в альбоме: копировать нечего.";
 }
 
 std::string ImportStoppedText(const ImportReport& report, std::size_t listed) {
@@ -177,11 +157,9 @@ std::string NewFolderOffer(const std::string& folder) {
 }
 
 std::string NoRoomQuestion(const ImportRoom& room) {
-    return "На диске коллекции не хватит места для всех изображений.\nНужно скопировать: " +
-           ByteAmountText(room.toCopy, kRussianWords) +
-           "\nСвободно на диске: " + ByteAmountText(room.free, kRussianWords) +
-           "\n\nНачать копирование всё равно? Файлы, которые не поместятся, будут названы в "
-           "конце.";
+    return NoRoomText("всех изображений", "Нужно скопировать", room.toCopy, room.free,
+                      "Начать копирование всё равно? Файлы, которые не поместятся, будут "
+                      "названы в конце.");
 }
 
 } // namespace vernisel

@@ -62,4 +62,25 @@ std::string DescribeForeignLink(const std::string& link, bool import) {
            "\nЗамените ссылку своей папкой или файлом либо выберите для коллекции другую папку.";
 }
 
+std::string CountOf(std::uint64_t n, std::string_view one, std::string_view few,
+                    std::string_view many) {
+    const std::uint64_t lastTwo = n % 100;
+    const std::uint64_t last = n % 10;
+    std::string_view word = many;
+    if (last == 1 && lastTwo != 11) {
+        word = one;
+    } else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) {
+        word = few;
+    }
+    return std::to_string(n) + " " + std::string(word);
+}
+
+std::string NoRoomText(std::string_view what, std::string_view neededLabel, std::uint64_t needed,
+                       std::uint64_t free, std::string_view anyway) {
+    return "На диске коллекции не хватит места для " + std::string(what) + ".\n" +
+           std::string(neededLabel) + ": " + ByteAmountText(needed, kRussianWords) +
+           "\nСвободно на диске: " + ByteAmountText(free, kRussianWords) + "\n\n" +
+           std::string(anyway);
+}
+
 } // namespace vernisel

@@ -4,6 +4,7 @@
 #include "builder/ProgressTexts.h"
 #include "platform/Application.h"
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -50,5 +51,15 @@ inline constexpr std::string_view kMissingFolderTip = "Этой папки бо�
 // import's check, then saying that nothing was copied), naming it: "Ссылка «…»
 // принадлежит другому пользователю…", and what to do.
 std::string DescribeForeignLink(const std::string& link, bool import);
+
+// A number and the word that goes after it, in the form Russian asks for that number:
+// CountOf(21, "файл", "файла", "файлов") is "21 файл", 3 gives "3 файла", 12 "12 файлов".
+std::string CountOf(std::uint64_t n, std::string_view one, std::string_view few,
+                    std::string_view many);
+
+// A question before work that may not fit on the collection's disk: what will not fit,
+// what is needed and what is free, then what starting anyway does.
+std::string NoRoomText(std::string_view what, std::string_view neededLabel, std::uint64_t needed,
+                       std::uint64_t free, std::string_view anyway);
 
 } // namespace vernisel

@@ -110,6 +110,10 @@ class ProgramUnderWine(unittest.TestCase):
         xs.xdotool("key", "--delay", 50, "Return", "Down", "Return",
                      "Tab", "Tab", "Tab", "Home", "Return", "Down", "Down", "Return")
 
+    def click_import(self):
+        """A click on «Преобразовать картинки»."""
+        xs.click(self.main.x + 40, self.main.y + 196)
+
     def go_on_to_the_collection_window(self):
         """«Дальше», enabled once the import is over: the folder window hides."""
         main = self.main
@@ -174,7 +178,7 @@ class ProgramUnderWine(unittest.TestCase):
         xs.settled_screenshot("album-folder-window", main)
         self.choose_folders()
         xs.settled_screenshot("album-folders-chosen", main)
-        xs.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        self.click_import()
         images = os.path.join(album, "wwws", "images")
         xs.wait_for(
             "the import",
@@ -345,7 +349,7 @@ class ProgramUnderWine(unittest.TestCase):
 
         for key in ("Escape", "Return"):
             with self.subTest(key):
-                xs.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+                self.click_import()
                 box, texts, buttons = self.message_box(f"the question answered with {key}")
                 xs.settled_screenshot(f"highlighted-question-{key}", box)
                 self.close_message_box(box, key)
@@ -387,9 +391,8 @@ class ProgramUnderWine(unittest.TestCase):
             with open(os.path.join(source, name), "wb") as f:
                 f.write(name[0].encode() * (400 << 10))
 
-        main = self.main
         self.choose_folders()
-        xs.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        self.click_import()
         box, texts, buttons = self.message_box("the room question")
         xs.settled_screenshot("room-question", box)
         self.close_message_box(box, "Return")
@@ -456,8 +459,7 @@ class ProgramUnderWine(unittest.TestCase):
             == [["C:\\", SOURCE_NAME + " лето"], ["C:\\", ALBUM_NAME + " (нет на диске)"]],
             self.process,
         )
-        main = self.main
-        xs.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        self.click_import()
         box, texts, buttons = self.message_box("the message on the missing folder")
         self.close_message_box(box)
         self.assertEqual(texts, [f'Папки "C:\\{ALBUM_NAME}" больше нет: её переименовали или удалили. Выберите папку снова.'])
@@ -512,9 +514,8 @@ class ProgramUnderWine(unittest.TestCase):
         with open(in_the_way, "wb") as f:
             f.write(b"not a folder")
 
-        main = self.main
         self.choose_folders()
-        xs.click(main.x + 40, main.y + 196)  # "Преобразовать картинки"
+        self.click_import()
         # In the order of the source list: the system's, case ignored, Latin first.
         box, texts, buttons = self.message_box("the import's message")
         icon = icon_of(xs.settled_screenshot("error-import", box), box)

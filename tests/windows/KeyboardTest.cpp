@@ -181,17 +181,7 @@ TEST_F(KeyboardTest, TheWholeJobByKeysFromTheStartToDone) {
     const std::string source = MakeFolderWithAPhoto("photos");
     const std::string dest = MakeFolder("album");
 
-    bool endedByProgram = false;
-    QTimer::singleShot(0, [&] {
-        WalkTheJob(source, dest);
-        endedByProgram = Application->Terminated();
-        if (!endedByProgram) {
-            Application->Terminate(); // leave the loop so the test can report
-        }
-    });
-    Application->Run();
-
-    EXPECT_TRUE(endedByProgram);
+    EXPECT_TRUE(RunsToTheEnd([&] { WalkTheJob(source, dest); }));
     EXPECT_TRUE(shown_.empty()) << shown_.front().text.toStdString();
     EXPECT_TRUE(Exists(dest + "/wwws/1.html"));
 }

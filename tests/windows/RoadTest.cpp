@@ -48,8 +48,7 @@ TEST_F(RoadTest, TypicalRunMakesTheAlbumAndEndsTheProgram) {
     WriteFile(source + "/.hidden", "hidden");
     MakeFolder("photos/sub");
 
-    bool endedByProgram = false;
-    QTimer::singleShot(0, [&] {
+    const bool endedByProgram = RunsToTheEnd([&] {
         ChooseFolders(source, dest);
         // Appears after the destination was chosen; the import re-reads that folder.
         WriteFile(dest + "/readme.txt", "dest");
@@ -71,13 +70,7 @@ TEST_F(RoadTest, TypicalRunMakesTheAlbumAndEndsTheProgram) {
         QTest::mouseClick(qt::Widget(Form2->Button2), Qt::LeftButton);
         EXPECT_TRUE(qt::Widget(Form2->Button1)->isEnabled());
         QTest::mouseClick(qt::Widget(Form2->Button1), Qt::LeftButton);
-
-        endedByProgram = Application->Terminated();
-        if (!endedByProgram) {
-            Application->Terminate(); // leave the loop so the test can report
-        }
     });
-    Application->Run();
 
     EXPECT_TRUE(endedByProgram);
     EXPECT_TRUE(shown_.empty()) << shown_.front().text.toStdString();

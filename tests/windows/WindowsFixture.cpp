@@ -109,6 +109,19 @@ void WindowsTest::PasteCount(const QString& text) {
     editor->paste();
 }
 
+bool WindowsTest::RunsToTheEnd(const std::function<void()>& steps) {
+    bool endedByProgram = false;
+    QTimer::singleShot(0, [&] {
+        steps();
+        endedByProgram = Application->Terminated();
+        if (!endedByProgram) {
+            Application->Terminate();
+        }
+    });
+    Application->Run();
+    return endedByProgram;
+}
+
 void WindowsTest::ExpectCollectionButtons(bool startPage, bool done) {
     EXPECT_EQ(qt::Widget(Form2->Button2)->isEnabled(), startPage) << "Создать Index.html";
     EXPECT_EQ(qt::Widget(Form2->Button1)->isEnabled(), done) << "Готово";

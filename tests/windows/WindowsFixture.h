@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ protected:
     // The enabled state of the collection window's buttons: "Создать Index.html" and
     // "Готово".
     static void ExpectCollectionButtons(bool startPage, bool done);
+    // Runs the program's message loop with steps taken from inside it; true when the
+    // program itself ended the loop (as «Готово» does), false when the steps left it
+    // running (the loop is then ended so that the test can report).
+    static bool RunsToTheEnd(const std::function<void()>& steps);
 
     std::unique_ptr<TApplication> app_;
     std::vector<ShownError> shown_;
