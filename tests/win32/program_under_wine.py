@@ -110,6 +110,17 @@ class ProgramUnderWine(unittest.TestCase):
         xs.xdotool("key", "--delay", 50, "Return", "Down", "Return",
                      "Tab", "Tab", "Tab", "Home", "Return", "Down", "Down", "Return")
 
+    def source_and_album(self):
+        """The photographs' folder and the album's folder, made in drive C: and removed
+        at the end of the test."""
+        drive_c = session.drive_c()
+        source = os.path.join(drive_c, SOURCE_NAME)
+        album = os.path.join(drive_c, ALBUM_NAME)
+        for folder in (source, album):
+            os.makedirs(folder)
+            self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        return source, album
+
     def click_import(self):
         """A click on «Преобразовать картинки»."""
         xs.click(self.main.x + 40, self.main.y + 196)
@@ -162,13 +173,9 @@ class ProgramUnderWine(unittest.TestCase):
 
     def test_an_album_made_through_the_windows_is_that_of_the_companion(self):
         drive_c = session.drive_c()
-        source = os.path.join(drive_c, SOURCE_NAME)
-        album = os.path.join(drive_c, ALBUM_NAME)
+        source, album = self.source_and_album()
         companion_album = os.path.join(drive_c, "companion", ALBUM_NAME)
-        for folder in (source, album, companion_album):
-            os.makedirs(folder)
-        self.addCleanup(shutil.rmtree, source)
-        self.addCleanup(shutil.rmtree, album)
+        os.makedirs(companion_album)
         self.addCleanup(shutil.rmtree, os.path.dirname(companion_album))
         for i, name in enumerate(PHOTOS):
             with open(os.path.join(source, name), "wb") as f:
@@ -252,13 +259,7 @@ class ProgramUnderWine(unittest.TestCase):
         control, as a dialog does, where Windows would leave it nowhere otherwise: the
         keys go on working. Tab from the count field enters the radio buttons at the
         checked one, «Без изображений», where Space would change nothing."""
-        drive_c = session.drive_c()
-        source = os.path.join(drive_c, SOURCE_NAME)
-        album = os.path.join(drive_c, ALBUM_NAME)
-        for folder in (source, album):
-            os.makedirs(folder)
-        self.addCleanup(shutil.rmtree, source)
-        self.addCleanup(shutil.rmtree, album)
+        source, album = self.source_and_album()
         for name in PHOTOS:
             with open(os.path.join(source, name), "wb") as f:
                 f.write(name.encode())
@@ -320,15 +321,11 @@ class ProgramUnderWine(unittest.TestCase):
         same question comes again, and the disk is untouched. Enter takes the highlighted
         folders: the trip's photographs go into the site's folder, not the loose photograph
         of the folder above into the home folder."""
-        drive_c = session.drive_c()
-        source = os.path.join(drive_c, SOURCE_NAME)
-        album = os.path.join(drive_c, ALBUM_NAME)
+        source, album = self.source_and_album()
         trip = os.path.join(source, "Отпуск 2026")
         site = os.path.join(album, "сайт")
         for folder in (trip, site):
             os.makedirs(folder)
-        self.addCleanup(shutil.rmtree, source)
-        self.addCleanup(shutil.rmtree, album)
         for folder, name in ((source, "loose.jpg"), (trip, "a.jpg"), (trip, "b.jpg")):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(name.encode())
@@ -376,13 +373,7 @@ class ProgramUnderWine(unittest.TestCase):
         and Enter, on «Не начинать», copies nothing."""
         if os.geteuid() != 0:
             self.skipTest("a small disk is mounted only by root")
-        drive_c = session.drive_c()
-        source = os.path.join(drive_c, SOURCE_NAME)
-        album = os.path.join(drive_c, ALBUM_NAME)
-        for folder in (source, album):
-            os.makedirs(folder)
-        self.addCleanup(shutil.rmtree, source)
-        self.addCleanup(shutil.rmtree, album)
+        source, album = self.source_and_album()
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "vernisel-stick", album], capture_output=True)
         if mounted.returncode != 0:
             self.skipTest("no small disk: " + mounted.stderr.decode(errors="replace"))
@@ -421,13 +412,9 @@ class ProgramUnderWine(unittest.TestCase):
         to its new name; one removed is shown as missing, and the import then names it
         rather than running from the folder above."""
         drive_c = session.drive_c()
-        source = os.path.join(drive_c, SOURCE_NAME)
-        album = os.path.join(drive_c, ALBUM_NAME)
+        source, album = self.source_and_album()
         renamed_source = source + " лето"
-        for folder in (source, album):
-            os.makedirs(folder)
         self.addCleanup(shutil.rmtree, renamed_source, ignore_errors=True)
-        self.addCleanup(shutil.rmtree, album, ignore_errors=True)
         with open(os.path.join(source, "a.jpg"), "wb") as f:
             f.write(b"a")
 
@@ -501,12 +488,7 @@ class ProgramUnderWine(unittest.TestCase):
         convert, with pictures, and image pages that cannot be written: the error
         display's boxes. After each the program goes on, and it ends once the file is
         gone and «Готово» is pressed again."""
-        drive_c = session.drive_c()
-        source = os.path.join(drive_c, SOURCE_NAME)
-        album = os.path.join(drive_c, ALBUM_NAME)
-        for folder in (source, album):
-            os.makedirs(folder)
-            self.addCleanup(shutil.rmtree, folder)
+        source, album = self.source_and_album()
         for name in PHOTOS:
             with open(os.path.join(source, name), "wb") as f:
                 f.write(name.encode())
