@@ -1,122 +1,132 @@
-#include "platform/qt/Form.h"
+// Forms through the interface alone (platform/Form.h), on the back end of the build:
+// caption, showing and hiding, where the keyboard's focus goes, and the progress
+// window's closing rule. The same cases run on Qt and, in the Windows build, on Win32.
+#include "platform/Form.h"
 
 #include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/ProgressWindow.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QFontInfo>
-#include <QMenu>
-#include <QScreen>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace vernisel {
 namespace {
 
-TEST(Form, ColourValueReadsRedFromTheLowByte) {
-    EXPECT_EQ(qt::Form::DefaultColor(), QColor(208, 192, 250));
-    EXPECT_EQ(qt::Form::FromColorValue(48896), QColor(0, 191, 0));
-    EXPECT_EQ(qt::Form::FromColorValue(0xFF), QColor(255, 0, 0));
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override { app.SetTitle("Vernisel"); }
+
+    int argc = 1;
+    char name[8] = "tests";
+    char* argv[2] = {name, nullptr};
+    TApplication app{argc, argv};
+};
+
+TEST_F(FormTest, KeepsItsCaptionAndShowsAndHides) {
+    auto* form = app.CreateForm<Form>();
+    form->SetClientSize(200, 100);
+    form->SetCaption("Окно «1»");
+    EXPECT_EQ(form->Caption(), "Окно «1»");
+    EXPECT_FALSE(form->Visible());
+    form->Show();
+    EXPECT_TRUE(form->Visible());
+    form->Hide();
+    EXPECT_FALSE(form->Visible());
 }
 
-TEST(Form, PaintsItsBackgroundInTheWindowColour) {
-    qt::Form form;
-    form.SetClientSize(120, 80);
-    const QImage shot = form.grab().toImage();
-    EXPECT_EQ(shot.pixelColor(60, 40), QColor(208, 192, 250));
-    EXPECT_EQ(form.font().pointSize(), 8);
-}
-
-TEST(Form, ClientSizeIsFixedAndCentred) {
-    qt::Form form;
-    form.SetClientSize(365, 244);
-    EXPECT_EQ(form.size(), QSize(365, 244));
-    EXPECT_EQ(form.minimumSize(), QSize(365, 244));
-    EXPECT_EQ(form.maximumSize(), QSize(365, 244));
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE(std::abs(form.geometry().center().x() - area.center().x()), 1);
-    EXPECT_LE(std::abs(form.geometry().center().y() - area.center().y()), 1);
-}
-
-TEST(Form, BordersHaveACloseBoxOnly) {
-    for (qt::Form::Border border : {qt::Form::Border::Dialog, qt::Form::Border::ToolWindow}) {
-        qt::Form form(border);
-        const Qt::WindowFlags flags = form.windowFlags();
-        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-        EXPECT_TRUE(form.isWindow());
+// Three buttons with a label between the first two, which takes no focus, and a group
+// of two radio buttons at the end.
+struct FocusForm : Form {
+    FocusForm() {
+        SetClientSize(300, 200);
+        first = Add<Button>(Bounds{10, 10, 80, 25}, "1");
+        Add<Label>(Bounds{10, 40, 80, 16}, "label");
+        second = Add<Button>(Bounds{10, 60, 80, 25}, "2");
+        third = Add<Button>(Bounds{10, 90, 80, 25}, "3");
+        yes = Add<RadioButton>(Bounds{10, 120, 80, 20}, "yes", true);
+        no = Add<RadioButton>(Bounds{10, 145, 80, 20}, "no");
     }
-    EXPECT_EQ(qt::Form(qt::Form::Border::ToolWindow).windowType(), Qt::Tool);
-    EXPECT_NE(qt::Form(qt::Form::Border::Dialog).windowType(), Qt::Tool);
+    Button* first;
+    Button* second;
+    Button* third;
+    RadioButton* yes;
+    RadioButton* no;
+};
+
+// The Tab keys' way: the controls that take the focus in the order they were made, a
+// radio group entered at its checked button, round from the last to the first.
+TEST_F(FormTest, FocusGoesThroughTheTabStopsInOrder) {
+    auto* form = app.CreateForm<FocusForm>();
+    form->no->SetChecked(true);
+    form->Show();
+    EXPECT_EQ(form->FocusedControl(), form->first);
+    EXPECT_TRUE(form->first->Focused());
+    const Control* forward[] = {form->second, form->third, form->no, form->first};
+    for (const Control* expected : forward) {
+        EXPECT_TRUE(form->FocusNext(true));
+        EXPECT_EQ(form->FocusedControl(), expected) << expected->Text();
+    }
+    EXPECT_TRUE(form->FocusNext(false));
+    EXPECT_EQ(form->FocusedControl(), form->no);
+    EXPECT_FALSE(form->first->Focused());
 }
 
-TEST(Form, PlacePutsAControlAtClientPixels) {
-    qt::Form form;
-    QWidget child(&form);
-    qt::Form::Place(&child, 16, 48, 145, 19);
-    EXPECT_EQ(child.geometry(), QRect(16, 48, 145, 19));
+// A control disabled or hidden while it has the focus hands it on to the next one, as
+// a dialog does; with none left, the form keeps it itself.
+TEST_F(FormTest, AControlThatGoesHandsTheFocusOn) {
+    auto* form = app.CreateForm<FocusForm>();
+    form->yes->SetChecked(true);
+    form->Show();
+    form->second->SetFocus();
+    ASSERT_EQ(form->FocusedControl(), form->second);
+    form->second->SetEnabled(false);
+    EXPECT_FALSE(form->second->Enabled());
+    EXPECT_EQ(form->FocusedControl(), form->third);
+    form->third->SetVisible(false);
+    EXPECT_FALSE(form->third->Visible());
+    EXPECT_EQ(form->FocusedControl(), form->yes);
+    form->no->SetEnabled(false);
+    form->yes->SetEnabled(false);
+    EXPECT_EQ(form->FocusedControl(), form->first); // round to the first
+    form->first->SetEnabled(false);
+    EXPECT_EQ(form->FocusedControl(), nullptr);
+    EXPECT_FALSE(form->FocusNext(true));
+    // Back, the controls take the focus again; a form shown again keeps where it was.
+    form->third->SetVisible(true);
+    EXPECT_TRUE(form->FocusNext(true));
+    EXPECT_EQ(form->FocusedControl(), form->third);
+    form->Hide();
+    form->Show();
+    EXPECT_EQ(form->FocusedControl(), form->third);
 }
 
-TEST(Form, RightClickShowsThePopupMenu) {
-    qt::Form form;
-    form.SetClientSize(200, 100);
-    QMenu menu;
-    menu.addAction("Exit");
-    form.SetPopupMenu(&menu);
-    form.show();
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        shown = QApplication::activePopupWidget() == &menu;
-        menu.close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
-                            form.mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(&form, &event);
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(event.isAccepted());
+TEST_F(FormTest, AControlWithoutTheFocusGoesQuietly) {
+    auto* form = app.CreateForm<FocusForm>();
+    form->Show();
+    form->third->SetEnabled(false);
+    form->second->SetVisible(false);
+    EXPECT_EQ(form->FocusedControl(), form->first);
+    EXPECT_TRUE(form->FocusNext(true));
+    EXPECT_EQ(form->FocusedControl(), form->yes); // no radio checked: the group's first
 }
 
-TEST(Form, PopupMenuIsInTheFormsFontNotTheDesktops) {
-    const QFont desktop = QApplication::font();
-    QFont large = desktop;
-    large.setPointSize(14);
-    QApplication::setFont(large);
-    qt::Form form;
-    form.SetClientSize(200, 100);
-    QMenu menu;
-    menu.addAction("Exit");
-    form.SetPopupMenu(&menu);
-    form.show();
-    int shownPointSize = 0;
-    QTimer::singleShot(0, [&] {
-        shownPointSize = QFontInfo(menu.font()).pointSize();
-        menu.close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
-                            form.mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(&form, &event);
-    QApplication::setFont(desktop);
-    EXPECT_EQ(shownPointSize, 8);
-    EXPECT_EQ(menu.font(), form.font());
-}
-
-TEST(Form, WithoutAPopupMenuTheRightClickGoesOn) {
-    qt::Form form;
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
-    QApplication::sendEvent(&form, &event);
-    EXPECT_FALSE(event.isAccepted());
-}
-
-TEST(Form, CloseWithoutAnApplicationJustHides) {
-    // Forms may be built by tests with no application object around.
-    TApplication* saved = Application;
-    Application = nullptr;
-    qt::Form form;
-    form.show();
-    form.Close();
-    EXPECT_FALSE(form.isVisible());
-    Application = saved;
+// The button, Esc or the close box ask for a stop and nothing else: the window stays
+// until its owner finishes it. Close takes the close box's road.
+TEST_F(FormTest, TheProgressWindowOnlyAsksToStopUntilItIsFinished) {
+    app.CreateForm<Form>();
+    ProgressWindow window;
+    int stops = 0;
+    window.OnStopRequested = [&] { ++stops; };
+    window.SetOperation("Копирование…");
+    window.SetFraction(250);
+    window.Show();
+    window.Close();
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(window.Visible());
+    EXPECT_FALSE(app.Terminated());
+    window.Finish();
+    EXPECT_FALSE(window.Visible());
+    EXPECT_EQ(stops, 1);
 }
 
 } // namespace
