@@ -7,12 +7,10 @@
 #include <span>
 #include <string>
 
-// What the implementations of FileSystem.h share, whatever the system (defined in
-// FileSystem.cpp), and what each of them gives to the shared parts.
+// What the implementations of FileSystem.h share, whatever the system (the statuses
+// and texts defined in FileSystemParts.cpp, which calls no system; the copy through
+// memory in FileSystem.cpp), and what each of them gives to the shared parts.
 namespace vernisel::fs {
-
-// Closes the system's descriptor or handle that a File holds.
-Status CloseNative(std::intptr_t handle);
 
 // One of the system's error codes and what it means to the builder.
 struct ErrorMeaning {

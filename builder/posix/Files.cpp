@@ -15,6 +15,7 @@
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vernisel::fs {
@@ -46,8 +47,23 @@ std::string Status::Message() const {
     return code_ != 0 ? std::strerror(code_) : OwnMessage(kind_);
 }
 
+namespace {
+
+// Closes the system's descriptor or handle that a File holds.
 Status CloseNative(std::intptr_t handle) {
     return ::close(static_cast<int>(handle)) == 0 ? Status() : LastFailure();
+}
+
+} // namespace
+
+void File::Reset() {
+    if (handle_ != kNone)
+        CloseNative(handle_); // nobody to tell of a failure
+    handle_ = kNone;
+}
+
+Status File::Close() {
+    return CloseNative(std::exchange(handle_, kNone));
 }
 
 std::size_t LastSeparator(std::string_view path) {

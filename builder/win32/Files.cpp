@@ -4,6 +4,7 @@
 #include "builder/win32/Win32.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vernisel::fs {
 
@@ -103,8 +104,23 @@ std::size_t LastSeparator(std::string_view path) {
     return path.find_last_of("/\\");
 }
 
+namespace {
+
+// Closes the system's descriptor or handle that a File holds.
 Status CloseNative(std::intptr_t handle) {
     return ::CloseHandle(reinterpret_cast<HANDLE>(handle)) ? Status() : LastFailure();
+}
+
+} // namespace
+
+void File::Reset() {
+    if (handle_ != kNone)
+        CloseNative(handle_); // nobody to tell of a failure
+    handle_ = kNone;
+}
+
+Status File::Close() {
+    return CloseNative(std::exchange(handle_, kNone));
 }
 
 Status WriteAll(const File& file, std::string_view data) {
