@@ -3,7 +3,6 @@
 // display, posted work, timers, the closing rules of the main form and the help
 // page's lookup. The same cases run on Qt and, in the Windows build, on Win32.
 #include "platform/Application.h"
-
 #include "platform/Form.h"
 #include "support/TestSupport.h"
 

@@ -1,10 +1,9 @@
 // Controls through the interface alone (platform/Controls.h), on the back end of the
 // build: texts, states, the radio buttons' check, the count field's steps and the
 // picture's decoding. The same cases run on Qt and, in the Windows build, on Win32.
-#include "platform/Controls.h"
-
 #include "builder/CountConversion.h"
 #include "platform/Application.h"
+#include "platform/Controls.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,8 @@
 // The drive selector, folder list and file list through the interface alone
 // (platform/FileControls.h), on the back end of the build, over a temporary folder.
 // The same cases run on Qt and, in the Windows build, on Win32.
-#include "platform/FileControls.h"
-
 #include "platform/Application.h"
+#include "platform/FileControls.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

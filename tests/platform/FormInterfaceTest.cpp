@@ -1,10 +1,9 @@
 // Forms through the interface alone (platform/Form.h), on the back end of the build:
 // caption, showing and hiding, where the keyboard's focus goes, and the progress
 // window's closing rule. The same cases run on Qt and, in the Windows build, on Win32.
-#include "platform/Form.h"
-
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/Form.h"
 #include "platform/ProgressWindow.h"
 
 #include <gtest/gtest.h>
