@@ -29,7 +29,7 @@ std::string OwnMessage(ErrorKind kind);
 inline constexpr std::size_t kCopySlice = std::size_t{8} << 20;
 
 // Reads at most size bytes at the file's position; got is 0 at its end. Interrupted
-// calls are repeated. Defined beside each system's copying.
+// calls are repeated. Defined beside each system's other reads.
 Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got);
 
 // Copies the bytes of from between the offsets at and end to to's position, through

@@ -84,6 +84,18 @@ Status WriteAll(const File& file, std::string_view data) {
     return {};
 }
 
+Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got) {
+    for (;;) {
+        const ssize_t n = ::read(Fd(file), into, size);
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return {};
+        }
+        if (errno != EINTR)
+            return LastFailure();
+    }
+}
+
 Status ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::pread(Fd(file), into, size, static_cast<off_t>(offset));

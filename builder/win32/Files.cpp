@@ -136,6 +136,15 @@ Status WriteAll(const File& file, std::string_view data) {
     return {};
 }
 
+Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got) {
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    DWORD n = 0;
+    if (!::ReadFile(Handle(file), into, want, &n, nullptr))
+        return LastFailure();
+    got = n;
+    return {};
+}
+
 Status ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size) {
     while (size > 0) {
         OVERLAPPED at{};
