@@ -1,65 +1,15 @@
 #include "builder/FileSystem.h"
 
 #include "builder/FileSystemParts.h"
-#include "builder/TemporaryNames.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstring>
-#include <random>
-#include <utility>
 #include <vector>
 
-// The parts of the file-system layer that are the same on every system.
+// The parts of the file-system layer that are the same on every system and built on
+// each system's calls: stale temporaries, the write probe and the copy through
+// memory. The plain helpers the systems' files call are in FileSystemParts.cpp.
 namespace vernisel::fs {
-
-namespace {
-
-// Hidden temporary files: ".vernisel-<random hex>.tmp".
-constexpr std::string_view kTempPrefix = ".vernisel-";
-constexpr std::string_view kTempSuffix = ".tmp";
-
-} // namespace
-
-std::string RandomTemporaryName() {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    std::array<char, 16> hex{};
-    const auto r = std::to_chars(hex.data(), hex.data() + hex.size(), random(), 16);
-    std::string name(kTempPrefix);
-    return name.append(hex.data(), r.ptr).append(kTempSuffix);
-}
-
-File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        handle_ = std::exchange(other.handle_, kNone);
-    }
-    return *this;
-}
-
-void File::Reset() {
-    if (handle_ != kNone)
-        CloseNative(handle_); // nobody to tell of a failure
-    handle_ = kNone;
-}
-
-Status File::Close() {
-    return CloseNative(std::exchange(handle_, kNone));
-}
-
-bool Unchanged(const FileState& before, const FileState& after) {
-    return before.id == after.id && before.size == after.size &&
-           before.modified == after.modified && before.changed == after.changed;
-}
-
-bool IsTemporaryName(std::string_view name) {
-    return name.size() > kTempPrefix.size() + kTempSuffix.size() &&
-           name.substr(0, kTempPrefix.size()) == kTempPrefix &&
-           name.substr(name.size() - kTempSuffix.size()) == kTempSuffix;
-}
 
 void RemoveStaleTemporaries(const Folder& folder) {
     std::vector<std::string> temporaries;
@@ -78,27 +28,6 @@ Status ProbeWrite(const Folder& folder) {
     if (made)
         maker.Discard(probe);
     return made;
-}
-
-Status StatusOf(int code, std::span<const ErrorMeaning> meanings) {
-    if (code == 0)
-        return Status(ErrorKind::Failed, 0);
-    const auto meaning = std::find_if(meanings.begin(), meanings.end(),
-                                      [&](const ErrorMeaning& m) { return m.code == code; });
-    return Status(meaning != meanings.end() ? meaning->kind : ErrorKind::Failed, code);
-}
-
-std::string OwnMessage(ErrorKind kind) {
-    switch (kind) {
-    case ErrorKind::None:
-        return "Success";
-    case ErrorKind::NotAFile:
-        return "Not a regular file";
-    case ErrorKind::Changed:
-        return "File changed while it was read";
-    default:
-        return "Failed";
-    }
 }
 
 CopyResult Copier::ReadWrite(const File& in, const File& out, WorkObserver& observer) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The builder's one door to the operating system's files: open files and folders,
@@ -65,8 +66,14 @@ public:
     ~File() { Reset(); }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
-    File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
+    File(File&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
+    File& operator=(File&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            handle_ = std::exchange(other.handle_, kNone);
+        }
+        return *this;
+    }
     explicit operator bool() const { return handle_ != kNone; }
     // Closes now and tells whether the close succeeded: a late write error of the file
     // system shows up here.
@@ -78,6 +85,8 @@ public:
     std::intptr_t native() const { return handle_; }
 
 private:
+    // Closes the file, if any, with no one to tell of a failure. Reset and Close are
+    // defined beside the system's other calls.
     void Reset();
     std::intptr_t handle_ = kNone;
 };

@@ -7,12 +7,10 @@
 #include <span>
 #include <string>
 
-// What the implementations of FileSystem.h share, whatever the system (defined in
-// FileSystem.cpp), and what each of them gives to the shared parts.
+// What the implementations of FileSystem.h share, whatever the system (the statuses
+// and texts defined in FileSystemParts.cpp, which calls no system; the copy through
+// memory in FileSystem.cpp), and what each of them gives to the shared parts.
 namespace vernisel::fs {
-
-// Closes the system's descriptor or handle that a File holds.
-Status CloseNative(std::intptr_t handle);
 
 // One of the system's error codes and what it means to the builder.
 struct ErrorMeaning {
@@ -31,7 +29,7 @@ std::string OwnMessage(ErrorKind kind);
 inline constexpr std::size_t kCopySlice = std::size_t{8} << 20;
 
 // Reads at most size bytes at the file's position; got is 0 at its end. Interrupted
-// calls are repeated. Defined beside each system's copying.
+// calls are repeated. Defined beside each system's other reads.
 Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got);
 
 // Copies the bytes of from between the offsets at and end to to's position, through

@@ -125,18 +125,6 @@ CopyResult Copier::Copy(const File& in, const File& out, std::uint64_t size,
     return result;
 }
 
-Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got) {
-    for (;;) {
-        const ssize_t n = ::read(Fd(file), into, size);
-        if (n >= 0) {
-            got = static_cast<std::size_t>(n);
-            return {};
-        }
-        if (errno != EINTR)
-            return LastFailure();
-    }
-}
-
 Status CopyStart(const File& from, const File& to, std::uint64_t bytes) {
     off_t at = 0;
     while (static_cast<std::uint64_t>(at) < bytes) {

@@ -15,6 +15,7 @@
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vernisel::fs {
@@ -46,8 +47,23 @@ std::string Status::Message() const {
     return code_ != 0 ? std::strerror(code_) : OwnMessage(kind_);
 }
 
+namespace {
+
+// Closes the system's descriptor or handle that a File holds.
 Status CloseNative(std::intptr_t handle) {
     return ::close(static_cast<int>(handle)) == 0 ? Status() : LastFailure();
+}
+
+} // namespace
+
+void File::Reset() {
+    if (handle_ != kNone)
+        CloseNative(handle_); // nobody to tell of a failure
+    handle_ = kNone;
+}
+
+Status File::Close() {
+    return CloseNative(std::exchange(handle_, kNone));
 }
 
 std::size_t LastSeparator(std::string_view path) {
@@ -66,6 +82,18 @@ Status WriteAll(const File& file, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return {};
+}
+
+Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got) {
+    for (;;) {
+        const ssize_t n = ::read(Fd(file), into, size);
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return {};
+        }
+        if (errno != EINTR)
+            return LastFailure();
+    }
 }
 
 Status ReadAt(const File& file, std::uint64_t offset, char* into, std::size_t size) {

@@ -35,15 +35,6 @@ CopyResult Copier::Copy(const File& in, const File& out, std::uint64_t size,
     return ReadWrite(in, out, observer);
 }
 
-Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got) {
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    DWORD n = 0;
-    if (!::ReadFile(Handle(file), into, want, &n, nullptr))
-        return LastFailure();
-    got = n;
-    return {};
-}
-
 Status CopyStart(const File& from, const File& to, std::uint64_t bytes) {
     return CopyThroughMemory(from, to, 0, bytes);
 }

@@ -4,6 +4,7 @@
 #include "builder/win32/Win32.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vernisel::fs {
 
@@ -103,8 +104,23 @@ std::size_t LastSeparator(std::string_view path) {
     return path.find_last_of("/\\");
 }
 
+namespace {
+
+// Closes the system's descriptor or handle that a File holds.
 Status CloseNative(std::intptr_t handle) {
     return ::CloseHandle(reinterpret_cast<HANDLE>(handle)) ? Status() : LastFailure();
+}
+
+} // namespace
+
+void File::Reset() {
+    if (handle_ != kNone)
+        CloseNative(handle_); // nobody to tell of a failure
+    handle_ = kNone;
+}
+
+Status File::Close() {
+    return CloseNative(std::exchange(handle_, kNone));
 }
 
 Status WriteAll(const File& file, std::string_view data) {
@@ -117,6 +133,15 @@ Status WriteAll(const File& file, std::string_view data) {
             return win32::Failure(ERROR_DISK_FULL);
         data.remove_prefix(written);
     }
+    return {};
+}
+
+Status ReadSome(const File& file, char* into, std::size_t size, std::size_t& got) {
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    DWORD n = 0;
+    if (!::ReadFile(Handle(file), into, want, &n, nullptr))
+        return LastFailure();
+    got = n;
     return {};
 }
 

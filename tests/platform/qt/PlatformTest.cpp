@@ -1,6 +1,7 @@
-// The platform layer's interface as the windows use it, on Qt: forms and their
-// controls, the long-work loop with its input hold-off, posted work, timers, the
-// progress window and the one message display.
+// The platform layer's interface as the windows use it, where it needs Qt to look: the
+// controls' places and clicks, the long-work loop's input hold-off and the progress
+// window's widgets. The cases that need the interface alone are in tests/platform, run
+// on both back ends.
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/ProgressWindow.h"
@@ -8,9 +9,7 @@
 #include "platform/qt/ProgressWindow.h"
 
 #include <QTest>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 #include <vector>
 
 namespace vernisel {
@@ -77,70 +76,6 @@ TEST_F(PlatformTest, RunWhileTakesInputOnlyOnTheAllowedForm) {
     // Afterwards the form takes clicks again.
     QTest::mouseClick(qt::Widget(blocked->button), Qt::LeftButton);
     EXPECT_EQ(blocked->clicks, 1);
-}
-
-// Work posted from other threads runs on the windows' thread, in the order posted, and
-// Wake ends the wait of RunWhile once the work says it is done.
-TEST_F(PlatformTest, PostedWorkRunsOnTheWindowsThreadInOrder) {
-    const std::thread::id windows = std::this_thread::get_id();
-    std::vector<int> ran;
-    bool allOnWindowsThread = true;
-    std::atomic<bool> finished{false};
-    std::thread worker([&] {
-        for (int i = 0; i < 5; ++i) {
-            app.Post([&, i] {
-                allOnWindowsThread = allOnWindowsThread && std::this_thread::get_id() == windows;
-                ran.push_back(i);
-            });
-        }
-        app.Post([&] { finished = true; });
-        app.Wake();
-    });
-    app.RunWhile([&] { return !finished; }, nullptr);
-    worker.join();
-    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_TRUE(allOnWindowsThread);
-}
-
-TEST_F(PlatformTest, TimerRepeatsUntilStoppedAndAnErrorGoesToTheDisplay) {
-    std::vector<std::string> shown;
-    app.MessageBoxHook = [&](const std::string&, const std::string& text) {
-        shown.push_back(text);
-    };
-    Timer timer;
-    int ticks = 0;
-    timer.OnTimeout = [&] {
-        if (++ticks == 3) {
-            timer.Stop();
-            throw std::runtime_error("third tick");
-        }
-    };
-    timer.Start(5);
-    EXPECT_TRUE(timer.Active());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer.Active(); }, 120000));
-    QTest::qWait(50);
-    EXPECT_EQ(ticks, 3);
-    EXPECT_EQ(shown, (std::vector<std::string>{"third tick."}));
-}
-
-// Every message goes through the one display: the title as caption, questions asked
-// with their own buttons' words.
-TEST_F(PlatformTest, MessagesAndQuestionsGoThroughTheOneDisplay) {
-    std::vector<std::string> shown;
-    std::vector<std::string> asked;
-    app.MessageBoxHook = [&](const std::string& caption, const std::string& text) {
-        shown.push_back(caption + "|" + text);
-    };
-    app.QuestionHook = [&](const std::string& caption, const std::string& text) {
-        asked.push_back(caption + "|" + text);
-        return text == "Yes?";
-    };
-    EXPECT_TRUE(app.ShowMessage("Warned", TApplication::MessageKind::Warning));
-    app.ShowError("Failed");
-    EXPECT_TRUE(app.ShowMessage("Yes?", TApplication::MessageKind::Question));
-    EXPECT_FALSE(app.Ask("No?", "Do", "Don't"));
-    EXPECT_EQ(shown, (std::vector<std::string>{"Vernisel|Warned", "Vernisel|Failed."}));
-    EXPECT_EQ(asked, (std::vector<std::string>{"Vernisel|Yes?", "Vernisel|No?"}));
 }
 
 // The progress window shows what its owner sets; the button, Esc and the close box ask

@@ -1,3 +1,6 @@
+// The application object on Qt: its real message box, and F1 handing the help page to
+// the desktop's opener. What it does through its interface alone is tested in
+// tests/platform/ApplicationTest.cpp, on both back ends.
 #include "platform/Application.h"
 
 #include "platform/Form.h"
@@ -13,33 +16,10 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 namespace vernisel {
 namespace {
-
-struct DisplayCase {
-    std::string message;
-    std::string shown;
-};
-
-void PrintTo(const DisplayCase& c, std::ostream* os) {
-    *os << '"' << c.message << '"';
-}
-
-class ErrorDisplay : public ::testing::TestWithParam<DisplayCase> {};
-
-TEST_P(ErrorDisplay, AppendsAFullStopAfterCodesAboveIt) {
-    EXPECT_EQ(TApplication::ErrorDisplayText(GetParam().message), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, ErrorDisplay,
-    ::testing::Values(DisplayCase{"abc", "abc."}, DisplayCase{"x.", "x."}, DisplayCase{"", ""},
-                      DisplayCase{"a)", "a)"}, DisplayCase{"1", "1."}, DisplayCase{"Ж", "Ж."},
-                      DisplayCase{"end/", "end/."}, DisplayCase{"dash-", "dash-"},
-                      DisplayCase{"quote'", "quote'"}, DisplayCase{"blank ", "blank "},
-                      DisplayCase{"'abc' is not a valid integer value",
-                                  "'abc' is not a valid integer value."}));
 
 // An application of its own per test, on the test's QApplication.
 class ApplicationTest : public ::testing::Test {
@@ -51,53 +31,6 @@ protected:
     char* argv[2] = {name, nullptr};
     TApplication app{argc, argv};
 };
-
-TEST_F(ApplicationTest, BecomesTheGlobalApplicationWhileItLives) {
-    EXPECT_EQ(Application, &app);
-}
-
-TEST_F(ApplicationTest, HandlerErrorGoesToTheDisplayAndEndsTheHandler) {
-    QStringList captions, texts;
-    app.MessageBoxHook = [&](const std::string& caption, const std::string& text) {
-        captions << QString::fromStdString(caption);
-        texts << QString::fromStdString(text);
-    };
-    bool laterStepRan = false;
-    RunHandler([&] {
-        throw std::runtime_error("'abc' is not a valid integer value");
-        laterStepRan = true;
-    });
-    EXPECT_FALSE(laterStepRan);
-    EXPECT_EQ(captions, QStringList{"Vernisel"});
-    EXPECT_EQ(texts, QStringList{"'abc' is not a valid integer value."});
-}
-
-// The program words an error that carries its reason as data; the display's own rule
-// (the full stop) still applies to the words.
-TEST_F(ApplicationTest, AnErrorIsShownInTheWordsTheProgramGives) {
-    QStringList texts;
-    app.MessageBoxHook = [&](const std::string&, const std::string& text) {
-        texts << QString::fromStdString(text);
-    };
-    app.ErrorWords = [](const std::exception& error) {
-        return std::string(error.what()) + ": no descriptor left";
-    };
-    RunHandler([] { throw std::runtime_error("Cannot create file /a/1.html"); });
-    EXPECT_EQ(texts, QStringList{"Cannot create file /a/1.html: no descriptor left."});
-}
-
-TEST_F(ApplicationTest, HandlerWithoutErrorShowsNothing) {
-    int shown = 0;
-    app.MessageBoxHook = [&](const std::string&, const std::string&) { ++shown; };
-    bool ran = false;
-    RunHandler([&] { ran = true; });
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(shown, 0);
-}
-
-TEST_F(ApplicationTest, ErrorOfUnknownTypeDoesNotEscapeTheHandler) {
-    EXPECT_NO_THROW(RunHandler([] { throw 42; }));
-}
 
 TEST_F(ApplicationTest, RealMessageBoxHasStopIconCaptionTextAndOneOkButton) {
     QString caption, text;
@@ -144,68 +77,6 @@ public:
     int closes = 0;
     std::function<void()> onClose;
 };
-
-TEST_F(ApplicationTest, FirstFormCreatedIsTheMainForm) {
-    auto* first = app.CreateForm<CountingForm>();
-    auto* second = app.CreateForm<CountingForm>();
-    EXPECT_EQ(app.MainForm(), first);
-    EXPECT_NE(app.MainForm(), second);
-}
-
-TEST_F(ApplicationTest, ClosingAnotherFormHidesItAndKeepsTheProgramRunning) {
-    app.CreateForm<CountingForm>();
-    auto* other = app.CreateForm<CountingForm>();
-    other->Show();
-    other->Close();
-    EXPECT_EQ(other->closes, 1);
-    EXPECT_FALSE(other->Visible());
-    EXPECT_FALSE(app.Terminated());
-    other->Show();
-    EXPECT_TRUE(other->Visible()); // the same window shows again
-}
-
-TEST_F(ApplicationTest, ClosingTheMainFormEndsTheMessageLoop) {
-    auto* main = app.CreateForm<CountingForm>();
-    auto* other = app.CreateForm<CountingForm>();
-    main->Show();
-    bool handlerFinished = false;
-    QTimer::singleShot(0, [&] {
-        main->Close();
-        // The loop ends only once the running handler has returned.
-        handlerFinished = true;
-    });
-    EXPECT_EQ(app.Run(), 0);
-    EXPECT_TRUE(handlerFinished);
-    EXPECT_TRUE(app.Terminated());
-    EXPECT_EQ(main->closes, 1);
-    EXPECT_EQ(other->closes, 0); // ending the program closes no other window
-}
-
-TEST_F(ApplicationTest, ClosingAHiddenMainFormFromAnotherFormsCloseEndsTheProgram) {
-    auto* main = app.CreateForm<CountingForm>();
-    auto* second = app.CreateForm<CountingForm>();
-    second->onClose = [main] { main->Close(); };
-    second->Show();
-    QTimer::singleShot(0, [second] { second->Close(); });
-    EXPECT_EQ(app.Run(), 0);
-    EXPECT_EQ(main->closes, 1);
-    EXPECT_EQ(second->closes, 1);
-    EXPECT_FALSE(main->Visible());
-}
-
-TEST_F(ApplicationTest, ErrorInCloseHandlerIsShownAndTheFormStays) {
-    app.CreateForm<CountingForm>();
-    auto* other = app.CreateForm<CountingForm>();
-    QStringList texts;
-    app.MessageBoxHook = [&](const std::string&, const std::string& text) {
-        texts << QString::fromStdString(text);
-    };
-    other->onClose = [] { throw std::runtime_error("no"); };
-    other->Show();
-    other->Close();
-    EXPECT_EQ(texts, QStringList{"no."});
-    EXPECT_TRUE(other->Visible());
-}
 
 TEST_F(ApplicationTest, F1OnAFormWithHelpContextOpensTheHelpFile) {
     test::TempFolder installed;
