@@ -50,9 +50,11 @@ public:
     void Show();
     void Hide();
     bool Visible() const;
-    // Runs OnClose, then ends the program (main form) or hides the form; the same road
-    // as the close box.
-    void Close();
+    // The closing rules (platform/FormClosing.cpp): OnCloseQuery, then OnClose, then
+    // the main form ends the program and any form is hidden. The close box and Alt+F4
+    // take this road too: each system calls it when asked to close the form. True when
+    // the form closed.
+    bool Close();
 
     // Event handlers; each runs through RunHandler.
     // Asked first whenever the form is to close; false keeps it open, and nothing
@@ -104,6 +106,8 @@ private:
     std::unique_ptr<Native> native_;
     std::vector<std::unique_ptr<Control>> controls_;
     PopupMenu* popupMenu_ = nullptr;
+    // OnClose is running: a close it asks for itself is left to this one.
+    bool closing_ = false;
 };
 
 } // namespace vernisel
