@@ -42,13 +42,13 @@ public:
                              TApplication::MessageKind kind) = 0;
     // The yes-or-no question of ShowMessage; true when yes was chosen. The words of
     // the buttons are handed in, for a system whose box has none of its own.
-    virtual bool AskYesNo(const std::string& caption, std::string_view text,
-                          const std::string& yes, const std::string& no) = 0;
+    virtual bool AskYesNo(const std::string& caption, std::string_view text, const std::string& yes,
+                          const std::string& no) = 0;
     // A question with one button for each answer, in that order: Enter takes the
     // default answer, Esc and the close box the cancel answer. The answer's index.
     virtual std::size_t Choose(const std::string& caption, std::string_view text,
-                               const std::vector<std::string>& answers,
-                               std::size_t defaultAnswer, std::size_t cancelAnswer) = 0;
+                               const std::vector<std::string>& answers, std::size_t defaultAnswer,
+                               std::size_t cancelAnswer) = 0;
 
     // Whether path names a file.
     virtual bool IsFile(const std::string& path) const = 0;

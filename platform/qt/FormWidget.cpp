@@ -42,8 +42,8 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
         const Key key = KeyOf(event->key());
         RunHandler([this, key] { owner_.OnKeyDown(key); });
     }
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier &&
-        HelpContext() != 0 && Application != nullptr) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && HelpContext() != 0 &&
+        Application != nullptr) {
         Application->ShowHelp();
         event->accept();
         return;

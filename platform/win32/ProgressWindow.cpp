@@ -23,10 +23,7 @@ ProgressWindow::ProgressWindow() : Form(Border::Dialog) {
         }
     };
     // The close box stops the work; the window itself goes when the work has ended.
-    OnCloseQuery = [this] {
-        Stop();
-        return false;
-    };
+    OnCloseRequest = [this] { Stop(); };
 }
 
 void ProgressWindow::Stop() {
