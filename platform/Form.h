@@ -102,6 +102,8 @@ private:
     void MoveFocusOff(const Control& leaving);
     // The system's side: the form takes the keyboard itself, no control has it.
     void FocusItself();
+    // The system's side of Show: the window shown and made active.
+    void ShowOnScreen();
 
     std::unique_ptr<Native> native_;
     std::vector<std::unique_ptr<Control>> controls_;

@@ -52,7 +52,7 @@ int Form::HelpContext() const {
     return native_->widget->HelpContext();
 }
 
-void Form::Show() {
+void Form::ShowOnScreen() {
     qt::Form& widget = *native_->widget;
     // A form with keys of its own and no control that takes the keyboard takes it
     // itself, so that its keys reach it.
@@ -64,7 +64,6 @@ void Form::Show() {
         }
     }
     widget.Show();
-    FocusFirstControl();
 }
 
 void Form::FocusItself() {

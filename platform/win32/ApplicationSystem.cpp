@@ -30,8 +30,6 @@ public:
         win32::SetHandlerRunner(runHandler);
     }
 
-    ~Win32ApplicationSystem() override { win32::SetHandlerRunner(nullptr); }
-
     Win32ApplicationSystem(const Win32ApplicationSystem&) = delete;
     Win32ApplicationSystem& operator=(const Win32ApplicationSystem&) = delete;
 

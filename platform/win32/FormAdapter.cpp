@@ -47,9 +47,8 @@ int Form::HelpContext() const {
     return native_->form->HelpContext();
 }
 
-void Form::Show() {
+void Form::ShowOnScreen() {
     native_->form->Show();
-    FocusFirstControl();
 }
 
 void Form::FocusItself() {
