@@ -57,8 +57,8 @@ public:
     bool Close();
 
     // Event handlers; each runs through RunHandler.
-    // Asked first whenever the form is to close; false keeps it open, and nothing
-    // else runs.
+    // Asked first whenever the form is to close; false, or an error it raises, keeps
+    // it open, and nothing else runs.
     std::function<bool()> OnCloseQuery;
     // Runs whenever the form closes; an error it raises keeps the form as it was.
     std::function<void()> OnClose;
