@@ -8,9 +8,12 @@ using qt::ToQString;
 
 namespace {
 
-std::unique_ptr<Form::Native> MakeProgressWindow(Form& owner) {
+std::unique_ptr<Form::Native> MakeWindow(ProgressWindow& owner) {
+    auto widget = std::make_unique<qt::ProgressWindow>(owner);
+    QObject::connect(widget.get(), &qt::ProgressWindow::StopRequested,
+                     [&owner] { RunHandler(owner.OnStopRequested); });
     auto native = std::make_unique<Form::Native>();
-    native->widget = std::make_unique<qt::ProgressWindow>(owner);
+    native->widget = std::move(widget);
     return native;
 }
 
@@ -20,22 +23,8 @@ qt::ProgressWindow& Progress(const ProgressWindow& window) {
 
 } // namespace
 
-ProgressWindow::ProgressWindow() : Form(MakeProgressWindow(*this)) {
-    qt::ProgressWindow& widget = Progress(*this);
-    QObject::connect(&widget, &qt::ProgressWindow::StopRequested,
-                     [this] { RunHandler(OnStopRequested); });
-    OnKeyDown = [this](Key key) {
-        if (key == Key::Escape) {
-            emit Progress(*this).StopRequested();
-        }
-    };
-    // The close box stops the work; the window itself goes when the work has ended.
-    OnCloseQuery = [this] {
-        if (!Progress(*this).Finishing()) {
-            emit Progress(*this).StopRequested();
-        }
-        return false;
-    };
+ProgressWindow::ProgressWindow() : Form(MakeWindow(*this)) {
+    StopOnEscAndClose();
 }
 
 void ProgressWindow::SetOperation(std::string_view text) {
@@ -75,7 +64,7 @@ void ProgressWindow::SetCancelEnabled(bool enabled) {
     Progress(*this).CancelButton()->setEnabled(enabled);
 }
 
-void ProgressWindow::Finish() {
+void ProgressWindow::FinishOnScreen() {
     Progress(*this).Finish();
 }
 

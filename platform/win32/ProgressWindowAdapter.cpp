@@ -7,9 +7,17 @@ namespace vernisel {
 
 namespace {
 
-std::unique_ptr<Form::Native> MakeProgressWindow() {
+std::unique_ptr<Form::Native> MakeWindow(ProgressWindow& owner) {
+    auto window = std::make_unique<win32::ProgressWindow>();
+    // Esc and the close box go to the platform form, as any form's do.
+    ConnectFormEvents(owner, *window);
+    window->OnStop = [&owner] {
+        if (owner.OnStopRequested) {
+            owner.OnStopRequested();
+        }
+    };
     auto native = std::make_unique<Form::Native>();
-    native->form = std::make_unique<win32::ProgressWindow>();
+    native->form = std::move(window);
     return native;
 }
 
@@ -19,13 +27,8 @@ win32::ProgressWindow& Parts(const ProgressWindow& window) {
 
 } // namespace
 
-ProgressWindow::ProgressWindow() : Form(MakeProgressWindow()) {
-    // The Win32 form takes its button, Esc and close box itself.
-    Parts(*this).OnStop = [this] {
-        if (OnStopRequested) {
-            OnStopRequested();
-        }
-    };
+ProgressWindow::ProgressWindow() : Form(MakeWindow(*this)) {
+    StopOnEscAndClose();
 }
 
 void ProgressWindow::SetOperation(std::string_view text) {
@@ -65,7 +68,7 @@ void ProgressWindow::SetCancelEnabled(bool enabled) {
     Parts(*this).Cancel().SetEnabled(enabled);
 }
 
-void ProgressWindow::Finish() {
+void ProgressWindow::FinishOnScreen() {
     Parts(*this).Hide();
 }
 

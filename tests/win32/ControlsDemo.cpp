@@ -200,6 +200,13 @@ private:
             window.Operation().SetText("Остановка…");
             window.Cancel().SetEnabled(false);
         };
+        // Esc and the close box stop the work too.
+        window.OnKeyDown = [&](int key) {
+            if (key == VK_ESCAPE) {
+                window.OnStop();
+            }
+        };
+        window.OnCloseRequest = [&] { window.OnStop(); };
         vernisel::Timer tick;
         tick.OnTimeout = [&] {
             window.Bar().SetFraction(done * 1000 / kSteps);
