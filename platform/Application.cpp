@@ -1,8 +1,9 @@
-// The application object's parts that are the same on every system: the forms it
-// owns, its settings, the help page's lookup, the error display and the messages made
-// of the words the program hands in. The system's side is in the system's folder.
+// The application object: the forms it owns, its settings, the help page's lookup,
+// the error display, the hooks of its boxes and the messages made of the words the
+// program hands in. What it asks of the system goes through ApplicationSystem.
 #include "platform/Application.h"
 
+#include "platform/ApplicationSystem.h"
 #include "platform/ControlRules.h"
 #include "platform/Form.h"
 #include "platform/MessageTexts.h"
@@ -27,8 +28,14 @@ constexpr const char* kSeparators = "/";
 
 TApplication* Application = nullptr;
 
-void TApplication::Leave() {
-    // The last made first.
+TApplication::TApplication(int& argc, char** argv)
+    : system_(MakeApplicationSystem(argc, argv, &RunHandler)) {
+    previous_ = Application;
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // The forms go first, the last made first, while the system's side is there.
     while (!forms_.empty()) {
         forms_.pop_back();
     }
@@ -45,12 +52,48 @@ void TApplication::Initialize() {
 
 void TApplication::SetHelpFile(std::string path) {
     helpFile_ = std::move(path);
-    PassSettingsOn();
 }
 
 void TApplication::SetTitle(std::string title) {
     title_ = std::move(title);
-    PassSettingsOn();
+}
+
+void TApplication::SetVersion(std::string_view version) {
+    system_->SetVersion(version);
+}
+
+void TApplication::SetIcon(std::string_view resource) {
+    system_->SetIcon(resource);
+}
+
+int TApplication::Run() {
+    if (terminated_) {
+        return 0;
+    }
+    const int code = system_->Run();
+    terminated_ = true;
+    return code;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    system_->Exit();
+}
+
+void TApplication::ProcessMessages() {
+    system_->ProcessMessages();
+}
+
+void TApplication::RunWhile(const std::function<bool()>& stillRunning, const Form* allowed) {
+    system_->RunWhile(stillRunning, allowed);
+}
+
+void TApplication::Wake() {
+    system_->Wake();
+}
+
+void TApplication::Post(std::function<void()> work) {
+    system_->Post([work = std::move(work)] { RunHandler(work); });
 }
 
 void TApplication::SetHelpSearchFolders(std::vector<std::string> folders) {
@@ -87,9 +130,9 @@ void TApplication::ShowHelp() {
         return; // no help file set: the program has no help
     }
     for (const std::string& candidate : candidates) {
-        if (IsFile(candidate)) {
+        if (system_->IsFile(candidate)) {
             // The answer may come seconds later, when the opener gives up.
-            OpenDocument(candidate, [candidate] {
+            system_->OpenDocument(candidate, [candidate] {
                 if (Application != nullptr) {
                     Application->ShowMessage(
                         HelpNotOpenedText(Application->words_.helpNotOpened, candidate),
@@ -110,7 +153,7 @@ bool TApplication::Ask(std::string_view text, std::string_view yes, std::string_
     if (QuestionHook) {
         return QuestionHook(title_, std::string(text));
     }
-    return ShowChoice(text, {std::string(yes), std::string(no)}, 1, 1) == 0;
+    return system_->Choose(title_, text, {std::string(yes), std::string(no)}, 1, 1) == 0;
 }
 
 std::size_t TApplication::Choose(std::string_view text, const std::vector<std::string>& answers,
@@ -118,7 +161,22 @@ std::size_t TApplication::Choose(std::string_view text, const std::vector<std::s
     if (ChoiceHook) {
         return ChoiceHook(title_, std::string(text), answers, defaultAnswer);
     }
-    return ShowChoice(text, answers, defaultAnswer, cancelAnswer);
+    return system_->Choose(title_, text, answers, defaultAnswer, cancelAnswer);
+}
+
+bool TApplication::ShowMessage(std::string_view text, MessageKind kind) {
+    if (kind == MessageKind::Question) {
+        if (QuestionHook) {
+            return QuestionHook(title_, std::string(text));
+        }
+        return system_->AskYesNo(title_, text, words_.yes, words_.no);
+    }
+    if (MessageBoxHook) {
+        MessageBoxHook(title_, std::string(text));
+        return true;
+    }
+    system_->ShowMessage(title_, text, kind);
+    return true;
 }
 
 void TApplication::ShowException(const std::exception& error) {

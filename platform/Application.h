@@ -12,6 +12,7 @@
 
 namespace vernisel {
 
+class ApplicationSystem;
 class Form;
 
 // The application object: title, help file, the main window (the first form created),
@@ -129,28 +130,11 @@ public:
                               const std::vector<std::string>& answers, std::size_t defaultAnswer)>
         ChoiceHook;
 
-    // The system's side: defined per system.
-    struct Native;
-    Native& GetNative() const { return *native_; }
-
 private:
     void Adopt(std::unique_ptr<Form> form);
-    // The question box of Ask and Choose: defined per system.
-    std::size_t ShowChoice(std::string_view text, const std::vector<std::string>& answers,
-                           std::size_t defaultAnswer, std::size_t cancelAnswer);
-    // Hands the title to the system's side, where it keeps its own (Win32 captions its
-    // boxes with it): defined per system.
-    void PassSettingsOn();
-    // The help page's part of the system: whether path names a file, and opening it
-    // with the desktop's program for it, calling failed (maybe later) when none takes
-    // it. Defined per system.
-    static bool IsFile(const std::string& path);
-    static void OpenDocument(const std::string& path, std::function<void()> failed);
-    // Destroys the forms and gives `Application` back to the one before: the first
-    // part of the destructor, before the system's side goes.
-    void Leave();
 
-    std::unique_ptr<Native> native_;
+    // The system's side (platform/ApplicationSystem.h); it goes after the forms.
+    std::unique_ptr<ApplicationSystem> system_;
     std::string title_;
     std::string helpFile_;
     std::vector<std::string> helpSearchFolders_;

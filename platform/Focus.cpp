@@ -18,6 +18,11 @@ constexpr std::size_t kNoControl = static_cast<std::size_t>(-1);
 
 } // namespace
 
+void Form::Show() {
+    ShowOnScreen();
+    FocusFirstControl();
+}
+
 void Control::SetEnabled(bool enabled) {
     if (!enabled) {
         parent_.MoveFocusOff(*this);

@@ -50,13 +50,15 @@ public:
     void Show();
     void Hide();
     bool Visible() const;
-    // Runs OnClose, then ends the program (main form) or hides the form; the same road
-    // as the close box.
-    void Close();
+    // The closing rules (platform/FormClosing.cpp): OnCloseQuery, then OnClose, then
+    // the main form ends the program and any form is hidden. The close box and Alt+F4
+    // take this road too: each system calls it when asked to close the form. True when
+    // the form closed.
+    bool Close();
 
     // Event handlers; each runs through RunHandler.
-    // Asked first whenever the form is to close; false keeps it open, and nothing
-    // else runs.
+    // Asked first whenever the form is to close; false, or an error it raises, keeps
+    // it open, and nothing else runs.
     std::function<bool()> OnCloseQuery;
     // Runs whenever the form closes; an error it raises keeps the form as it was.
     std::function<void()> OnClose;
@@ -100,10 +102,14 @@ private:
     void MoveFocusOff(const Control& leaving);
     // The system's side: the form takes the keyboard itself, no control has it.
     void FocusItself();
+    // The system's side of Show: the window shown and made active.
+    void ShowOnScreen();
 
     std::unique_ptr<Native> native_;
     std::vector<std::unique_ptr<Control>> controls_;
     PopupMenu* popupMenu_ = nullptr;
+    // OnClose is running: a close it asks for itself is left to this one.
+    bool closing_ = false;
 };
 
 } // namespace vernisel

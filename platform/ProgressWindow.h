@@ -2,6 +2,8 @@
 
 #include "platform/Form.h"
 
+#include <functional>
+
 namespace vernisel {
 
 // A small window that shows how far a long piece of work has got and offers to stop
@@ -29,6 +31,17 @@ public:
     void Finish();
 
     std::function<void()> OnStopRequested;
+
+private:
+    // Esc and the close box ask for a stop, as the button does: the rule of every
+    // system, which each system's constructor calls.
+    void StopOnEscAndClose();
+    // The system's side of Finish: the window hidden, the keyboard given back to the
+    // window that was active before it.
+    void FinishOnScreen();
+    void RequestStop();
+
+    bool finished_ = false;
 };
 
 } // namespace vernisel

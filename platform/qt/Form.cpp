@@ -1,11 +1,7 @@
 #include "platform/qt/Form.h"
 
-#include "platform/Application.h"
-
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 
@@ -96,55 +92,11 @@ void Form::Hide() {
 }
 
 void Form::Close() {
-    // The same road as the close box, so FormClose and the closing rules always run.
     close();
 }
 
 void Form::Place(QWidget* control, int left, int top, int width, int height) {
     control->setGeometry(left, top, width, height);
-}
-
-void Form::closeEvent(QCloseEvent* event) {
-    if (closing_) {
-        // FormClose closed this form once more; the outer close decides.
-        event->accept();
-        return;
-    }
-    if (!CloseQuery()) {
-        event->ignore();
-        return;
-    }
-    closing_ = true;
-    bool failed = false;
-    RunHandler([this, &failed] {
-        try {
-            FormClose();
-        } catch (...) {
-            failed = true;
-            throw;
-        }
-    });
-    closing_ = false;
-    if (failed) {
-        // An error in the close handler ends it and the form stays as it was.
-        event->ignore();
-        return;
-    }
-    if (Application != nullptr && IsMainForm()) {
-        Application->Terminate();
-    }
-    // Accepting hides the form; it is never destroyed before the program ends.
-    event->accept();
-}
-
-void Form::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && helpContext_ != 0 &&
-        Application != nullptr) {
-        Application->ShowHelp();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void Form::contextMenuEvent(QContextMenuEvent* event) {

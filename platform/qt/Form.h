@@ -13,8 +13,8 @@ namespace vernisel::qt {
 
 // A top-level window of the program on Qt (the widget of a form, platform/Form.h): a
 // fixed client size, the window colour and font, centred on the desktop, and the
-// closing rules (closing the main form ends the program; closing any other form hides
-// it).
+// form's menu. Closed, it hides; the form's closing rules are the platform layer's
+// (FormWidget).
 class Form : public QWidget {
     Q_OBJECT
 public:
@@ -29,42 +29,31 @@ public:
 
     explicit Form(Border border = Border::Dialog);
 
-    virtual void FormCreate() {}
-    // Asked first whenever the form is to close; false keeps it open.
-    virtual bool CloseQuery() { return true; }
-    // Runs whenever the form closes (close box, menu, or Close()); an error it raises
-    // keeps the form open.
-    virtual void FormClose() {}
-    // Whether closing the form ends the program.
-    virtual bool IsMainForm() const { return false; }
-
     void SetClientSize(int width, int height); // also fixes the size and centres the form
     void SetCaption(const QString& caption);
     // Shown on right click anywhere on the form, in the form's font.
     void SetPopupMenu(QMenu* menu);
     QMenu* PopupMenu() const;
-    void SetHelpContext(int context); // F1 then opens the application's help file
+    void SetHelpContext(int context); // FormWidget: F1 then opens the help file
     int HelpContext() const;
 
     void Show();
     void Hide();
-    void Close(); // runs FormClose, then terminates (main form) or hides
+    void Close(); // the system's close, as the close box
 
     // Places a child control at (left, top) with the given size, in client pixels.
     static void Place(QWidget* control, int left, int top, int width, int height);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QMenu* popupMenu_ = nullptr;
     int helpContext_ = 0;
-    bool closing_ = false;
 };
 
-// The window of a platform form: the form's handlers on Qt's events.
+// The window of a platform form: what the system tells it goes to the form
+// (FormWidget.cpp), the close box to its closing rules.
 class FormWidget : public Form {
     Q_OBJECT
 public:
@@ -72,9 +61,7 @@ public:
     vernisel::Form& Owner() const { return owner_; }
 
 protected:
-    bool CloseQuery() override;
-    void FormClose() override;
-    bool IsMainForm() const override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;

@@ -31,10 +31,6 @@ namespace qt {
 class ProgressWindow;
 }
 
-struct TApplication::Native {
-    std::unique_ptr<QApplication> app; // null when one already ran (a test's)
-};
-
 struct Form::Native {
     // Owned: a form is deleted only with its neutral object.
     std::unique_ptr<qt::Form> widget;

@@ -52,7 +52,6 @@ void ProgressWindow::SetItem(const QString& name) {
 }
 
 void ProgressWindow::Finish() {
-    finishing_ = true;
     hide();
     // The keyboard goes back to the window it came from, with its focus, as Windows gives
     // it back to the owner: a desktop without a window manager would leave it nowhere.

@@ -23,7 +23,6 @@ public:
     void SetItem(const QString& name);
     // Hides the window for good once the work has ended.
     void Finish();
-    bool Finishing() const { return finishing_; }
 
     // The parts as they are, for the window's owner and tests.
     QLabel* OperationLabel() const { return operation_; }
@@ -35,7 +34,7 @@ public:
     QPushButton* CancelButton() const { return cancel_; }
 
 signals:
-    // The button, Esc or the close box.
+    // The stop button; Esc and the close box go to the platform form, as on any form.
     void StopRequested();
 
 protected:
@@ -49,7 +48,6 @@ private:
     QLabel* amount_;
     QLabel* timeLeft_;
     QPushButton* cancel_;
-    bool finishing_ = false;
     // The window that was active when this one showed, made active again when it goes.
     QPointer<QWidget> previous_;
 };

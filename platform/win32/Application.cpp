@@ -1,12 +1,8 @@
 #include "platform/win32/Application.h"
 
-#include "platform/MessageTexts.h"
-
 #include <algorithm>
 #include <commctrl.h>
-#include <cstdio>
 #include <objbase.h>
-#include <shellapi.h>
 
 namespace vernisel::win32 {
 namespace {
@@ -17,38 +13,6 @@ Application* instance = nullptr;
 constexpr UINT kRunPosted = WM_APP + 1;
 
 } // namespace
-
-namespace {
-
-HandlerRunner handlerRunner = nullptr;
-
-} // namespace
-
-void SetHandlerRunner(HandlerRunner runner) {
-    handlerRunner = runner;
-}
-
-void RunHandler(const std::function<void()>& handler) noexcept {
-    if (handlerRunner != nullptr) {
-        handlerRunner(handler);
-        return;
-    }
-    // An exception must never cross a window procedure: it ends the handler here and
-    // goes to the error display, and the loop carries on.
-    try {
-        try {
-            handler();
-        } catch (const std::exception& error) {
-            if (instance != nullptr) {
-                instance->ShowException(error);
-            } else {
-                std::fprintf(stderr, "%s\n", error.what());
-            }
-        }
-    } catch (...) {
-        std::fprintf(stderr, "An event handler failed with an unknown error\n");
-    }
-}
 
 Application::Application() {
     INITCOMMONCONTROLSEX controls{};
@@ -246,150 +210,17 @@ void Application::StopTimer(UINT_PTR id) {
     timers_.erase(id);
 }
 
-namespace {
-
-HWND ActiveOwner() {
+HWND Application::ActiveOwner() const {
     HWND active = GetActiveWindow();
-    Form* main = active == nullptr && instance != nullptr ? instance->MainForm() : nullptr;
+    Form* main = active == nullptr ? MainForm() : nullptr;
     if (main != nullptr && main->Visible()) {
         active = main->Handle();
     }
     return active;
 }
 
-} // namespace
-
 bool Application::ShowMessage(std::string_view text, MessageKind kind) {
-    if (MessageBoxHook) {
-        MessageBoxHook(title_, std::string(text));
-        return true;
-    }
-    UINT type = MB_OK;
-    switch (kind) {
-    case MessageKind::Information:
-        type = MB_OK | MB_ICONINFORMATION;
-        break;
-    case MessageKind::Warning:
-        type = MB_OK | MB_ICONWARNING;
-        break;
-    case MessageKind::Error:
-        type = MB_OK | MB_ICONERROR;
-        break;
-    case MessageKind::Question:
-        type = MB_YESNO | MB_ICONQUESTION;
-        break;
-    }
-    const int answer = MessageBoxW(ActiveOwner(), Wide(text).c_str(), Wide(title_).c_str(), type);
-    return kind != MessageKind::Question || answer == IDYES;
-}
-
-std::size_t Application::Choose(std::string_view text, const std::vector<std::string>& answers,
-                                std::size_t defaultAnswer, std::size_t cancelAnswer) {
-    // The task dialog comes with common controls 6, which the program's manifest asks
-    // for; it is looked up rather than linked so that a program without that manifest
-    // still starts, and gets the message box's own buttons in the same places.
-    using TaskDialogCall = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-    HMODULE controls = GetModuleHandleW(L"comctl32.dll");
-    const auto taskDialog = controls != nullptr
-                                ? reinterpret_cast<TaskDialogCall>(reinterpret_cast<void (*)()>(
-                                      GetProcAddress(controls, "TaskDialogIndirect")))
-                                : nullptr;
-    // Button identifiers clear of IDOK, IDCANCEL and the other standard ones.
-    constexpr int kFirstAnswer = 100;
-    if (taskDialog != nullptr) {
-        const std::wstring caption = Wide(title_);
-        const std::wstring content = Wide(text);
-        std::vector<std::wstring> labels;
-        for (const std::string& answer : answers) {
-            labels.push_back(Wide(answer));
-        }
-        std::vector<TASKDIALOG_BUTTON> buttons;
-        // The cancel answer's button is the dialog's cancel button, which Esc presses.
-        const auto idOf = [&](std::size_t i) {
-            return i == cancelAnswer ? IDCANCEL : kFirstAnswer + static_cast<int>(i);
-        };
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            buttons.push_back({idOf(i), labels[i].c_str()});
-        }
-        TASKDIALOGCONFIG config{};
-        config.cbSize = sizeof(config);
-        config.hwndParent = ActiveOwner();
-        config.hInstance = GetModuleHandleW(nullptr);
-        // Esc and the close box cancel; the text is shown as it is, line breaks kept.
-        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_USE_HICON_MAIN;
-        config.pszWindowTitle = caption.c_str();
-        config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
-        config.pszContent = content.c_str();
-        config.cButtons = static_cast<UINT>(buttons.size());
-        config.pButtons = buttons.data();
-        config.nDefaultButton = idOf(defaultAnswer);
-        int pressed = 0;
-        if (SUCCEEDED(taskDialog(&config, &pressed, nullptr, nullptr))) {
-            const int index =
-                pressed == IDCANCEL ? static_cast<int>(cancelAnswer) : pressed - kFirstAnswer;
-            return index >= 0 && static_cast<std::size_t>(index) < answers.size()
-                       ? static_cast<std::size_t>(index)
-                       : cancelAnswer;
-        }
-    }
-    // Without the task dialog: the message box's yes, no and cancel stand for the
-    // answers in order.
-    static constexpr int kBoxAnswers[] = {IDYES, IDNO, IDCANCEL};
-    static constexpr UINT kDefaults[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
-    const UINT type = (answers.size() > 2 ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION |
-                      kDefaults[std::min<std::size_t>(defaultAnswer, 2)];
-    const int answer = MessageBoxW(ActiveOwner(), Wide(text).c_str(), Wide(title_).c_str(), type);
-    for (std::size_t i = 0; i < std::min<std::size_t>(answers.size(), 3); ++i) {
-        if (answer == kBoxAnswers[i]) {
-            return i;
-        }
-    }
-    return cancelAnswer;
-}
-
-void Application::ShowError(std::string_view message) {
-    ShowMessage(ErrorDisplayText(message), MessageKind::Error);
-}
-
-void Application::ShowException(const std::exception& error) {
-    ShowError(error.what());
-}
-
-std::string ProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const auto slash = path.find_last_of(L"\\/");
-    return Utf8(slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash));
-}
-
-namespace {
-
-HWND ShellOwner() {
-    Application* application = Application::Instance();
-    return application != nullptr && application->MainForm() != nullptr
-               ? application->MainForm()->Handle()
-               : nullptr;
-}
-
-} // namespace
-
-void ShellOpen(std::string_view address) {
-    ShellExecuteW(ShellOwner(), L"open", Wide(address).c_str(), nullptr, nullptr, 0);
-}
-
-bool ShellOpenDocument(std::string_view path) {
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(ShellOwner(), L"open", Wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    // Above 32 is success, as the shell has it.
-    return result > 32;
+    return ShowMessageBox(ActiveOwner(), title_, text, kind);
 }
 
 } // namespace vernisel::win32

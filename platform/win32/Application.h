@@ -1,16 +1,16 @@
 #pragma once
 
 #include "platform/win32/Form.h"
+#include "platform/win32/MessageBoxes.h"
 
 #include <deque>
-#include <exception>
 #include <map>
 #include <mutex>
 
 namespace vernisel::win32 {
 
 // The application object: title, the main form (the first form made), the
-// message loop, the error display, work posted from other threads and timers. One
+// message loop, work posted from other threads, timers and change notifications. One
 // instance at a time, reachable as Application::Instance().
 class Application {
 public:
@@ -56,22 +56,11 @@ public:
     // any thread. Work posted after the loop has ended does not run.
     void Post(std::function<void()> work);
 
-    // The error display: ErrorDisplayText of the message in a message box captioned
-    // with the title, with the stop icon and one OK button.
-    void ShowException(const std::exception& error);
-    void ShowError(std::string_view message);
-    enum class MessageKind { Information, Warning, Error, Question };
-    // A message box owned by the active form; for a question, true when the answer
-    // was yes. The other kinds give true.
+    // A message box captioned with the title, owned by the active form (ShowMessageBox).
+    using MessageKind = BoxKind;
     bool ShowMessage(std::string_view text, MessageKind kind);
-    // A question owned by the active form, with one button for each answer in that
-    // order (a task dialog): Enter takes the default answer, Esc and the close box
-    // the cancel answer. Returns the index of the answer chosen.
-    std::size_t Choose(std::string_view text, const std::vector<std::string>& answers,
-                       std::size_t defaultAnswer, std::size_t cancelAnswer);
-
-    // Test seam: when set, message boxes call this in place of showing.
-    std::function<void(const std::string& caption, const std::string& text)> MessageBoxHook;
+    // The window that owns a box: the active one, else the main form when it shows.
+    HWND ActiveOwner() const;
 
     // Used by Form and the platform layer's Timer; not for handlers.
     void RegisterForm(Form* form);
@@ -104,15 +93,5 @@ private:
     std::map<HANDLE, std::function<void()>*> watched_;
     Application* previous_ = nullptr;
 };
-
-// Asks the shell to perform the verb "open" on an address (a "mailto:" or web address,
-// or a file), with the main form as owner, no parameters, no working folder and show
-// command 0; the result is not looked at.
-void ShellOpen(std::string_view address);
-// The same with the normal show command, for a document the user is to see.
-bool ShellOpenDocument(std::string_view path);
-
-// The folder of the running program, without a final separator.
-std::string ProgramFolder();
 
 } // namespace vernisel::win32

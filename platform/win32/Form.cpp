@@ -218,38 +218,7 @@ void Form::Hide() {
 }
 
 void Form::Close() {
-    if (closing_) {
-        return; // OnClose closed this form once more; the outer close decides
-    }
-    if (OnCloseQuery) {
-        bool allowed = false;
-        RunHandler([this, &allowed] { allowed = OnCloseQuery(); });
-        if (!allowed) {
-            return;
-        }
-    }
-    closing_ = true;
-    bool failed = false;
-    if (OnClose) {
-        RunHandler([this, &failed] {
-            try {
-                OnClose();
-            } catch (...) {
-                failed = true;
-                throw;
-            }
-        });
-    }
-    closing_ = false;
-    if (failed) {
-        return; // an error in the close handler leaves the form as it was
-    }
-    Application* application = Application::Instance();
-    if (application != nullptr && application->MainForm() == this) {
-        application->Terminate();
-    }
-    // Hidden, never destroyed before the program ends.
-    Hide();
+    SendMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
 
 bool Form::PreviewKey(WPARAM virtualKey) {
@@ -296,7 +265,9 @@ HBRUSH Form::ColorForControl(HWND control, HDC dc) {
 std::optional<LRESULT> Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
-        Close();
+        if (OnCloseRequest) {
+            RunHandler(OnCloseRequest);
+        }
         return 0;
     case WM_ACTIVATE:
         // As a dialog does: the focus is kept when the form goes inactive and given

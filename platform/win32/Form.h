@@ -14,8 +14,8 @@ class PopupMenu;
 inline constexpr int kFormFontHeight = -11;
 
 // A top-level window of the program: a fixed client size, centred on the desktop, the
-// window colour and font, a context menu, and the closing rules (closing the main form
-// ends the program; closing any other form hides it). Owns its controls.
+// window colour and font and a context menu. Asked to close, it tells its owner, whose
+// rules decide (the platform layer's, platform/FormClosing.cpp). Owns its controls.
 class Form : public Window {
 public:
     enum class Border {
@@ -61,14 +61,14 @@ public:
 
     void Show();
     void Hide();
-    // Runs OnClose, then ends the program (main form) or hides the form; the same
-    // road as the close box.
+    // Asks the form to close, as its close box does.
     void Close();
 
+    // The system asks to close the form: its close box, Alt+F4 or Close(). The form
+    // stays as it is; the handler decides.
+    std::function<void()> OnCloseRequest;
     // The handlers of platform/Form.h, which documents them; the key is the system's
     // virtual key here. Each runs through RunHandler.
-    std::function<bool()> OnCloseQuery;
-    std::function<void()> OnClose;
     std::function<void(int virtualKey)> OnKeyDown;
     std::function<void()> OnMouseDown;
     std::function<void()> OnHelp;
@@ -119,7 +119,6 @@ private:
     PopupMenu* popupMenu_ = nullptr;
     int helpContext_ = 0;
     int nextControlId_ = 1000; // clear of IDOK and IDCANCEL
-    bool closing_ = false;
     // The child with the focus when the form was last deactivated, as a dialog keeps it.
     HWND savedFocus_ = nullptr;
 };

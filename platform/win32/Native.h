@@ -15,10 +15,6 @@
 
 namespace vernisel {
 
-struct TApplication::Native {
-    win32::Application application;
-};
-
 struct Form::Native {
     // Owned: a form is destroyed only with its platform object.
     std::unique_ptr<win32::Form> form;
@@ -41,5 +37,9 @@ struct Timer::Native {
 
 // The key a virtual key is for the windows.
 Key KeyOf(int virtualKey);
+
+// Passes what the system tells a platform form's Win32 form on to the platform form:
+// its close box to the closing rules, its keys, clicks and focus to its handlers.
+void ConnectFormEvents(Form& owner, win32::Form& form);
 
 } // namespace vernisel

@@ -17,16 +17,6 @@ ProgressWindow::ProgressWindow() : Form(Border::Dialog) {
     cancel_ = Add<Button>(Bounds{253, 124, 75, 25}, "");
     SendMessageW(cancel_->Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     cancel_->OnClick = [this] { Stop(); };
-    OnKeyDown = [this](int key) {
-        if (key == VK_ESCAPE) {
-            Stop();
-        }
-    };
-    // The close box stops the work; the window itself goes when the work has ended.
-    OnCloseQuery = [this] {
-        Stop();
-        return false;
-    };
 }
 
 void ProgressWindow::Stop() {

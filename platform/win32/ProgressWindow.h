@@ -5,9 +5,9 @@
 namespace vernisel::win32 {
 
 // The form of the progress window (platform/ProgressWindow.h): what is being done, a
-// bar, four lines of figures and a stop button, laid out. The button, Esc and the
-// close box call OnStop and nothing else: the form stays until its owner hides it.
-// Its owner sets the parts' texts.
+// bar, four lines of figures and a stop button, laid out. The button calls OnStop;
+// Esc and the close box are the owner's, as on any form. Its owner sets the parts'
+// texts.
 class ProgressWindow : public Form {
 public:
     ProgressWindow();

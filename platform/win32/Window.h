@@ -23,9 +23,8 @@ using vernisel::ColorValue;
 // Runs one event handler: an exception it raises ends the handler and goes to the
 // application's error display; the program carries on. It runs through the runner
 // handed in, the platform layer's RunHandler (platform/Application.h), so that every
-// handler's error takes the one path to the one error display; with none handed in
-// (this layer alone, as its own test programs use it), the error goes to this layer's
-// message box.
+// handler's error takes the one path to the one error display; with none handed in,
+// the error is written to stderr.
 void RunHandler(const std::function<void()>& handler) noexcept;
 using HandlerRunner = void (*)(const std::function<void()>& handler) noexcept;
 void SetHandlerRunner(HandlerRunner runner);

@@ -6,9 +6,11 @@
 //   vernisel-controls-demo --record FILE ADDRESS   (a shell handler: logs the address)
 
 #include "platform/Application.h"
+#include "platform/MessageTexts.h"
 #include "platform/win32/Application.h"
 #include "platform/win32/FileControls.h"
 #include "platform/win32/ProgressWindow.h"
+#include "platform/win32/Shell.h"
 
 #include <atomic>
 #include <charconv>
@@ -95,7 +97,11 @@ public:
                 Close();
             }
         };
-        OnClose = [] { Log("about closed"); };
+        // Closed, it hides, as the platform layer's forms other than the main one do.
+        OnCloseRequest = [this] {
+            Log("about closed");
+            Hide();
+        };
     }
 };
 
@@ -153,7 +159,12 @@ public:
         menu_->AddItem("Выход")->OnClick = [this] { Close(); };
         SetPopupMenu(menu_.get());
         OnKeyDown = [](int key) { Log("key " + std::to_string(key)); };
-        OnClose = [] { Log("main closed"); };
+        // Closed, it ends the program, as the platform layer's main form does.
+        OnCloseRequest = [this] {
+            Log("main closed");
+            Application::Instance()->Terminate();
+            Hide();
+        };
 
         about_ = Application::Instance()->CreateForm<AboutForm>(picture);
         about_->SetPopupMenu(menu_.get());
@@ -189,6 +200,13 @@ private:
             window.Operation().SetText("Остановка…");
             window.Cancel().SetEnabled(false);
         };
+        // Esc and the close box stop the work too.
+        window.OnKeyDown = [&](int key) {
+            if (key == VK_ESCAPE) {
+                window.OnStop();
+            }
+        };
+        window.OnCloseRequest = [&] { window.OnStop(); };
         vernisel::Timer tick;
         tick.OnTimeout = [&] {
             window.Bar().SetFraction(done * 1000 / kSteps);
@@ -231,6 +249,19 @@ int wmain(int argc, wchar_t** argv) {
     }
     logPath = options[L"--log"];
     Application application;
+    // A handler's error in a box, as the platform layer's error display shows it.
+    SetHandlerRunner([](const std::function<void()>& handler) noexcept {
+        try {
+            try {
+                handler();
+            } catch (const std::exception& error) {
+                Application::Instance()->ShowMessage(vernisel::ErrorDisplayText(error.what()),
+                                                     Application::MessageKind::Error);
+            }
+        } catch (...) {
+            Log("handler failed");
+        }
+    });
     application.SetTitle("Vernisel");
     auto* main = application.CreateForm<MainForm>(Utf8(options[L"--start"]),
                                                   ReadFile(options[L"--picture"]));
