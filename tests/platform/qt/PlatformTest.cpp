@@ -110,6 +110,8 @@ TEST_F(PlatformTest, ProgressWindowShowsItsTextsAndOnlyAsksToStop) {
     EXPECT_FALSE(widget->CancelButton()->isEnabled());
     window.Finish();
     EXPECT_FALSE(window.Visible());
+    // Finished, the window asks for no stop any more.
+    widget->close();
     EXPECT_EQ(stops, 3);
 }
 
