@@ -335,15 +335,8 @@ void DriveComboBox::FollowFolderList() {
 
 // ---- FolderList ---------------------------------------------------------------------
 
-namespace {
-
-std::string NameOf(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
-}
-
-} // namespace
-
-FolderList::FolderList(QWidget* parent) : QListWidget(parent), directory_("/") {
+FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
+    followed_.Choose("/", Lookup());
     setItemDelegate(new TreeItemDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     // A name too long for the list ends in "…" (the tooltip holds the chosen folder's
@@ -375,7 +368,7 @@ void FolderList::Watch() {
     // with it, and the chosen folder itself hears nothing of it. A folder that has
     // gone cannot be watched; the folders above it tell when it is back.
     QStringList folders;
-    for (const std::string& folder : FolderChain(directory_, PathStyle::Posix)) {
+    for (const std::string& folder : followed_.Watched()) {
         if (IdentityOf(folder)) {
             folders.append(QFile::decodeName(folder.c_str()));
         }
@@ -383,51 +376,21 @@ void FolderList::Watch() {
     watcher_->addPaths(folders);
 }
 
-std::optional<FolderList::Identity> FolderList::IdentityOf(const std::string& folder) {
+std::optional<FolderIdentity> FolderList::IdentityOf(const std::string& folder) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return std::nullopt;
     }
-    return Identity{st.st_dev, st.st_ino};
+    return FolderIdentity{static_cast<std::uint64_t>(st.st_dev),
+                          static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::string FolderList::Relocate() const {
-    const std::vector<std::string> chain = FolderChain(directory_, PathStyle::Posix);
-    if (identities_.size() != chain.size()) {
-        return IdentityOf(directory_) ? directory_ : std::string();
-    }
-    // Level by level: the same name where it is still the same folder, else the
-    // subfolder that is that folder under another name, else the same name where a
-    // folder of that name is there (a file system whose inodes do not last).
-    std::string path = "/";
-    for (std::size_t level = 1; level < chain.size(); ++level) {
-        const std::string byName = JoinFolder(path, NameOf(chain[level]), PathStyle::Posix);
-        const std::optional<Identity> there = IdentityOf(byName);
-        if (there && *there == identities_[level]) {
-            path = byName;
-            continue;
-        }
-        std::string found;
-        for (const std::string& name : ListSubfolders(path)) {
-            const std::string candidate = JoinFolder(path, name, PathStyle::Posix);
-            if (IdentityOf(candidate) == identities_[level]) {
-                found = candidate;
-                break;
-            }
-        }
-        if (found.empty() && there) {
-            found = byName;
-        }
-        if (found.empty()) {
-            return {};
-        }
-        path = found;
-    }
-    return path;
+FolderLookup FolderList::Lookup() {
+    return {IdentityOf, ListSubfolders};
 }
 
 bool FolderList::Exists() const {
-    return IdentityOf(directory_).has_value();
+    return IdentityOf(followed_.Path()).has_value();
 }
 
 void FolderList::SetMissingWords(QString mark, QString tip) {
@@ -439,22 +402,23 @@ void FolderList::FollowDisk() {
     if (!isVisible()) {
         return;
     }
-    const std::string now = Relocate();
-    if (now.empty()) {
-        // Gone: the list keeps its last path, shown as missing, and says so once.
-        if (!missing_) {
-            missing_ = true;
-            Refill();
-            if (fileList_ != nullptr) {
-                fileList_->SetDirectoryBytes(directory_);
-            }
-            emit Changed();
+    const FollowedFolder::Followed next = followed_.Follow(Lookup());
+    switch (next.step) {
+    case FollowedFolder::Step::Vanish:
+        // The list keeps its last path, shown as missing, and says so once.
+        Refill();
+        if (fileList_ != nullptr) {
+            fileList_->SetDirectoryBytes(followed_.Path());
         }
+        emit Changed();
         return;
-    }
-    if (now != directory_ || missing_) {
-        SetDirectoryBytes(now);
+    case FollowedFolder::Step::Wait:
         return;
+    case FollowedFolder::Step::Move:
+        SetDirectoryBytes(next.folder);
+        return;
+    case FollowedFolder::Step::Refresh:
+        break;
     }
     // The same folder: its subfolders afresh, with the highlight and the scrolling kept.
     const QByteArray highlighted =
@@ -481,22 +445,22 @@ std::string FolderList::NormalPath(const std::string& path) {
 void FolderList::SetFileList(FileList* list) {
     fileList_ = list;
     if (fileList_ != nullptr) {
-        fileList_->SetDirectoryBytes(directory_);
+        fileList_->SetDirectoryBytes(followed_.Path());
     }
 }
 
 QString FolderList::Directory() const {
-    return QFile::decodeName(directory_.c_str());
+    return QFile::decodeName(followed_.Path().c_str());
 }
 
 std::string FolderList::DirectoryBytes() const {
-    return directory_;
+    return followed_.Path();
 }
 
 std::string FolderList::HighlightedBytes() const {
     const QListWidgetItem* highlighted = currentItem();
     return highlighted != nullptr ? highlighted->data(PathRole).toByteArray().toStdString()
-                                  : directory_;
+                                  : followed_.Path();
 }
 
 void FolderList::SetDirectory(const QString& path) {
@@ -509,18 +473,13 @@ void FolderList::SetDirectoryBytes(const std::string& path) {
     const bool isFolder = stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     // A folder that has gone (or never was one) leaves the list where it was, shown
     // afresh, so the vanished entry disappears from it.
-    const bool changed = isFolder && (target != directory_ || missing_);
+    const bool changed = isFolder && (target != followed_.Path() || followed_.Missing());
     if (isFolder) {
-        directory_ = target;
-        missing_ = false;
-        identities_.clear();
-        for (const std::string& folder : FolderChain(directory_, PathStyle::Posix)) {
-            identities_.push_back(IdentityOf(folder).value_or(Identity{}));
-        }
+        followed_.Choose(target, Lookup());
     }
     Refill();
     if (fileList_ != nullptr) {
-        fileList_->SetDirectoryBytes(directory_);
+        fileList_->SetDirectoryBytes(followed_.Path());
     }
     if (changed) {
         emit Changed();
@@ -538,7 +497,7 @@ void FolderList::Refill() {
     // own name, every folder below it under its last one.
     QListWidgetItem* current = nullptr;
     int level = -1;
-    for (const std::string& folder : FolderChain(directory_, PathStyle::Posix)) {
+    for (const std::string& folder : FolderChain(followed_.Path(), PathStyle::Posix)) {
         const std::string name = current == nullptr ? folder : folder.substr(folder.rfind('/') + 1);
         current = new QListWidgetItem(open, QFile::decodeName(name.c_str()), this);
         current->setData(PathRole, QByteArray::fromStdString(folder));
@@ -552,7 +511,7 @@ void FolderList::Refill() {
     current->setFont(bold);
     current->setIcon(ChosenFolderIcon(palette()));
     current->setData(ChosenRole, true);
-    if (missing_) {
+    if (followed_.Missing()) {
         // Gone from the disk: its last name, struck out and greyed, with the reason.
         bold.setStrikeOut(true);
         current->setFont(bold);
@@ -563,14 +522,14 @@ void FolderList::Refill() {
     }
 
     // Then the subfolders of the current folder, one level deeper.
-    const std::string prefix = directory_ == "/" ? std::string("/") : directory_ + "/";
-    for (const std::string& name : ListSubfolders(directory_)) {
+    const std::string prefix = followed_.Path() == "/" ? std::string("/") : followed_.Path() + "/";
+    for (const std::string& name : ListSubfolders(followed_.Path())) {
         auto* item = new QListWidgetItem(closed, QFile::decodeName(name.c_str()), this);
         item->setData(PathRole, QByteArray::fromStdString(prefix + name));
         item->setData(LevelRole, level + 1);
     }
     setCurrentItem(current);
-    setToolTip(missing_ ? missingTip_ + Directory() : Directory());
+    setToolTip(followed_.Missing() ? missingTip_ + Directory() : Directory());
     Watch();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/NameList.h"
+#include "platform/FolderFollowing.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <QTimer>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace vernisel::qt {
@@ -127,21 +127,12 @@ private:
     void FollowDisk();
     // Watches the chosen folder and every folder above it.
     void Watch();
-    // Where the chosen folder is now, found by the identities of the folders on its
-    // path; empty when it is gone.
-    std::string Relocate() const;
 
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        bool operator==(const Identity&) const = default;
-    };
-    static std::optional<Identity> IdentityOf(const std::string& folder);
+    static std::optional<FolderIdentity> IdentityOf(const std::string& folder);
+    static FolderLookup Lookup();
 
-    std::string directory_;
-    // The identities of the folders from the root down to the chosen one.
-    std::vector<Identity> identities_;
-    bool missing_ = false;
+    // The chosen folder, whether it is missing, and the identities that follow it.
+    FollowedFolder followed_{PathStyle::Posix};
     QString missingMark_;
     QString missingTip_;
     FileList* fileList_ = nullptr;

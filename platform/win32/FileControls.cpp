@@ -210,7 +210,7 @@ void FolderList::SetItemHeight(int height) {
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-std::optional<FolderList::Identity> FolderList::IdentityOf(const std::string& folder) {
+std::optional<FolderIdentity> FolderList::IdentityOf(const std::string& folder) {
     HANDLE file = CreateFileW(Wide(folder).c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -224,20 +224,24 @@ std::optional<FolderList::Identity> FolderList::IdentityOf(const std::string& fo
     if (!known) {
         return std::nullopt;
     }
-    return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return FolderIdentity{info.dwVolumeSerialNumber,
+                          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                              info.nFileIndexLow};
+}
+
+FolderLookup FolderList::Lookup() const {
+    return {IdentityOf, subfolders_};
 }
 
 void FolderList::Unwatch() {
     Application* application = Application::Instance();
-    for (HANDLE& handle : watched_) {
-        if (handle != INVALID_HANDLE_VALUE) {
-            if (application != nullptr) {
-                application->Unwatch(handle);
-            }
-            FindCloseChangeNotification(handle);
-            handle = INVALID_HANDLE_VALUE;
+    for (HANDLE handle : watched_) {
+        if (application != nullptr) {
+            application->Unwatch(handle);
         }
+        FindCloseChangeNotification(handle);
     }
+    watched_.clear();
 }
 
 void FolderList::Watch() {
@@ -246,19 +250,17 @@ void FolderList::Watch() {
     if (application == nullptr) {
         return;
     }
-    // The folder's own subfolders, and the folder above it, where the chosen folder
-    // itself is renamed or removed.
-    const std::vector<std::string> chain = FolderChain(directory_, PathStyle::Windows);
-    const std::string folders[2] = {directory_,
-                                    chain.size() > 1 ? chain[chain.size() - 2] : std::string()};
-    for (int i = 0; i < 2; ++i) {
-        if (folders[i].empty()) {
-            continue;
-        }
-        watched_[i] = FindFirstChangeNotificationW(Wide(folders[i]).c_str(), FALSE,
-                                                   FILE_NOTIFY_CHANGE_DIR_NAME);
-        if (watched_[i] != INVALID_HANDLE_VALUE) {
-            application->Watch(watched_[i], &onDiskChange_);
+    // The folders above count too: renaming or removing one takes the chosen folder
+    // with it, and the chosen folder itself hears nothing of it. A folder that has
+    // gone cannot be watched; the folders above it tell when it is back.
+    const std::vector<std::string> folders = followed_.Watched();
+    const std::size_t first = folders.size() > kMostWatched ? folders.size() - kMostWatched : 0;
+    for (std::size_t i = first; i < folders.size(); ++i) {
+        HANDLE handle = FindFirstChangeNotificationW(Wide(folders[i]).c_str(), FALSE,
+                                                     FILE_NOTIFY_CHANGE_DIR_NAME);
+        if (handle != INVALID_HANDLE_VALUE) {
+            watched_.push_back(handle);
+            application->Watch(handle, &onDiskChange_);
         }
     }
 }
@@ -267,64 +269,48 @@ void FolderList::FollowDisk() {
     if (IsWindowVisible(hwnd_) == FALSE) {
         return; // a window gone from the screen never changes what it chose
     }
-    const std::optional<Identity> now = IdentityOf(directory_);
-    if (now && (!identity_ || *now == *identity_)) {
-        if (missing_) {
-            SetDirectory(directory_);
-            return;
-        }
-        // The same folder: its subfolders afresh, with the highlight kept.
-        const std::string highlighted = HighlightedDirectory();
-        const int top = static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0));
-        Refill();
-        for (std::size_t i = 0; i < items_.size(); ++i) {
-            if (items_[i].path == highlighted) {
-                SendMessageW(hwnd_, LB_SETCURSEL, i, 0);
-                break;
-            }
-        }
-        SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(top, 0)), 0);
-        return;
-    }
-    // Renamed: the subfolder of the folder above that is the same folder.
-    const std::vector<std::string> chain = FolderChain(directory_, PathStyle::Windows);
-    if (identity_ && chain.size() > 1) {
-        const std::string& above = chain[chain.size() - 2];
-        for (const std::string& name : subfolders_(above)) {
-            const std::string candidate = JoinFolder(above, name, PathStyle::Windows);
-            if (IdentityOf(candidate) == identity_) {
-                SetDirectory(candidate);
-                return;
-            }
-        }
-    }
-    if (now) {
-        SetDirectory(directory_); // another folder under the same name
-        return;
-    }
-    if (!missing_) {
-        missing_ = true;
+    const FollowedFolder::Followed next = followed_.Follow(Lookup());
+    switch (next.step) {
+    case FollowedFolder::Step::Vanish:
+        // The list keeps its last path, shown as missing, and says so once.
         Refill();
         if (fileList_ != nullptr) {
-            fileList_->SetDirectory(directory_);
+            fileList_->SetDirectory(followed_.Path());
         }
         if (OnChange) {
             RunHandler(OnChange);
         }
+        return;
+    case FollowedFolder::Step::Wait:
+        return;
+    case FollowedFolder::Step::Move:
+        SetDirectory(next.folder);
+        return;
+    case FollowedFolder::Step::Refresh:
+        break;
     }
+    // The same folder: its subfolders afresh, with the highlight kept.
+    const std::string highlighted = HighlightedDirectory();
+    const int top = static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0));
+    Refill();
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].path == highlighted) {
+            SendMessageW(hwnd_, LB_SETCURSEL, i, 0);
+            break;
+        }
+    }
+    SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(top, 0)), 0);
 }
 
 void FolderList::SetDirectory(const std::string& folder) {
     const std::vector<std::string> chain = FolderChain(folder, PathStyle::Windows);
-    directory_ = chain.empty() ? folder : chain.back();
-    identity_ = IdentityOf(directory_);
-    missing_ = false;
+    followed_.Choose(chain.empty() ? folder : chain.back(), Lookup());
     Refill();
     if (driveComboBox_ != nullptr) {
-        driveComboBox_->FollowFolder(directory_);
+        driveComboBox_->FollowFolder(followed_.Path());
     }
     if (fileList_ != nullptr) {
-        fileList_->SetDirectory(directory_);
+        fileList_->SetDirectory(followed_.Path());
     }
     if (OnChange) {
         RunHandler(OnChange);
@@ -333,21 +319,21 @@ void FolderList::SetDirectory(const std::string& folder) {
 
 void FolderList::Refill() {
     items_.clear();
-    const std::vector<std::string> chain = FolderChain(directory_, PathStyle::Windows);
+    const std::vector<std::string> chain = FolderChain(followed_.Path(), PathStyle::Windows);
     for (std::size_t i = 0; i < chain.size(); ++i) {
         std::string name = chain[i];
         if (i > 0) {
             name = chain[i].substr(chain[i].find_last_of('\\') + 1);
         }
-        const bool missing = missing_ && i + 1 == chain.size();
+        const bool missing = followed_.Missing() && i + 1 == chain.size();
         if (missing) {
             name += missingMark_;
         }
         items_.push_back({chain[i], name, static_cast<int>(i), missing});
     }
     const int level = static_cast<int>(chain.size());
-    for (const std::string& name : subfolders_(directory_)) {
-        items_.push_back({JoinFolder(directory_, name, PathStyle::Windows), name, level});
+    for (const std::string& name : subfolders_(followed_.Path())) {
+        items_.push_back({JoinFolder(followed_.Path(), name, PathStyle::Windows), name, level});
     }
     SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
@@ -369,11 +355,11 @@ std::string FolderList::HighlightedDirectory() const {
     const int index = Highlighted();
     return index >= 0 && static_cast<std::size_t>(index) < items_.size()
                ? items_[static_cast<std::size_t>(index)].path
-               : directory_;
+               : followed_.Path();
 }
 
 bool FolderList::Exists() const {
-    const DWORD attributes = GetFileAttributesW(Wide(directory_).c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(followed_.Path()).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -454,7 +440,7 @@ void FolderList::OnDrawItem(const DRAWITEMSTRUCT& draw) {
         return;
     }
     const Item& item = items_[draw.itemID];
-    const bool chosen = item.path == directory_;
+    const bool chosen = item.path == followed_.Path();
     const int indent = draw.rcItem.left + parent_.Scaled(2 + item.level * 7);
     const int middle = (draw.rcItem.top + draw.rcItem.bottom) / 2;
     DrawFolder(draw.hDC, parent_, indent, middle - parent_.Scaled(6), chosen);
