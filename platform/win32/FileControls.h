@@ -130,7 +130,9 @@ private:
 };
 
 // The file list: a folder's files as the lister gives them, in that order. Update()
-// reads the folder again.
+// reads the folder again. The list box holds no string of its own (a no-data list):
+// each name shown is drawn straight from Names(), so that a folder of a million files
+// costs no more than its list of names.
 class FileList : public Control {
 public:
     FileList(Form& parent, const Bounds& bounds, FileLister files = {});
@@ -139,6 +141,10 @@ public:
     void SetDirectory(const std::string& folder);
     void Update();
     const NameList& Names() const { return names_; }
+
+protected:
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
 private:
     FileLister files_;
