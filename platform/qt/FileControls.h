@@ -29,9 +29,6 @@ class DriveComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit DriveComboBox(QWidget* parent = nullptr);
-    ~DriveComboBox() override;
-    DriveComboBox(const DriveComboBox&) = delete;
-    DriveComboBox& operator=(const DriveComboBox&) = delete;
 
     // Reads the entries afresh; the folder list's volume stays shown.
     void RefreshEntries();
@@ -53,11 +50,8 @@ public:
 
 private:
     void FollowFolderList();
-    void WatchMounts();
 
     FolderList* folderList_ = nullptr;
-    int mounts_ = -1; // the system's mount table, which signals each change
-    QTimer* settle_ = nullptr;
 };
 
 // Folder list: the path from the root down to the current folder, then its subfolders.
