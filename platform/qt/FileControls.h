@@ -62,8 +62,8 @@ private:
 // its file list.
 // The list follows the disk: a subfolder made, renamed or removed by another program
 // shows within a moment, with the chosen folder and the highlight kept. The chosen
-// folder is known by its identity (device and inode), not only by its path: renamed
-// (or a folder above it renamed), the list follows it to its new name; gone, the list
+// folder is followed as platform/FolderFollowing.h has it, by its identity (device and
+// inode): renamed at any level, the list follows it to its new name; gone, the list
 // keeps its last path, shows it as missing, and Exists() says so, so that nothing is
 // taken silently from the folder above it. A hidden list keeps its folder, so that a
 // window gone from the screen never changes what it chose; it catches up once shown.
