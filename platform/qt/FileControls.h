@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/NameList.h"
+#include "platform/FolderFollowing.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <QTimer>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace vernisel::qt {
@@ -29,9 +29,6 @@ class DriveComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit DriveComboBox(QWidget* parent = nullptr);
-    ~DriveComboBox() override;
-    DriveComboBox(const DriveComboBox&) = delete;
-    DriveComboBox& operator=(const DriveComboBox&) = delete;
 
     // Reads the entries afresh; the folder list's volume stays shown.
     void RefreshEntries();
@@ -53,11 +50,8 @@ public:
 
 private:
     void FollowFolderList();
-    void WatchMounts();
 
     FolderList* folderList_ = nullptr;
-    int mounts_ = -1; // the system's mount table, which signals each change
-    QTimer* settle_ = nullptr;
 };
 
 // Folder list: the path from the root down to the current folder, then its subfolders.
@@ -68,8 +62,8 @@ private:
 // its file list.
 // The list follows the disk: a subfolder made, renamed or removed by another program
 // shows within a moment, with the chosen folder and the highlight kept. The chosen
-// folder is known by its identity (device and inode), not only by its path: renamed
-// (or a folder above it renamed), the list follows it to its new name; gone, the list
+// folder is followed as platform/FolderFollowing.h has it, by its identity (device and
+// inode): renamed at any level, the list follows it to its new name; gone, the list
 // keeps its last path, shows it as missing, and Exists() says so, so that nothing is
 // taken silently from the folder above it. A hidden list keeps its folder, so that a
 // window gone from the screen never changes what it chose; it catches up once shown.
@@ -127,21 +121,12 @@ private:
     void FollowDisk();
     // Watches the chosen folder and every folder above it.
     void Watch();
-    // Where the chosen folder is now, found by the identities of the folders on its
-    // path; empty when it is gone.
-    std::string Relocate() const;
 
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        bool operator==(const Identity&) const = default;
-    };
-    static std::optional<Identity> IdentityOf(const std::string& folder);
+    static std::optional<FolderIdentity> IdentityOf(const std::string& folder);
+    static FolderLookup Lookup();
 
-    std::string directory_;
-    // The identities of the folders from the root down to the chosen one.
-    std::vector<Identity> identities_;
-    bool missing_ = false;
+    // The chosen folder, whether it is missing, and the identities that follow it.
+    FollowedFolder followed_{PathStyle::Posix};
     QString missingMark_;
     QString missingTip_;
     FileList* fileList_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/qt/SpinEdit.h"
 
 #include "platform/ControlRules.h"
+#include "platform/qt/Adapter.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -113,3 +114,25 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 } // namespace vernisel::qt
+
+namespace vernisel {
+
+SpinEdit::SpinEdit(Form& parent, const Bounds& bounds, CountReader read)
+    : Control(parent, Made(new qt::SpinEdit(std::move(read), FormWidgetOf(parent)), bounds)) {
+    qt::SpinEdit* edit = As<qt::SpinEdit>(this);
+    QObject::connect(edit, &qt::SpinEdit::Changed, [this] { RunHandler(OnChange); });
+    QObject::connect(edit, &qt::SpinEdit::KeyRejected, [this] { RunHandler(OnKeyRejected); });
+}
+
+void SpinEdit::StepBy(int delta) {
+    As<qt::SpinEdit>(this)->StepBy(delta);
+}
+
+namespace qt {
+
+SpinEdit* Widget(const vernisel::SpinEdit* edit) {
+    return As<SpinEdit>(edit);
+}
+
+} // namespace qt
+} // namespace vernisel

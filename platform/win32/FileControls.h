@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/NameList.h"
+#include "platform/FolderFollowing.h"
 #include "platform/win32/Controls.h"
 
 namespace vernisel::win32 {
@@ -52,12 +53,13 @@ private:
 // a double-click or Enter opens it. The current folder is drawn bold with an open
 // folder. Directory() is "C:\" for a root and has no final separator otherwise.
 // Changing the folder sets the folder of its file list and calls OnChange.
-// The list follows the disk: a change notification on the chosen folder and on the
-// folder above it, handled in the message loop, shows subfolders made, renamed or
+// The list follows the disk: change notifications on the chosen folder and on every
+// folder above it, handled in the message loop, show subfolders made, renamed or
 // removed by another program within a moment, with the highlight kept. The chosen
-// folder is known by its identity (volume and file index): renamed, the list follows
-// it to its new name; gone, the list keeps its path, shows it as missing, and
-// Exists() says so. A hidden list keeps its folder.
+// folder is followed as platform/FolderFollowing.h has it, by its identity (volume and
+// file index): renamed at any level, the list follows it to its new name; gone, the
+// list keeps its path, shows it as missing, and Exists() says so. A hidden list keeps
+// its folder.
 class FolderList : public Control {
 public:
     FolderList(Form& parent, const Bounds& bounds, Lister subfolders = {});
@@ -69,7 +71,7 @@ public:
     // Put after the name of a chosen folder that has gone from the disk.
     void SetMissingMark(std::string mark) { missingMark_ = std::move(mark); }
 
-    const std::string& Directory() const { return directory_; }
+    const std::string& Directory() const { return followed_.Path(); }
     void SetDirectory(const std::string& folder);
     // Opens the folder of an item, as a double-click or Enter does.
     void OpenItem(int index);
@@ -101,28 +103,25 @@ protected:
 
 private:
     void Refill();
-    // Change notifications on the chosen folder and the folder above it.
+    // Change notifications on the chosen folder and every folder above it.
     void Watch();
     void Unwatch();
     // Shows the disk as it is now; see the class comment.
     void FollowDisk();
 
-    struct Identity {
-        DWORD volume = 0;
-        DWORD high = 0;
-        DWORD low = 0;
-        bool operator==(const Identity&) const = default;
-    };
-    static std::optional<Identity> IdentityOf(const std::string& folder);
+    static std::optional<FolderIdentity> IdentityOf(const std::string& folder);
+    FolderLookup Lookup() const;
+
+    // The system waits on at most 64 handles at once, for every list of the program
+    // and its other waits: a list hears the deepest folders of a longer path.
+    static constexpr std::size_t kMostWatched = 24;
 
     Lister subfolders_;
-    std::optional<Identity> identity_;
-    bool missing_ = false;
+    FollowedFolder followed_{PathStyle::Windows};
     std::string missingMark_;
-    HANDLE watched_[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+    std::vector<HANDLE> watched_;
     std::function<void()> onDiskChange_;
     std::vector<Item> items_;
-    std::string directory_;
     FileList* fileList_ = nullptr;
     DriveComboBox* driveComboBox_ = nullptr;
     HBRUSH brush_ = nullptr;
@@ -131,7 +130,9 @@ private:
 };
 
 // The file list: a folder's files as the lister gives them, in that order. Update()
-// reads the folder again.
+// reads the folder again. The list box holds no string of its own (a no-data list):
+// each name shown is drawn straight from Names(), so that a folder of a million files
+// costs no more than its list of names.
 class FileList : public Control {
 public:
     FileList(Form& parent, const Bounds& bounds, FileLister files = {});
@@ -140,6 +141,10 @@ public:
     void SetDirectory(const std::string& folder);
     void Update();
     const NameList& Names() const { return names_; }
+
+protected:
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
 private:
     FileLister files_;

@@ -127,6 +127,19 @@ class ControlsUnderWine(unittest.TestCase):
         xs.key(box, "Return")
         xs.wait_for("the help message to close", lambda: not xs.is_viewable(box), self.process)
 
+    def test_a_chosen_folder_follows_the_rename_of_the_folder_above_it(self):
+        # Renamed by another program, the folder above the chosen one takes the chosen
+        # folder with it: the list follows it there, rather than show it as gone.
+        xs.key(self.main, "Down", "Return")
+        self.wait_logged("folder C:\\Фото\\Дача")
+        photos = os.path.join(session.drive_c(), "Фото")
+        renamed = os.path.join(session.drive_c(), "Фото лето")
+        os.rename(photos, renamed)
+        self.addCleanup(os.rename, renamed, photos)  # after the program has ended
+        self.assertEqual(
+            self.wait_logged("folder C:\\Фото лето\\Дача"), "folder C:\\Фото лето\\Дача files 1.jpg|2.jpg"
+        )
+
     def test_spin_edit_filters_keys_and_steps(self):
         xs.click(self.main.x + 250, self.main.y + 39)  # into the count field
         xs.key(self.main, "End", "5", "x", "Up")
