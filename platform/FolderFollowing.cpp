@@ -21,6 +21,15 @@ void FollowedFolder::Choose(std::string folder, const FolderLookup& lookup) {
     identities_ = IdentitiesOf(FolderChain(path_, style_), lookup);
 }
 
+bool FollowedFolder::ChooseIfThere(std::string folder, const FolderLookup& lookup) {
+    if (!lookup.identityOf(folder)) {
+        return false;
+    }
+    const bool changed = folder != path_ || missing_;
+    Choose(std::move(folder), lookup);
+    return changed;
+}
+
 std::string FollowedFolder::Relocate(const FolderLookup& lookup) const {
     const std::vector<std::string> chain = FolderChain(path_, style_);
     if (chain.empty() || identities_.size() != chain.size()) {

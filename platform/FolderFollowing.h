@@ -41,6 +41,11 @@ public:
     // Chooses a folder, as FolderChain writes it, and notes who each folder on its path
     // is now; the folder is no longer missing.
     void Choose(std::string folder, const FolderLookup& lookup);
+    // Chooses a folder the user or the program asked for, as Choose does, but only where a
+    // folder is: a file, or a path where nothing is, leaves the choice as it was. True
+    // when the choice changed (another folder, or the chosen one no longer missing): the
+    // list then tells its owner.
+    bool ChooseIfThere(std::string folder, const FolderLookup& lookup);
     const std::string& Path() const { return path_; }
     bool Missing() const { return missing_; }
     // The folders whose changes the list must hear of: each folder of the path, from

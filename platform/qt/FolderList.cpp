@@ -146,15 +146,9 @@ void FolderList::SetDirectory(const QString& path) {
 }
 
 void FolderList::SetDirectoryBytes(const std::string& path) {
-    const std::string target = NormalPath(path);
-    struct stat st;
-    const bool isFolder = stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     // A folder that has gone (or never was one) leaves the list where it was, shown
     // afresh, so the vanished entry disappears from it.
-    const bool changed = isFolder && (target != followed_.Path() || followed_.Missing());
-    if (isFolder) {
-        followed_.Choose(target, Lookup());
-    }
+    const bool changed = followed_.ChooseIfThere(NormalPath(path), Lookup());
     Refill();
     if (fileList_ != nullptr) {
         fileList_->SetDirectoryBytes(followed_.Path());

@@ -1,6 +1,8 @@
 #include "platform/qt/Adapter.h"
 #include "platform/qt/Controls.h"
 
+#include <QButtonGroup>
+
 namespace vernisel {
 
 using qt::ToQString;
@@ -9,7 +11,17 @@ RadioButton::RadioButton(Form& parent, const Bounds& bounds, std::string_view ca
                          bool startsGroup)
     : Control(parent, Made(new QRadioButton(ToQString(caption), FormWidgetOf(parent)), bounds)),
       startsGroup_(startsGroup) {
-    // Qt groups the radio buttons of one parent by themselves.
+    // A group is the button that starts it and the buttons made after it up to the next
+    // that starts one: each joins the group of the radio button made before it.
+    auto* button = As<QRadioButton>(this);
+    QWidget* form = FormWidgetOf(parent);
+    const QList<QRadioButton*> made = form->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    const qsizetype self = made.indexOf(button);
+    QButtonGroup* group = !startsGroup && self > 0 ? made[self - 1]->group() : nullptr;
+    if (group == nullptr) {
+        group = new QButtonGroup(form);
+    }
+    group->addButton(button);
     QObject::connect(As<QRadioButton>(this), &QRadioButton::clicked,
                      [this] { RunHandler(OnClick); });
 }
@@ -19,7 +31,17 @@ bool RadioButton::Checked() const {
 }
 
 void RadioButton::SetChecked(bool checked) {
-    As<QRadioButton>(this)->setChecked(checked);
+    auto* button = As<QRadioButton>(this);
+    // An exclusive group keeps its checked button checked; told so, the button is
+    // unchecked and the group is left with none.
+    QButtonGroup* group = button->group();
+    if (!checked && group != nullptr) {
+        group->setExclusive(false);
+        button->setChecked(false);
+        group->setExclusive(true);
+        return;
+    }
+    button->setChecked(checked);
 }
 
 namespace qt {

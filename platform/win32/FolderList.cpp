@@ -149,7 +149,9 @@ void FolderList::FollowDisk() {
 
 void FolderList::SetDirectory(const std::string& folder) {
     const std::vector<std::string> chain = FolderChain(folder, PathStyle::Windows);
-    followed_.Choose(chain.empty() ? folder : chain.back(), Lookup());
+    // A folder that has gone (or never was one) leaves the list where it was, shown
+    // afresh, so the vanished entry disappears from it.
+    const bool changed = followed_.ChooseIfThere(chain.empty() ? folder : chain.back(), Lookup());
     Refill();
     if (driveComboBox_ != nullptr) {
         driveComboBox_->FollowFolder(followed_.Path());
@@ -157,7 +159,7 @@ void FolderList::SetDirectory(const std::string& folder) {
     if (fileList_ != nullptr) {
         fileList_->SetDirectory(followed_.Path());
     }
-    if (OnChange) {
+    if (changed && OnChange) {
         RunHandler(OnChange);
     }
 }

@@ -312,12 +312,6 @@ TEST_P(CloseQuery, DecidesWhetherTheFormCloses) {
     if (!c.mainForm || !c.allowed) {
         EXPECT_EQ(form->Visible(), !c.allowed);
     }
-#if defined(_WIN32)
-    if (c.mainForm && c.allowed) {
-        GTEST_SKIP() << "Drift: on Win32 the main form's closing ends the system's message "
-                        "loop, but TApplication::Terminated() stays false until Run returns";
-    }
-#endif
     EXPECT_EQ(app.Terminated(), c.mainForm && c.allowed);
 }
 

@@ -80,12 +80,6 @@ TEST_F(ControlsTest, RadioButtonsOfAGroupCheckOneAtATime) {
 // A button that starts a group starts a new one: the groups of a form are apart. A
 // checked button is unchecked when told so, leaving its group with none.
 TEST_F(ControlsTest, RadioButtonGroupsAreApart) {
-#if !defined(_WIN32)
-    GTEST_SKIP() << "Drift: the Qt radio buttons ignore where a group starts, all the radio "
-                    "buttons of a form are one group (Qt's auto-exclusive buttons of one "
-                    "parent), and SetChecked(false) leaves a checked one checked; on Win32 "
-                    "each group is apart and the button is unchecked";
-#endif
     auto* a1 = form->Add<RadioButton>(Bounds{10, 10, 80, 20}, "a1", true);
     auto* a2 = form->Add<RadioButton>(Bounds{10, 30, 80, 20}, "a2");
     auto* b1 = form->Add<RadioButton>(Bounds{100, 10, 80, 20}, "b1", true);

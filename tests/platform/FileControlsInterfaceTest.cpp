@@ -102,11 +102,6 @@ TEST_F(FileControlsTest, TheFileListIsReadAgainOnDemand) {
 
 // A folder that is not there, or a file, is not chosen: the list stays where it was.
 TEST_F(FileControlsTest, AFolderThatIsNotThereLeavesTheListWhereItWas) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "Drift: the Win32 folder list takes any path it is given (a file or a "
-                    "folder that is not there), calls OnChange and shows it as missing; the "
-                    "Qt one keeps its folder";
-#endif
     dirs->SetDirectory(photos);
     const int before = changes;
     dirs->SetDirectory(In("missing"));
