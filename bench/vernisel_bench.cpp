@@ -7,10 +7,13 @@
 //   vernisel-bench list DIR             ListSourceFiles(DIR), print how many names
 //   vernisel-bench fill DIR COUNT BYTES PREFIX
 //                                       make COUNT files PREFIX000001.JPG ... of BYTES
-//                                       pseudo-random bytes each (workload set-up, not timed)
+//                                       pseudo-random bytes each (workload set-up, not timed);
+//                                       the numbers as wide as COUNT's where it has more
+//                                       than six digits, so that list order is number order
 #include "builder/AlbumSequence.h"
 #include "listing/FileListing.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -43,7 +46,8 @@ bool ParseCount(const char* text, long long& value) {
 int Fill(const std::string& folder, long long count, long long bytes, const std::string& prefix) {
     std::vector<std::uint64_t> block(static_cast<std::size_t>((bytes + 7) / 8));
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    char number[24];
+    // IMG_1000000.JPG would sort between IMG_100000.JPG and IMG_100001.JPG.
+    const std::size_t width = std::max<std::size_t>(6, std::to_string(count).size());
     for (long long i = 1; i <= count; ++i) {
         for (std::uint64_t& word : block) {
             // xorshift64: cheap and good enough to defeat any deduplication.
@@ -52,7 +56,8 @@ int Fill(const std::string& folder, long long count, long long bytes, const std:
             state ^= state << 17;
             word = state;
         }
-        std::snprintf(number, sizeof number, "%06lld", i);
+        std::string number = std::to_string(i);
+        number.insert(0, width - number.size(), '0');
         const std::string path = folder + "/" + prefix + number + ".JPG";
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {

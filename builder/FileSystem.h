@@ -261,6 +261,10 @@ Status StateOf(const File& file, FileState& state);
 // or a FUSE or network file system, whose writers elsewhere this system does not see).
 enum class Writers { None, Some, Unknown };
 Writers OpenForWriting(const File& file);
+// The same asked again of a file whose first answer was None or Some, through the same
+// open file: what the first call learned of its file system holds, and is not asked
+// again (two system calls fewer a copied file on Linux).
+Writers OpenForWritingAgain(const File& file);
 
 // Gives the file the access and modification time of from.
 Status KeepTimes(const File& file, const FileState& from);

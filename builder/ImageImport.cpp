@@ -42,8 +42,10 @@ constexpr int kTries = 3;
 // batch is bounded in files (each holds a descriptor: no more than the process has
 // free beside the files opened ahead and a few to spare), in bytes and in time (what a
 // crash or a kill loses is copied again by the next run, and the images should show
-// up while the import goes on).
-constexpr std::size_t kBatchFiles = 4096;
+// up while the import goes on). Small files are bounded by time rather than by count
+// where the process may hold that many: 20,000 photographs of a few kilobytes take two
+// syncs, not five.
+constexpr std::size_t kBatchFiles = 16384;
 constexpr std::size_t kSpareFiles = 16;
 constexpr std::uint64_t kBatchBytes = std::uint64_t{512} << 20;
 constexpr std::chrono::milliseconds kBatchTime{1000};
@@ -325,8 +327,11 @@ private:
                 Fail(i, CopyFailure::Unreadable);
                 return fs::CopyResult::End::Failed;
             }
-            if (same && fs::StateOf(in, after) && fs::Unchanged(before, after) &&
-                fs::OpenForWriting(in) != fs::Writers::Some && !(watched && copier_.Written()) &&
+            // Looked at again only where the comparison read the file meanwhile. Where
+            // no lease told of writers the first time, none tells now either.
+            if (same && (!compare || fs::StateOf(in, after)) && fs::Unchanged(before, after) &&
+                (watched || fs::OpenForWritingAgain(in) != fs::Writers::Some) &&
+                !(watched && copier_.Written()) &&
                 !(watched && WriteMayBeUnderWay(in, before, began))) {
                 fs::KeepTimes(out, before);
                 bytes = copied.bytes;

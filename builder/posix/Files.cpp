@@ -419,6 +419,11 @@ Status StateOf(const File& file, FileState& state) {
 Writers OpenForWriting(const File& file) {
     if (!posix::LocalFileSystem(Fd(file)) || ::fcntl(Fd(file), F_SETSIG, SIGURG) != 0)
         return Writers::Unknown;
+    return OpenForWritingAgain(file);
+}
+
+// The signal chosen above stays with the open file, and so does its file system.
+Writers OpenForWritingAgain(const File& file) {
     if (::fcntl(Fd(file), F_SETLEASE, F_RDLCK) != 0)
         return errno == EAGAIN ? Writers::Some : Writers::Unknown;
     ::fcntl(Fd(file), F_SETLEASE, F_UNLCK);

@@ -51,9 +51,10 @@ Status SyncFolder(const Folder& folder) {
     return LastFailure();
 }
 
-Status SyncName(const Folder& folder, const std::string& name) {
-    if (posix::LocalFileSystem(Fd(folder)))
-        return {};
+namespace {
+
+// SyncName on a file system where the folder's own sync may not reach the disk.
+Status SyncNameThroughFile(const Folder& folder, const std::string& name) {
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     File file = Adopt(::openat(Fd(folder), name.c_str(), O_RDONLY | kFlags));
     if (!file && errno == EACCES)
@@ -63,13 +64,24 @@ Status SyncName(const Folder& folder, const std::string& name) {
     return {};
 }
 
+} // namespace
+
+Status SyncName(const Folder& folder, const std::string& name) {
+    if (posix::LocalFileSystem(Fd(folder)))
+        return {};
+    return SyncNameThroughFile(folder, name);
+}
+
 std::vector<Status> SyncNames(const Folder& folder, const std::vector<std::string>& names) {
+    // One look at the file system for all of them: a re-run that finds a million images
+    // asks it once, not once an image.
+    std::vector<Status> durable(names.size());
+    if (names.empty() || posix::LocalFileSystem(Fd(folder)))
+        return durable;
     // Beneath FUSE a sync of one file need not commit the names of the others (btrfs
     // logs the file synced and its names alone): each name on its own.
-    std::vector<Status> durable;
-    durable.reserve(names.size());
-    for (const std::string& name : names)
-        durable.push_back(SyncName(folder, name));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        durable[i] = SyncNameThroughFile(folder, names[i]);
     return durable;
 }
 

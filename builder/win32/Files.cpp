@@ -348,6 +348,10 @@ Writers OpenForWriting(const File& file) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION ? Writers::Some : Writers::Unknown;
 }
 
+Writers OpenForWritingAgain(const File& file) {
+    return OpenForWriting(file);
+}
+
 Status KeepTimes(const File& file, const FileState& from) {
     const FILETIME accessed = ToFileTime(from.accessed);
     const FILETIME modified = ToFileTime(from.modified);

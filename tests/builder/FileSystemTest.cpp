@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -52,6 +53,26 @@ TEST_F(FileSystemTest, PublishTakesAFreeNameAndNeverATakenOne) {
     EXPECT_EQ(ReadFile(At("taken.jpg")), "earlier");
     EXPECT_EQ(ReadFile(At("free.jpg")), "new");
     EXPECT_EQ(test::Entries(Dir()), (std::set<std::string>{"free.jpg", "taken.jpg"}));
+}
+
+// The import asks whether a source is held open for writing before its copy and again
+// after it, the second time through what the first learned of the file system: a
+// writer that opened the file in between is seen, and one that closed it is gone.
+TEST_F(FileSystemTest, AWriterIsSeenWhenAskedAgainAndGoneOnceItCloses) {
+    WriteFile(At("source.jpg"), "photograph");
+    const fs::Folder folder = fs::OpenFolder(Dir());
+    ASSERT_TRUE(folder);
+    const fs::Source source = fs::OpenSource(folder, "source.jpg");
+    ASSERT_TRUE(source.file) << source.error.Message();
+    const fs::Writers first = fs::OpenForWriting(source.file);
+    if (first == fs::Writers::Unknown)
+        GTEST_SKIP() << "the test folder's file system does not tell of writers";
+    EXPECT_EQ(first, fs::Writers::None);
+    std::FILE* writer = std::fopen(At("source.jpg").c_str(), "r+b");
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(fs::OpenForWritingAgain(source.file), fs::Writers::Some);
+    std::fclose(writer);
+    EXPECT_EQ(fs::OpenForWritingAgain(source.file), fs::Writers::None);
 }
 
 } // namespace
