@@ -35,7 +35,7 @@ inline bool FallBack(int error) {
 
 // Whether this is a local file system that this system alone writes to, so that
 // syncfs on it writes every file's data to the device and waits for it, and a lease
-// on a file tells of every writer (Sync.cpp).
+// on a file tells of every writer (FileSystemKind.cpp).
 bool LocalFileSystem(int fd);
 
 // Whether a symbolic link of the user uid is followed to write: one of this process's
