@@ -4,6 +4,7 @@
 // page's lookup. The same cases run on Qt and, in the Windows build, on Win32.
 #include "platform/Application.h"
 #include "platform/Form.h"
+#include "support/TestApplication.h"
 #include "support/TestSupport.h"
 
 #include <atomic>
@@ -50,17 +51,14 @@ protected:
         };
     }
 
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    TApplication app{argc, argv};
+    test::TestApplication app;
     std::vector<std::string> shown; // "caption|text" of each message box
 };
 
 TEST_F(ApplicationTest, BecomesTheGlobalApplicationWhileItLives) {
     EXPECT_EQ(Application, &app);
     {
-        TApplication inner(argc, argv);
+        test::TestApplication inner;
         EXPECT_EQ(Application, &inner);
     }
     EXPECT_EQ(Application, &app);
@@ -206,19 +204,7 @@ TEST_F(ApplicationTest, TimerRepeatsUntilStopped) {
     EXPECT_TRUE(shown.empty());
 }
 
-class CountingForm : public Form {
-public:
-    CountingForm() {
-        OnClose = [this] {
-            ++closes;
-            if (onClose) {
-                onClose();
-            }
-        };
-    }
-    int closes = 0;
-    std::function<void()> onClose;
-};
+using test::CountingForm;
 
 TEST_F(ApplicationTest, FirstFormCreatedIsTheMainForm) {
     EXPECT_EQ(app.MainForm(), nullptr);

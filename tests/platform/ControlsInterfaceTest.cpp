@@ -4,6 +4,7 @@
 #include "builder/CountConversion.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "support/TestApplication.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,7 @@ protected:
         form->SetClientSize(300, 200);
     }
 
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    TApplication app{argc, argv};
+    test::TestApplication app;
     Form* form = nullptr;
     std::vector<std::string> shown;
 };

@@ -3,6 +3,7 @@
 // The same cases run on Qt and, in the Windows build, on Win32.
 #include "platform/Application.h"
 #include "platform/FileControls.h"
+#include "support/TestApplication.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,10 +49,7 @@ protected:
     // The folder goes after the application, whose folder list watches it: Windows
     // removes no folder that is watched.
     test::TempFolder folder;
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    TApplication app{argc, argv};
+    test::TestApplication app;
     std::string photos;
     Form* form = nullptr;
     DriveComboBox* drives = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/ProgressWindow.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ class FormTest : public ::testing::Test {
 protected:
     void SetUp() override { app.SetTitle("Vernisel"); }
 
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    TApplication app{argc, argv};
+    test::TestApplication app;
 };
 
 TEST_F(FormTest, KeepsItsCaptionAndShowsAndHides) {

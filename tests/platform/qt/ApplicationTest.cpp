@@ -6,6 +6,7 @@
 #include "platform/Form.h"
 #include "platform/qt/Native.h"
 #include "support/QtTestSupport.h"
+#include "support/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,10 +27,7 @@ class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override { app.SetTitle("Vernisel"); }
 
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    TApplication app{argc, argv};
+    test::TestApplication app;
 };
 
 TEST_F(ApplicationTest, RealMessageBoxHasStopIconCaptionTextAndOneOkButton) {
@@ -64,19 +62,7 @@ TEST_F(ApplicationTest, RealMessageBoxHasStopIconCaptionTextAndOneOkButton) {
     EXPECT_EQ(buttons.size(), 1);
 }
 
-class CountingForm : public Form {
-public:
-    CountingForm() {
-        OnClose = [this] {
-            ++closes;
-            if (onClose) {
-                onClose();
-            }
-        };
-    }
-    int closes = 0;
-    std::function<void()> onClose;
-};
+using test::CountingForm;
 
 TEST_F(ApplicationTest, F1OnAFormWithHelpContextOpensTheHelpFile) {
     test::TempFolder installed;
@@ -110,10 +96,7 @@ void PrintTo(const HelpCase& c, std::ostream* os) {
 class HelpLookup : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(HelpLookup, OpensTheFirstPageThatExistsOrSaysWhereItLooked) {
-    int argc = 1;
-    char name[] = "tests";
-    char* argv[] = {name, nullptr};
-    TApplication app(argc, argv);
+    test::TestApplication app;
     app.SetTitle("Vernisel");
     test::TempFolder root;
     const std::map<std::string, std::string> folders = {{"installed", root / "usr-share"},

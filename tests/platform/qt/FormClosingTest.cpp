@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/qt/Native.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -30,10 +31,7 @@ void PrintTo(const ClosingCase& c, std::ostream* os) {
 
 class FormClosing : public ::testing::TestWithParam<ClosingCase> {
 protected:
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    TApplication app{argc, argv};
+    test::TestApplication app;
 };
 
 TEST_P(FormClosing, RunsTheSameRulesOnEveryRoad) {

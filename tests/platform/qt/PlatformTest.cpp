@@ -7,6 +7,7 @@
 #include "platform/ProgressWindow.h"
 #include "platform/qt/Native.h"
 #include "platform/qt/ProgressWindow.h"
+#include "support/TestApplication.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,10 +20,7 @@ class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override { app.SetTitle("Vernisel"); }
 
-    int argc = 1;
-    char name[8] = "tests";
-    char* argv[2] = {name, nullptr};
-    TApplication app{argc, argv};
+    test::TestApplication app;
 };
 
 struct ButtonForm : Form {
