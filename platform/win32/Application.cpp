@@ -48,16 +48,6 @@ Application* Application::Instance() {
     return instance;
 }
 
-void Application::RegisterForm(Form* form) {
-    if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) {
-        forms_.push_back(form);
-    }
-}
-
-void Application::UnregisterForm(Form* form) {
-    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
-}
-
 LRESULT CALLBACK Application::InvokerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (instance != nullptr && hwnd == instance->invoker_) {
         if (message == kRunPosted) {
@@ -158,7 +148,7 @@ void Application::ProcessMessages() {
 
 void Application::RunWhile(const std::function<bool()>& stillRunning, Form* allowed) {
     std::vector<Form*> disabled;
-    for (Form* form : forms_) {
+    for (Form* form : Forms()) {
         if (form != allowed && form->Enabled()) {
             form->SetEnabled(false);
             disabled.push_back(form);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/win32/Form.h"
+#include "platform/win32/FormRegistry.h"
 #include "platform/win32/MessageBoxes.h"
 
 #include <deque>
@@ -32,9 +33,9 @@ public:
         return raw;
     }
     // The first form made is the main form; closing it ends the program.
-    Form* MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
+    Form* MainForm() const { return Forms().empty() ? nullptr : Forms().front(); }
     // Every form made and not yet destroyed, in the order made.
-    const std::vector<Form*>& Forms() const { return forms_; }
+    const std::vector<Form*>& Forms() const { return forms_.Forms(); }
 
     // Runs the message loop until Terminate(); returns the exit code.
     int Run();
@@ -62,9 +63,7 @@ public:
     // The window that owns a box: the active one, else the main form when it shows.
     HWND ActiveOwner() const;
 
-    // Used by Form and the platform layer's Timer; not for handlers.
-    void RegisterForm(Form* form);
-    void UnregisterForm(Form* form);
+    // Used by the platform layer's Timer and folder lists; not for handlers.
     HWND Invoker() const { return invoker_; }
     void StartTimer(UINT_PTR id, unsigned milliseconds, std::function<void()>* onTimeout);
     void StopTimer(UINT_PTR id);
@@ -83,7 +82,8 @@ private:
     void RunPosted();
 
     std::string title_;
-    std::vector<Form*> forms_;
+    // Before owned_: the forms it owns are destroyed before the registry they leave.
+    FormRegistry forms_;
     std::vector<std::unique_ptr<Form>> owned_;
     HWND invoker_ = nullptr;
     bool terminated_ = false;

@@ -1,7 +1,7 @@
 #include "platform/win32/Form.h"
 
-#include "platform/win32/Application.h"
 #include "platform/win32/Controls.h"
+#include "platform/win32/FormRegistry.h"
 
 #include <windowsx.h>
 
@@ -52,14 +52,14 @@ Form::Form(Border border) {
                     nullptr, nullptr, GetModuleHandleW(nullptr), this);
     ChooseFont();
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    if (Application::Instance() != nullptr) {
-        Application::Instance()->RegisterForm(this);
+    if (FormRegistry* forms = FormRegistry::Current()) {
+        forms->Add(this);
     }
 }
 
 Form::~Form() {
-    if (Application::Instance() != nullptr) {
-        Application::Instance()->UnregisterForm(this);
+    if (FormRegistry* forms = FormRegistry::Current()) {
+        forms->Remove(this);
     }
     // Controls go first, while their parent still exists.
     controls_.clear();
